@@ -1,0 +1,58 @@
+# Build conventions shared by every library of the tree.
+
+add_compile_options(-ffp-contract=off)
+
+if(KORIN_SANITIZE OR KORIN_FUZZ)
+  set(_korin_san address,undefined,float-cast-overflow)
+  if(KORIN_FUZZ)
+    set(_korin_san fuzzer-no-link,${_korin_san})
+  endif()
+  add_compile_options(
+    "$<$<COMPILE_LANGUAGE:C,CXX>:-fsanitize=${_korin_san};-fno-sanitize-recover=all;-fno-omit-frame-pointer>")
+  add_link_options(-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all)
+endif()
+
+# Warnings for our own code; third-party sources do not get them.
+function(korin_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wdouble-promotion -Wconversion)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Werror)
+  else()
+    # clang's -Wconversion includes -Wsign-conversion, which g++'s does not.
+    target_compile_options(${target} PRIVATE -Werror -Wno-sign-conversion)
+  endif()
+endfunction()
+
+# korin_library(<target> [DEPS <public deps>...] [PRIVATE_DEPS <deps>...] [TEST_DEPS <deps>...])
+#
+# One library per directory: sources in src/*.cpp, public headers in include/, tests in
+# tests/*_test.cpp, built into one executable <target>_tests labelled <target>.
+function(korin_library target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS")
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
+  if(sources)
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
+                                         PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+    target_link_libraries(${target} PUBLIC ${arg_DEPS} PRIVATE ${arg_PRIVATE_DEPS})
+    korin_warnings(${target})
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/include)
+    target_link_libraries(${target} INTERFACE ${arg_DEPS})
+  endif()
+
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(KORIN_BUILD_TESTS AND tests)
+    add_executable(${target}_tests ${tests})
+    target_link_libraries(${target}_tests PRIVATE ${target} ${arg_TEST_DEPS} GTest::gmock
+                                                  GTest::gtest_main)
+    target_compile_definitions(${target}_tests
+      PRIVATE KORIN_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
+    korin_warnings(${target}_tests)
+    gtest_discover_tests(${target}_tests
+      DISCOVERY_MODE PRE_TEST
+      PROPERTIES LABELS ${target}
+                 ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+  endif()
+endfunction()
