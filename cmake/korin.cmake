@@ -14,7 +14,9 @@ endif()
 
 # Warnings for our own code; third-party sources do not get them.
 function(korin_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wdouble-promotion -Wconversion)
+  # Designated initializers leave fields to their defaults on purpose.
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wdouble-promotion -Wconversion
+                                           -Wno-missing-field-initializers)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${target} PRIVATE -Werror)
   else()

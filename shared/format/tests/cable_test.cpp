@@ -11,15 +11,7 @@
 
 namespace {
 
-std::string hex(const format::cable::Digest& d) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string s;
-  for (std::uint8_t b : d) {
-    s += kDigits[b >> 4];
-    s += kDigits[b & 15];
-  }
-  return s;
-}
+using format::cable::to_hex;
 
 // What Debian's b3sum says of the same bytes.
 std::string b3sum(const std::vector<std::uint8_t>& bytes) {
@@ -57,19 +49,27 @@ TEST(CableHash, AgreesWithB3sum) {
   const std::size_t sizes[] = {0, 1, 1023, 1024, 1025, 2048, 3 * 1024 * 1024 + 7};
   for (std::size_t n : sizes) {
     const auto bytes = pattern(n);
-    EXPECT_EQ(hex(format::cable::hash(bytes)), b3sum(bytes)) << n << " bytes";
+    EXPECT_EQ(to_hex(format::cable::hash(bytes)), b3sum(bytes)) << n << " bytes";
   }
 }
 
 TEST(CableHash, KnownDigestOfEmptyInput) {
-  EXPECT_EQ(hex(format::cable::hash(std::string_view{})),
+  EXPECT_EQ(to_hex(format::cable::hash(std::string_view{})),
             "af1349b9f5f9a1a6a0404dea36dcc9499bcb25c9adc112b7cc9a93cae41f3262");
 }
 
-TEST(CableHash, TextAndByteOverloadsAgree) {
+TEST(CableHash, PiecesGiveTheDigestOfTheWhole) {
+  const auto bytes = pattern(5000);
+  const auto whole = format::cable::hash(bytes);
+  for (std::size_t cut : {0u, 1u, 1024u, 4999u, 5000u}) {
+    format::cable::Hasher h;
+    h.update(std::as_bytes(std::span(bytes).first(cut)));
+    h.update(std::as_bytes(std::span(bytes).subspan(cut)));
+    EXPECT_EQ(h.finalize(), whole) << "cut at " << cut;
+  }
   const std::string text = "korin";
-  const std::vector<std::uint8_t> bytes(text.begin(), text.end());
-  EXPECT_EQ(format::cable::hash(text), format::cable::hash(bytes));
+  EXPECT_EQ(format::cable::hash(text),
+            format::cable::hash(std::vector<std::uint8_t>(text.begin(), text.end())));
 }
 
 }  // namespace
