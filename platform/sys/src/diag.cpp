@@ -1,0 +1,66 @@
+#include "plat/sys/diag.hpp"
+
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+namespace plat::sys {
+
+namespace {
+
+void default_sink(Stream stream, std::string_view line) {
+  std::FILE* f = stream == Stream::Out ? stdout : stderr;
+  std::fwrite(line.data(), 1, line.size(), f);
+  std::fputc('\n', f);
+  std::fflush(f);
+}
+
+std::mutex sink_mutex;
+LineSink current_sink;  // empty: the default
+
+}  // namespace
+
+void write_line(Stream stream, std::string_view line) {
+  std::lock_guard lock(sink_mutex);
+  if (current_sink) {
+    current_sink(stream, line);
+  } else {
+    default_sink(stream, line);
+  }
+}
+
+LineSink set_line_sink(LineSink sink) {
+  std::lock_guard lock(sink_mutex);
+  return std::exchange(current_sink, std::move(sink));
+}
+
+struct CapturedLines::State {
+  mutable std::mutex mutex;
+  std::vector<Line> lines;
+};
+
+CapturedLines::CapturedLines() : state_(std::make_shared<State>()) {
+  previous_ = set_line_sink([state = state_](Stream stream, std::string_view line) {
+    std::lock_guard lock(state->mutex);
+    state->lines.push_back({stream, std::string(line)});
+  });
+}
+
+CapturedLines::~CapturedLines() {
+  set_line_sink(std::move(previous_));
+}
+
+std::vector<CapturedLines::Line> CapturedLines::lines() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->lines;
+}
+
+std::vector<std::string> CapturedLines::texts() const {
+  std::vector<std::string> out;
+  for (const Line& l : lines())
+    out.push_back(l.text);
+  return out;
+}
+
+}  // namespace plat::sys
