@@ -1,0 +1,107 @@
+#include "plat/sys/atomic_file.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace plat::sys {
+
+namespace {
+
+std::error_code last_error() {
+  return {errno, std::generic_category()};
+}
+
+std::expected<void, std::error_code> fsync_folder(const std::filesystem::path& file) {
+  std::filesystem::path folder = file.parent_path();
+  if (folder.empty()) folder = ".";
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return std::unexpected(last_error());
+  const int rc = ::fsync(fd);
+  const std::error_code ec = rc < 0 ? last_error() : std::error_code{};
+  ::close(fd);
+  if (ec) return std::unexpected(ec);
+  return {};
+}
+
+}  // namespace
+
+AtomicFile::AtomicFile(int fd, std::filesystem::path target, std::filesystem::path temp)
+    : fd_(fd), target_(std::move(target)), temp_(std::move(temp)) {}
+
+AtomicFile::AtomicFile(AtomicFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      target_(std::move(other.target_)),
+      temp_(std::move(other.temp_)) {}
+
+AtomicFile::~AtomicFile() {
+  discard();
+}
+
+std::expected<AtomicFile, std::error_code> AtomicFile::open(std::filesystem::path target,
+                                                            std::filesystem::path temp) {
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return std::unexpected(last_error());
+  return AtomicFile(fd, std::move(target), std::move(temp));
+}
+
+void AtomicFile::discard() {
+  if (fd_ < 0) return;
+  ::close(fd_);
+  fd_ = -1;
+  std::error_code ignored;
+  std::filesystem::remove(temp_, ignored);
+}
+
+std::expected<void, std::error_code> AtomicFile::write(std::span<const std::byte> bytes) {
+  if (fd_ < 0) return std::unexpected(std::make_error_code(std::errc::bad_file_descriptor));
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(last_error());
+    }
+    bytes = bytes.subspan(static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
+std::expected<void, std::error_code> AtomicFile::write(std::string_view text) {
+  return write(std::as_bytes(std::span(text.data(), text.size())));
+}
+
+std::expected<void, std::error_code> AtomicFile::commit() {
+  if (fd_ < 0) return std::unexpected(std::make_error_code(std::errc::bad_file_descriptor));
+  if (::fsync(fd_) < 0) {
+    const auto ec = last_error();
+    discard();
+    return std::unexpected(ec);
+  }
+  const int fd = std::exchange(fd_, -1);
+  if (::close(fd) < 0 || ::rename(temp_.c_str(), target_.c_str()) < 0) {
+    const auto ec = last_error();
+    std::error_code ignored;
+    std::filesystem::remove(temp_, ignored);
+    return std::unexpected(ec);
+  }
+  return fsync_folder(target_);
+}
+
+std::expected<void, std::error_code> write_atomic(const std::filesystem::path& target,
+                                                  const std::filesystem::path& temp,
+                                                  std::span<const std::byte> bytes) {
+  auto file = AtomicFile::open(target, temp);
+  if (!file) return std::unexpected(file.error());
+  if (auto w = file->write(bytes); !w) return w;
+  return file->commit();
+}
+
+std::expected<void, std::error_code> write_atomic(const std::filesystem::path& target,
+                                                  const std::filesystem::path& temp,
+                                                  std::string_view text) {
+  return write_atomic(target, temp, std::as_bytes(std::span(text.data(), text.size())));
+}
+
+}  // namespace plat::sys
