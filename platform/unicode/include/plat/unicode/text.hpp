@@ -1,0 +1,30 @@
+// Text operations on ICU for keyword readers: full lower-casing, character classes and trimming.
+// Ill-formed UTF-8 in any input is read as U+FFFD, one per maximal ill-formed subpart.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace plat::unicode {
+
+// Full lower-casing with the root locale's rules (no language tailoring): 'Ñ' → 'ñ',
+// 'İ' → "i̇", a final 'Σ' → 'ς'. The result may differ in length from the input.
+std::string to_lower(std::string_view text);
+
+// Alphabetic property, or general category Nd, Nl or No ("letter or digit" in the wide sense:
+// '½' and 'Ⅻ' count, combining accents that are not Alphabetic do not).
+bool is_alphanumeric(char32_t c);
+
+// The White_Space property (tab, line feed, space, NBSP, U+2028, U+3000 and the others).
+bool is_white_space(char32_t c);
+
+// The text without its leading and trailing White_Space characters.
+std::string_view trim_white_space(std::string_view text);
+
+// The scalar values of the text, in order.
+std::u32string to_utf32(std::string_view text);
+
+// UTF-8 of the scalar values; surrogates and values past U+10FFFF become U+FFFD.
+std::string to_utf8(std::u32string_view text);
+
+}  // namespace plat::unicode

@@ -1,0 +1,133 @@
+#include "plat/unicode/text.hpp"
+
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+#include <unicode/utf16.h>
+#include <unicode/utf8.h>
+
+#include <cstdint>
+
+namespace plat::unicode {
+
+namespace {
+
+constexpr UChar32 kReplacement = 0xFFFD;
+
+// Decodes the code point at `i` and moves past it; an ill-formed subpart gives U+FFFD.
+UChar32 next_code_point(std::string_view text, std::int64_t& i) {
+  const auto* s = reinterpret_cast<const std::uint8_t*>(text.data());
+  const auto n = static_cast<std::int64_t>(text.size());
+  UChar32 c;
+  U8_NEXT(s, i, n, c);
+  return c < 0 ? kReplacement : c;
+}
+
+std::u16string to_utf16(std::string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  std::int64_t i = 0;
+  while (i < static_cast<std::int64_t>(text.size())) {
+    const UChar32 c = next_code_point(text, i);
+    if (U_IS_BMP(c)) {
+      out.push_back(static_cast<char16_t>(c));
+    } else {
+      out.push_back(static_cast<char16_t>(U16_LEAD(c)));
+      out.push_back(static_cast<char16_t>(U16_TRAIL(c)));
+    }
+  }
+  return out;
+}
+
+void append_utf8(std::string& out, UChar32 c) {
+  if (U_IS_SURROGATE(c) || c < 0 || c > 0x10FFFF) c = kReplacement;
+  char buf[U8_MAX_LENGTH];
+  std::int32_t len = 0;
+  U8_APPEND_UNSAFE(buf, len, c);  // c is a scalar value and buf holds any of them
+  out.append(buf, static_cast<std::size_t>(len));
+}
+
+}  // namespace
+
+std::string to_lower(std::string_view text) {
+  const std::u16string src = to_utf16(text);
+  if (src.empty()) return {};
+  // Lower-casing can lengthen the text ('İ' becomes two code units); retry at the size ICU asks.
+  std::u16string dst(src.size(), u'\0');
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    UErrorCode err = U_ZERO_ERROR;
+    const std::int32_t len =
+        u_strToLower(reinterpret_cast<UChar*>(dst.data()), static_cast<std::int32_t>(dst.size()),
+                     reinterpret_cast<const UChar*>(src.data()),
+                     static_cast<std::int32_t>(src.size()), "", &err);
+    if (err == U_BUFFER_OVERFLOW_ERROR) {
+      dst.assign(static_cast<std::size_t>(len), u'\0');
+      continue;
+    }
+    if (U_FAILURE(err)) break;
+    dst.resize(static_cast<std::size_t>(len));
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < dst.size();) {
+      UChar32 c;
+      U16_NEXT(dst.data(), i, dst.size(), c);
+      append_utf8(out, c);
+    }
+    return out;
+  }
+  // Only a text longer than ICU's 32-bit lengths gets here: leave it as it was read.
+  std::string out;
+  for (std::size_t i = 0; i < src.size();) {
+    UChar32 c;
+    U16_NEXT(src.data(), i, src.size(), c);
+    append_utf8(out, c);
+  }
+  return out;
+}
+
+bool is_alphanumeric(char32_t c) {
+  const auto cp = static_cast<UChar32>(c);
+  if (u_hasBinaryProperty(cp, UCHAR_ALPHABETIC)) return true;
+  const auto mask = U_GET_GC_MASK(cp);
+  return (mask & (U_GC_ND_MASK | U_GC_NL_MASK | U_GC_NO_MASK)) != 0;
+}
+
+bool is_white_space(char32_t c) {
+  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE);
+}
+
+std::string_view trim_white_space(std::string_view text) {
+  // Leading side: decode forward until the first non-space.
+  std::int64_t begin = 0;
+  const auto n = static_cast<std::int64_t>(text.size());
+  while (begin < n) {
+    std::int64_t next = begin;
+    if (!is_white_space(static_cast<char32_t>(next_code_point(text, next)))) break;
+    begin = next;
+  }
+  // Trailing side: the end of the last non-space character seen going forward.
+  std::int64_t end = begin;
+  for (std::int64_t i = begin; i < n;) {
+    const UChar32 c = next_code_point(text, i);
+    if (!is_white_space(static_cast<char32_t>(c))) end = i;
+  }
+  return text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
+}
+
+std::u32string to_utf32(std::string_view text) {
+  std::u32string out;
+  out.reserve(text.size());
+  std::int64_t i = 0;
+  while (i < static_cast<std::int64_t>(text.size()))
+    out.push_back(static_cast<char32_t>(next_code_point(text, i)));
+  return out;
+}
+
+std::string to_utf8(std::u32string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char32_t c : text)
+    append_utf8(out, c > 0x10FFFF ? kReplacement : static_cast<UChar32>(c));
+  return out;
+}
+
+}  // namespace plat::unicode

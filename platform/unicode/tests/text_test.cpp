@@ -1,0 +1,100 @@
+#include "plat/unicode/text.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using namespace plat::unicode;
+
+TEST(ToLower, FullMappingInTheRootLocale) {
+  struct Case {
+    const char* name;
+    std::string in;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"empty", "", ""},
+      {"ascii", "Do# MAYOR", "do# mayor"},
+      {"spanish letters", "CANCIÓN ÑANDÚ ÉPICO", "canción ñandú épico"},
+      // The root locale keeps the dot of 'İ' as U+0307; Turkish rules would drop it.
+      {"dotted capital I grows", "İ", "i\xCC\x87"},
+      {"plain I is not Turkish", "I", "i"},
+      {"final sigma", "ΟΔΟΣ", "\u03BF\u03B4\u03BF\u03C2"},
+      {"sigma inside a word", "ΣΑ", "\u03C3\u03B1"},
+      {"already lower", "sueño", "sueño"},
+      {"ill-formed byte becomes U+FFFD", "A\xFF", "a\xEF\xBF\xBD"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(to_lower(c.in), c.out) << c.name;
+}
+
+TEST(ToLower, LongTextGrowsPastTheFirstBuffer) {
+  std::string in, out;
+  for (int i = 0; i < 1000; ++i) {
+    in += "İ";
+    out += "i\xCC\x87";
+  }
+  EXPECT_EQ(to_lower(in), out);
+}
+
+TEST(CharacterClasses, AlphanumericIsAlphabeticOrNumeric) {
+  struct Case {
+    char32_t c;
+    bool alnum;
+  };
+  const Case cases[] = {
+      {U'a', true},       {U'Z', true},  {U'ñ', true},       {U'é', true},
+      {U'7', true},       {U'٣', true},  // Arabic-Indic three, Nd
+      {U'Ⅻ', true},                      // Roman numeral twelve, Nl
+      {U'½', true},       {U'²', true},  // No: u_isalnum says no to these
+      {U'ª', true},                      // Lo
+      {U'\u0345', true},                 // combining ypogegrammeni: Mn but Alphabetic
+      {U'\u0301', false},                // combining acute: Mn, not Alphabetic
+      {U'#', false},      {U'_', false}, {U' ', false},      {U'-', false},
+      {U'·', false},      {U'¿', false}, {U'\uFFFD', false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(is_alphanumeric(c.c), c.alnum) << static_cast<unsigned>(c.c);
+}
+
+TEST(CharacterClasses, WhiteSpaceProperty) {
+  for (char32_t c : {U' ', U'\t', U'\n', U'\r', U'\v', U'\f', U'\u0085', U'\u00A0', U'\u1680',
+                     U'\u2003', U'\u2028', U'\u2029', U'\u202F', U'\u3000'})
+    EXPECT_TRUE(is_white_space(c)) << static_cast<unsigned>(c);
+  // Zero-width space and the byte-order mark are not White_Space.
+  for (char32_t c : {U'a', U'\u200B', U'\uFEFF', U'_', U'\0'})
+    EXPECT_FALSE(is_white_space(c)) << static_cast<unsigned>(c);
+}
+
+TEST(Trim, RemovesWhiteSpaceAtBothEndsOnly) {
+  struct Case {
+    std::string in;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"   ", ""},
+      {"a", "a"},
+      {"  do  mayor \t\n", "do  mayor"},
+      {"\u3000canción\u00A0", "canción"},
+      {"\u2028x\u2029", "x"},
+      {"\u200Bx\u200B", "\u200Bx\u200B"},  // zero-width space stays
+      {"\xFF ", "\xFF"},                   // an ill-formed byte is not space and stays as it was
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(trim_white_space(c.in), c.out) << c.in;
+}
+
+TEST(CodePoints, RoundTripAndReplacement) {
+  const std::string text = "sol# ñ \xF0\x9F\x8E\xB5";
+  const std::u32string cps = to_utf32(text);
+  EXPECT_EQ(cps, U"sol# ñ \U0001F3B5");
+  EXPECT_EQ(to_utf8(cps), text);
+  EXPECT_EQ(to_utf32("a\xC0\x80"), U"a\uFFFD\uFFFD");
+  EXPECT_EQ(to_utf8(std::u32string{U'a', char32_t{0xD800}, char32_t{0x110000}}),
+            "a\xEF\xBF\xBD\xEF\xBF\xBD");
+}
+
+}  // namespace
