@@ -56,7 +56,8 @@ struct EditorState {
 
   // Runs the command; outside a drag, a command that changes the score (bit for bit) pushes
   // the score before it as one undo step (at most kUndoLimit kept) and clears redo. The status
-  // text, or none when the command was refused and changed nothing.
+  // text, or none when the command was refused: it then changed nothing (DeleteSelected and
+  // Cut still drop a stale selection). A payload or result that is not finite is refused.
   std::optional<std::string> apply(const EditCommand& command);
 
   // "undo"/"redo": swaps in the newest snapshot and clears the selection. None, and no change,
