@@ -1,0 +1,151 @@
+#include "korin_proyecto/proyecto.hpp"
+
+#include <set>
+
+#include "plat/sys/atomic_file.hpp"
+
+namespace korin_proyecto {
+
+using korin_core::Score;
+
+std::string to_string(const ProyectoError& e) {
+  if (const auto* f = std::get_if<ProyectoError::Formato>(&e.kind)) {
+    return "serialización: " + std::string(f->contexto);
+  }
+  return "io: " + std::get<ProyectoError::Io>(e.kind).error.message();
+}
+
+void absorber(Score& score, AudioMap& audio) {
+  for (auto& track : score.tracks) {
+    if (!track.audio || track.audio->samples.empty()) continue;
+    auto& clip = *track.audio;
+    clip.hash = clip.content_hash();
+    if (!audio.contains(*clip.hash)) {
+      audio.emplace(*clip.hash, AudioBlob{clip.sample_rate, clip.samples});
+    }
+  }
+}
+
+void rehidratar_con(const AudioMap& audio, Score& score) {
+  for (auto& track : score.tracks) {
+    if (!track.audio || !track.audio->samples.empty() || !track.audio->hash) continue;
+    const auto blob = audio.find(*track.audio->hash);
+    if (blob == audio.end()) continue;
+    track.audio->samples = blob->second.samples;
+    track.audio->sample_rate = blob->second.sample_rate;
+  }
+}
+
+Proyecto Proyecto::nuevo(std::string nombre, Score score) {
+  return {.nombre = std::move(nombre), .trabajo = std::move(score)};
+}
+
+Key Proyecto::put_bytes(Bytes bytes) {
+  const Key key = format::cable::hash(bytes);
+  objetos.try_emplace(key, std::move(bytes));
+  return key;
+}
+
+std::optional<Key> Proyecto::push(std::string_view author, std::string_view message,
+                                  std::uint64_t timestamp) {
+  absorber(trabajo, audio);
+  auto encoded = encode(trabajo);
+  if (!encoded) return std::nullopt;
+  const Key score_key = put_bytes(std::move(*encoded));
+
+  std::vector<Key> parents;
+  if (head) {
+    const auto current = commit(*head);
+    if (current && current->score == score_key) return std::nullopt;
+    parents.push_back(*head);
+  }
+  auto bytes = encode(Commit{.score = score_key,
+                             .parents = std::move(parents),
+                             .author = std::string(author),
+                             .timestamp = timestamp,
+                             .message = std::string(message)});
+  if (!bytes) return std::nullopt;
+  head = put_bytes(std::move(*bytes));
+  return head;
+}
+
+std::optional<Commit> Proyecto::commit(const Key& key) const {
+  const auto found = objetos.find(key);
+  if (found == objetos.end()) return std::nullopt;
+  auto decoded = decode_commit(found->second);
+  if (!decoded) return std::nullopt;
+  return std::move(*decoded);
+}
+
+std::optional<Score> Proyecto::score_de(const Commit& c) const {
+  const auto found = objetos.find(c.score);
+  if (found == objetos.end()) return std::nullopt;
+  auto decoded = decode_score(found->second);
+  if (!decoded) return std::nullopt;
+  rehidratar_con(audio, *decoded);
+  return std::move(*decoded);
+}
+
+bool Proyecto::checkout(const Key& key) {
+  const auto c = commit(key);
+  if (!c) return false;
+  auto score = score_de(*c);
+  if (!score) return false;
+  trabajo = std::move(*score);
+  head = key;
+  return true;
+}
+
+std::vector<std::pair<Key, Commit>> Proyecto::historia() const {
+  std::vector<std::pair<Key, Commit>> out;
+  if (!head) return out;
+
+  // Depth-first, parents in list order, each key emitted after its parents: an explicit stack
+  // instead of recursion, as a history can hold any number of versions.
+  struct Frame {
+    Key key;
+    std::optional<Commit> commit;
+    std::size_t next_parent = 0;
+  };
+  std::set<Key> visited;
+  std::vector<Frame> stack;
+  auto enter = [&](const Key& key) {
+    if (visited.insert(key).second) stack.push_back({key, commit(key)});
+  };
+
+  enter(*head);
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    if (top.commit && top.next_parent < top.commit->parents.size()) {
+      const Key parent = top.commit->parents[top.next_parent++];
+      enter(parent);  // may move the stack; `top` is not used after this
+      continue;
+    }
+    if (top.commit) out.emplace_back(top.key, std::move(*top.commit));
+    stack.pop_back();
+  }
+  return out;
+}
+
+std::expected<void, ProyectoError> Proyecto::guardar(const std::filesystem::path& path) const {
+  Score copia = trabajo;
+  AudioMap audio_copia = audio;
+  absorber(copia, audio_copia);
+
+  const auto trabajo_bytes = encode(copia);
+  if (!trabajo_bytes) return std::unexpected(ProyectoError{ProyectoError::Formato{"trabajo"}});
+  const auto disco = encode(Disco{.nombre = nombre,
+                                  .objetos = objetos,
+                                  .head = head,
+                                  .trabajo = *trabajo_bytes,
+                                  .audio = audio_copia});
+  if (!disco) return std::unexpected(ProyectoError{ProyectoError::Formato{"disco"}});
+
+  std::filesystem::path temp = path;
+  temp.replace_extension("korinproj.tmp");
+  const auto written = plat::sys::write_atomic(path, temp, std::as_bytes(std::span(*disco)));
+  if (!written) return std::unexpected(ProyectoError{ProyectoError::Io{written.error()}});
+  return {};
+}
+
+}  // namespace korin_proyecto
