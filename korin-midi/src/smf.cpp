@@ -6,6 +6,7 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <numeric>
 #include <optional>
 
 #include "plat/num.hpp"
@@ -26,6 +27,24 @@ constexpr std::uint32_t kMaxTick = std::numeric_limits<std::uint32_t>::max();
 
 std::uint32_t add_saturating(std::uint32_t a, std::uint32_t b) {
   return b > kMaxTick - a ? kMaxTick : a + b;
+}
+
+// Sorts by key, equal keys keeping their order. The position breaks ties instead of
+// std::stable_sort, whose libstdc++ 12 buffer clang 19 rejects as deprecated.
+template <class T, class KeyFn>
+void sort_stably(std::vector<T>& items, KeyFn key) {
+  std::vector<std::size_t> order(items.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::ranges::sort(order, [&](std::size_t a, std::size_t b) {
+    const auto ka = key(items[a]);
+    const auto kb = key(items[b]);
+    return ka < kb || (!(kb < ka) && a < b);
+  });
+  std::vector<T> sorted;
+  sorted.reserve(items.size());
+  for (const std::size_t i : order)
+    sorted.push_back(std::move(items[i]));
+  items = std::move(sorted);
 }
 
 // --- export ---
@@ -78,7 +97,7 @@ smf::Track file_track(const Track& track, std::uint8_t channel) {
     notes.push_back({on, smf::NoteOn{key, std::min<std::uint8_t>(n.velocity, 127)}});
     notes.push_back({std::max(off, add_saturating(on, 1)), smf::NoteOff{key, 64}});
   }
-  std::ranges::stable_sort(notes, {}, &At::tick);
+  sort_stably(notes, [](const At& a) { return a.tick; });
 
   std::uint32_t previous = 0;
   for (const At& a : notes) {
@@ -225,7 +244,7 @@ void collect_notes_into_track(Track& track, std::span<const TimedEvent> events,
 
   // The order Track::add would give one note at a time, without its quadratic cost: stable by
   // start, and after the notes already in the track on a tie.
-  std::ranges::stable_sort(closed, {}, &ScoreNote::start);
+  sort_stably(closed, [](const ScoreNote& n) { return n.start; });
   std::vector<ScoreNote> merged;
   merged.reserve(track.notes.size() + closed.size());
   std::ranges::merge(track.notes, closed, std::back_inserter(merged), {}, &ScoreNote::start,
