@@ -103,7 +103,7 @@ smf::Track file_track(const Track& track, std::uint8_t channel) {
   for (const At& a : notes) {
     // Saturating, never wrapping: a later event never lands before an earlier one.
     const std::uint32_t delta = std::min(a.tick - previous, kMaxDelta);
-    out.events.push_back({delta, smf::ChannelEvent{channel, a.message}});
+    out.events.emplace_back(delta, smf::ChannelEvent{channel, a.message});
     previous = a.tick;
   }
   out.events.push_back({0, smf::EndOfTrack{}});

@@ -73,7 +73,7 @@ class TrackReader {
       auto kind = event();
       if (!kind) return std::unexpected(kind.error());
       const bool end = std::holds_alternative<EndOfTrack>(*kind);
-      track.events.push_back({*delta, std::move(*kind)});
+      track.events.emplace_back(*delta, std::move(*kind));
       if (end) break;
     }
     return track;
