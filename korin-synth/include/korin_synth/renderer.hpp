@@ -1,0 +1,62 @@
+// Offline rendering of a whole score to one stereo buffer, and the built-in two-oscillator
+// renderer that needs no files.
+#pragma once
+
+#include <concepts>
+#include <cstdint>
+#include <span>
+
+#include "korin_core/instrument.hpp"
+#include "korin_core/score.hpp"
+#include "korin_synth/audio.hpp"
+
+namespace korin_synth::renderer {
+
+// A renderer turns a score into a stereo buffer at its own rate. Callers pick the renderer at
+// compile time; nothing holds one behind an interface.
+template <class R>
+concept Renderer = requires(const R& r, const korin_core::Score& score) {
+  { r.render(score) } -> std::same_as<audio::AudioBuffer>;
+};
+
+struct Envelope {
+  float attack = 0.f;   // seconds
+  float decay = 0.f;    // seconds
+  float sustain = 0.f;  // level 0..1
+  float release = 0.f;  // seconds
+};
+
+// Two oscillators per note through an ADSR envelope, per-track instruments with a two-stage
+// low-pass, pan and volume with their automation lanes, then the master effects.
+struct OscRenderer {
+  std::uint32_t sample_rate = 44100;
+  // Envelope and waveform of tracks without an instrument; `release` also sets every render's
+  // tail.
+  float attack = 0.01f;
+  float decay = 0.05f;
+  float sustain = 0.7f;
+  float release = 0.1f;
+  korin_core::Wave wave = korin_core::Wave::Sine;
+
+  // ceil((score beats · seconds per beat + release + 0.05) · rate) stereo frames (at most two
+  // hours), every audible track mixed in, master delay then reverb, scaled to peak 1 only when
+  // it would clip.
+  audio::AudioBuffer render(const korin_core::Score& score) const;
+
+  // Adds one note into interleaved stereo samples; never clears or normalises. `volume` is
+  // already clamped to ≥ 0; a lane is passed only when it holds at least one point.
+  static void mix_note_stereo(std::uint32_t sample_rate, const korin_core::ScoreNote& note,
+                              float seconds_per_beat, std::span<float> samples, float volume,
+                              float left_gain, float right_gain,
+                              const korin_core::AutomationLane* volume_lane,
+                              const korin_core::AutomationLane* pan_lane, korin_core::Wave wave,
+                              const Envelope& envelope, float detune_cents);
+};
+
+// Smoothing factor of each one-pole stage of an instrument's low-pass:
+// (1/sr) / (1/(2π · cutoff) + 1/sr).
+float lowpass_alpha(float cutoff_hz, std::uint32_t sample_rate);
+
+static_assert(Renderer<OscRenderer>);
+
+}  // namespace korin_synth::renderer

@@ -1,0 +1,226 @@
+#include "korin_synth/renderer.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <utility>
+#include <vector>
+
+#include "bounds.hpp"
+#include "korin_synth/effects.hpp"
+#include "plat/num.hpp"
+
+namespace korin_synth::renderer {
+
+namespace {
+
+using korin_core::AutomationLane;
+using korin_core::Wave;
+
+constexpr float kMinDivisor = 1e-9f;
+constexpr float kQuarterPi = std::numbers::pi_v<float> / 4.f;
+
+// The envelope of one note, its constants worked out once.
+class NoteEnvelope {
+ public:
+  NoteEnvelope(const Envelope& e, float held_seconds)
+      : e_(e),
+        a_(std::max(e.attack, kMinDivisor)),
+        d_(std::max(e.decay, kMinDivisor)),
+        r_(std::max(e.release, kMinDivisor)),
+        attack_decay_(e.attack + e.decay),
+        dur_(held_seconds),
+        end_(held_seconds + e.release),
+        // The level reached when the note ends, so a note shorter than its attack releases
+        // from below full level.
+        level_(held(held_seconds)) {}
+
+  float at(float t) const {
+    if (t >= end_) return 0.f;
+    if (t < dur_) return held(t);
+    return std::max(0.f, 1.f - (t - dur_) / r_) * level_;
+  }
+
+ private:
+  float held(float t) const {
+    if (t < e_.attack) return t / a_;
+    if (t < attack_decay_) return 1.f - (t - e_.attack) / d_ * (1.f - e_.sustain);
+    return e_.sustain;
+  }
+
+  Envelope e_;
+  float a_, d_, r_, attack_decay_, dur_, end_, level_;
+};
+
+template <Wave W>
+float shape(float p) {
+  if constexpr (W == Wave::Sine) return std::sin(2.f * std::numbers::pi_v<float> * p);
+  if constexpr (W == Wave::Square) return p < 0.5f ? 1.f : -1.f;
+  if constexpr (W == Wave::Saw) return 2.f * p - 1.f;
+  if constexpr (W == Wave::Triangle) return p < 0.5f ? 4.f * p - 1.f : 3.f - 4.f * p;
+}
+
+std::pair<float, float> constant_power(float pan) {
+  const float theta = (std::clamp(pan, -1.f, 1.f) + 1.f) * kQuarterPi;
+  return {std::cos(theta), std::sin(theta)};
+}
+
+struct NoteRun {
+  std::size_t first = 0, end = 0;
+  float inv_sr = 0.f, inv_spb = 0.f;
+  float freq1 = 0.f, freq2 = 0.f;
+  bool detuned = false;
+  float volume = 0.f, velocity = 0.f;
+  float left_gain = 0.f, right_gain = 0.f;
+  const AutomationLane* volume_lane = nullptr;
+  const AutomationLane* pan_lane = nullptr;
+};
+
+template <Wave W, bool Lanes>
+void mix_frames(const NoteRun& n, const NoteEnvelope& env, std::span<float> samples) {
+  // Folded once for the loop without lanes.
+  const float g_static = n.volume * n.velocity / 127.f;
+  for (std::size_t k = n.first; k < n.end; ++k) {
+    const float t = static_cast<float>(k - n.first) * n.inv_sr;
+    const float e = env.at(t);
+    const float o1 = shape<W>(std::fmod(n.freq1 * t, 1.f));
+    float left = o1, right = o1;
+    if (n.detuned) {
+      float p2 = std::fmod(n.freq2 * t + 0.5f, 1.f);
+      if (p2 < 0.f) p2 += 1.f;
+      const float o2 = shape<W>(p2);
+      left = 0.85f * o1 + 0.15f * o2;
+      right = 0.15f * o1 + 0.85f * o2;
+    }
+    float g = g_static, lg = n.left_gain, rg = n.right_gain;
+    if constexpr (Lanes) {
+      const float b = static_cast<float>(k) * n.inv_sr * n.inv_spb;
+      if (n.volume_lane) {
+        const float v = std::max(0.f, n.volume_lane->value_at(b, n.volume));
+        g = v * n.velocity / 127.f;
+      }
+      if (n.pan_lane) std::tie(lg, rg) = constant_power(n.pan_lane->value_at(b, 0.f));
+    }
+    samples[2 * k] += left * e * g * lg;
+    samples[2 * k + 1] += right * e * g * rg;
+  }
+}
+
+template <Wave W>
+void mix_wave(const NoteRun& n, const NoteEnvelope& env, std::span<float> samples) {
+  if (n.volume_lane || n.pan_lane) {
+    mix_frames<W, true>(n, env, samples);
+  } else {
+    mix_frames<W, false>(n, env, samples);
+  }
+}
+
+const AutomationLane* lane_if_any(const std::optional<AutomationLane>& lane) {
+  return lane && !lane->points.empty() ? &*lane : nullptr;
+}
+
+// Two one-pole stages in series over one channel of interleaved stereo.
+void lowpass_channel(std::span<float> samples, std::size_t channel, float alpha) {
+  float s1 = 0.f, s2 = 0.f;
+  for (std::size_t i = channel; i < samples.size(); i += 2) {
+    s1 += alpha * (samples[i] - s1);
+    s2 += alpha * (s1 - s2);
+    samples[i] = s2;
+  }
+}
+
+}  // namespace
+
+float lowpass_alpha(float cutoff_hz, std::uint32_t sample_rate) {
+  const float dt = 1.f / static_cast<float>(sample_rate);
+  const float rc = 1.f / (2.f * std::numbers::pi_v<float> * cutoff_hz);
+  return dt / (rc + dt);
+}
+
+void OscRenderer::mix_note_stereo(std::uint32_t sample_rate, const korin_core::ScoreNote& note,
+                                  float seconds_per_beat, std::span<float> samples, float volume,
+                                  float left_gain, float right_gain,
+                                  const AutomationLane* volume_lane, const AutomationLane* pan_lane,
+                                  Wave wave, const Envelope& envelope, float detune_cents) {
+  const float sr = static_cast<float>(sample_rate);
+  const float start_s = note.start * seconds_per_beat;
+  const float dur = note.duration * seconds_per_beat;
+  NoteRun n;
+  n.first = plat::num::saturating_cast<std::size_t>(start_s * sr);
+  n.end = std::min(
+      plat::num::saturating_cast<std::size_t>(std::ceil((start_s + dur + envelope.release) * sr)),
+      samples.size() / 2);
+  if (n.end <= n.first) return;
+
+  n.freq1 = 440.f * std::exp2((static_cast<float>(note.pitch.number) - 69.f) / 12.f);
+  n.detuned = detune_cents != 0.f;
+  n.freq2 = n.detuned ? n.freq1 * std::exp2(detune_cents / 1200.f) : n.freq1;
+  n.inv_sr = 1.f / sr;
+  n.inv_spb = 1.f / seconds_per_beat;
+  n.volume = volume;
+  n.velocity = static_cast<float>(note.velocity);
+  n.left_gain = left_gain;
+  n.right_gain = right_gain;
+  n.volume_lane = volume_lane;
+  n.pan_lane = pan_lane;
+  const NoteEnvelope env(envelope, dur);
+
+  switch (wave) {
+    case Wave::Sine:
+      return mix_wave<Wave::Sine>(n, env, samples);
+    case Wave::Square:
+      return mix_wave<Wave::Square>(n, env, samples);
+    case Wave::Saw:
+      return mix_wave<Wave::Saw>(n, env, samples);
+    case Wave::Triangle:
+      return mix_wave<Wave::Triangle>(n, env, samples);
+  }
+}
+
+audio::AudioBuffer OscRenderer::render(const korin_core::Score& score) const {
+  const float spb = 60.f / std::max(score.tempo_bpm, 0.000001f);
+  const float sr = static_cast<float>(sample_rate);
+  const float wanted = std::ceil((score.duration_beats() * spb + release + 0.05f) * sr);
+  const std::uint64_t frames =
+      detail::cap_render_frames(plat::num::saturating_cast<std::uint64_t>(wanted), sample_rate);
+  std::vector<float> out(static_cast<std::size_t>(frames) * 2, 0.f);
+  std::vector<float> scratch;
+  const Envelope own{attack, decay, sustain, release};
+
+  for (std::size_t i = 0; i < score.tracks.size(); ++i) {
+    if (!score.track_is_audible(i)) continue;
+    const korin_core::Track& track = score.tracks[i];
+    const float volume = std::max(0.f, track.volume);
+    const auto [lg, rg] = track.pan_gains();
+    const AutomationLane* vl = lane_if_any(track.volume_automation);
+    const AutomationLane* pl = lane_if_any(track.pan_automation);
+
+    if (!track.instrument) {
+      for (const korin_core::ScoreNote& note : track.notes)
+        mix_note_stereo(sample_rate, note, spb, out, volume, lg, rg, vl, pl, wave, own, 0.f);
+      continue;
+    }
+    const korin_core::Patch& patch = *track.instrument;
+    const Envelope env{patch.attack, patch.decay, patch.sustain, patch.release};
+    scratch.assign(out.size(), 0.f);
+    for (const korin_core::ScoreNote& note : track.notes)
+      mix_note_stereo(sample_rate, note, spb, scratch, volume, lg, rg, vl, pl, patch.wave, env,
+                      patch.detune_cents);
+    if (patch.cutoff_hz > 0.f && patch.cutoff_hz < 0.45f * sr) {
+      const float alpha = lowpass_alpha(patch.cutoff_hz, sample_rate);
+      lowpass_channel(scratch, 0, alpha);
+      lowpass_channel(scratch, 1, alpha);
+    }
+    const float gain = std::max(0.f, patch.gain);
+    for (std::size_t j = 0; j < out.size(); ++j)
+      out[j] += scratch[j] * gain;
+  }
+
+  audio::AudioBuffer buffer{std::move(out), sample_rate, 2};
+  if (score.master_delay) effects::apply_master_delay(buffer, spb, *score.master_delay);
+  if (score.master_reverb) effects::apply_master_reverb(buffer, *score.master_reverb);
+  buffer.normalize_if_clipping();
+  return buffer;
+}
+
+}  // namespace korin_synth::renderer
