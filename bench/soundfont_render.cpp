@@ -10,11 +10,14 @@
 //   fluidsynth -ni -q -r RATE -o synth.polyphony=64 -o synth.min-note-length=0 -F out.wav SF2 MID
 //
 // RATE 44100 (the renderer's), SF2 the SoundFont above, MID the benchmark's score
-// (bench_piece::make(8, 32)) written by the MIDI export; time it with `time`.
+// (bench_piece::make(8, 32)), which this benchmark exports to "soundfont_render.mid" in the
+// working folder before it runs; time the command with `time`.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <fstream>
 
+#include "korin_midi/smf.hpp"
 #include "korin_synth/soundfont.hpp"
 #include "korin_synth/soundfont_multi.hpp"
 #include "synth_piece.hpp"
@@ -35,6 +38,9 @@ static void BM_MultiProgramRenderPiece(benchmark::State& state) {
     return;
   }
   const korin_core::Score score = bench_piece::make(static_cast<int>(state.range(0)), 32);
+  const std::vector<std::uint8_t> midi = korin_midi::to_smf(score);
+  std::ofstream("soundfont_render.mid", std::ios::binary)
+      .write(reinterpret_cast<const char*>(midi.data()), static_cast<std::streamsize>(midi.size()));
   double audio_seconds = 0.0;
   for (auto _ : state) {
     const korin_synth::audio::AudioBuffer buffer = loaded->render(score);
