@@ -1,0 +1,54 @@
+#include "loqen_localize/platform.hpp"
+
+#include <cstdlib>
+#include <utility>
+
+namespace loqen_localize {
+
+namespace {
+
+std::optional<std::string> non_empty(const EnvLookup& env, std::string_view name) {
+  auto value = env(name);
+  if (value && value->empty()) return std::nullopt;
+  return value;
+}
+
+// "es_PE.UTF-8@euro" -> "es-PE"; "C" and "POSIX" are no locale.
+std::optional<std::string> posix_to_bcp47(std::string value) {
+  value = value.substr(0, value.find_first_of(".@"));
+  if (value.empty() || value == "C" || value == "POSIX") return std::nullopt;
+  for (char& c : value)
+    if (c == '_') c = '-';
+  return value;
+}
+
+}  // namespace
+
+Platform platform_from_env(EnvLookup env) {
+  Platform p;
+  p.config_dir = [env](std::string_view app) -> std::optional<std::filesystem::path> {
+    if (auto xdg = non_empty(env, "XDG_CONFIG_HOME")) {
+      std::filesystem::path dir(*xdg);
+      if (dir.is_absolute()) return dir / app;
+    }
+    if (auto home = non_empty(env, "HOME")) return std::filesystem::path(*home) / ".config" / app;
+    return std::nullopt;
+  };
+  p.user_locale = [env]() -> std::optional<std::string> {
+    for (std::string_view name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+      if (auto value = non_empty(env, name)) return posix_to_bcp47(std::move(*value));
+    }
+    return std::nullopt;
+  };
+  return p;
+}
+
+Platform system_platform() {
+  return platform_from_env([](std::string_view name) -> std::optional<std::string> {
+    const char* value = std::getenv(std::string(name).c_str());
+    if (!value) return std::nullopt;
+    return std::string(value);
+  });
+}
+
+}  // namespace loqen_localize
