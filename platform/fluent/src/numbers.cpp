@@ -13,15 +13,22 @@ namespace plat::fluent::detail {
 
 namespace {
 
-// Intl-style limits: at most 100 fraction digits, at least 3 shown at most.
+icu::number::LocalizedNumberFormatter formatter(int min_fraction_digits) {
+  return icu::number::NumberFormatter::withLocale(icu::Locale::getRoot())
+      .grouping(UNUM_GROUPING_OFF)
+      .precision(icu::number::Precision::minMaxFraction(min_fraction_digits,
+                                                        std::max(min_fraction_digits, 3)))
+      .roundingMode(UNUM_ROUND_HALFUP);
+}
+
+// Intl-style limits: at most 100 fraction digits, and at least 3 shown at most. Formatters are
+// immutable and thread-safe; the common one is built once.
 std::optional<icu::number::FormattedNumber> formatted(const Number& n) {
+  static const icu::number::LocalizedNumberFormatter integers = formatter(0);
   const int min = std::clamp(n.minimum_fraction_digits, 0, 100);
   UErrorCode status = U_ZERO_ERROR;
-  auto result = icu::number::NumberFormatter::withLocale(icu::Locale::getRoot())
-                    .grouping(UNUM_GROUPING_OFF)
-                    .precision(icu::number::Precision::minMaxFraction(min, std::max(min, 3)))
-                    .roundingMode(UNUM_ROUND_HALFUP)
-                    .formatDouble(n.value, status);
+  auto result = min == 0 ? integers.formatDouble(n.value, status)
+                         : formatter(min).formatDouble(n.value, status);
   if (U_FAILURE(status)) return std::nullopt;
   return result;
 }
