@@ -1,5 +1,4 @@
 # en-US catalog (English, United States): the texts shared by the suite's applications.
-#
 # Ids and variables are those of the es-PE catalog, which states the conventions.
 
 # === Generic actions ===

@@ -1,5 +1,4 @@
 # Catálogo es-PE (español del Perú): los textos compartidos por las aplicaciones de la suite.
-#
 # Convenciones:
 # - Los ids van en kebab-case, en ASCII y en inglés, y no cambian con el tiempo: el código los
 #   nombra y cada catálogo los traduce.

@@ -1,5 +1,4 @@
 # Catálogo qu-PE (runasimi, Qusqu-Qullaw): punto de partida.
-#
 # Kay qillqakunaqa ñawpaq rurasqallam: runasimi rimaqmi allichanan, sut'inchanan ima.
 # Este catálogo es un punto de partida: una persona que hable quechua debe revisarlo y
 # corregirlo. Los ids y las variables son los del catálogo es-PE.

@@ -100,6 +100,14 @@ TEST(Catalogs, AreThreeInOrderAndPlainUtf8Text) {
     EXPECT_EQ(c.ftl.find('\r'), std::string_view::npos);
     EXPECT_EQ(c.ftl.find('\t'), std::string_view::npos);
     EXPECT_TRUE(c.ftl.ends_with("\n"));
+    std::string_view rest = c.ftl;
+    while (!rest.empty()) {
+      const std::string_view line = rest.substr(0, rest.find('\n'));
+      rest.remove_prefix(std::min(rest.size(), line.size() + 1));
+      if (line.starts_with("#")) {
+        EXPECT_TRUE(line.starts_with("# ") || line.starts_with("## ")) << line;
+      }
+    }
   }
   EXPECT_TRUE(catalogs[0].ftl.contains("kebab-case"));  // the conventions
   EXPECT_TRUE(
