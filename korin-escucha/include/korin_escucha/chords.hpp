@@ -40,8 +40,8 @@ bool es_percusion(const korin_core::Track& track);
 
 // The triad on degree 0..6 of the scale that best fits each window of the melody (the root
 // weighs 1.5), windows while below total − 0.001; a window without notes repeats the previous
-// chord, the first one the tonic triad. Every window holds the tonic triad without notes. Empty
-// for a total whose window list would be empty or endless (not finite).
+// chord, the first one the tonic triad; without notes every window holds the tonic triad. Empty
+// when the total leaves no window, or is not finite (the list would never end).
 std::vector<AcordeEnTiempo> armonizar_diatonico(std::span<const korin_core::ScoreNote> notes,
                                                 const korin_core::Scale& scale,
                                                 float beats_por_acorde, float total_beats);
