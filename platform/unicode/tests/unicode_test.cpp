@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -59,6 +61,53 @@ TEST(Utf8, EachMaximalSubpartBecomesOneReplacement) {
     EXPECT_FALSE(is_valid_utf8(c.in)) << c.name;
     EXPECT_EQ(utf8_lossy(c.in), c.out) << c.name;
     EXPECT_TRUE(is_valid_utf8(utf8_lossy(c.in))) << c.name;
+  }
+}
+
+// The JSONTestSuite cases whose point is ill-formed UTF-8. The suite's npm form holds decoded
+// strings, so its copies under tests/fixtures carry U+FFFD where these bytes were; a file like
+// these is refused by this check before any JSON reader sees it.
+TEST(Utf8, JsonTestSuiteByteCasesAreRefused) {
+  struct Case {
+    const char* suite_name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"n_array_a_invalid_utf8.json", "[a\xE5]"},
+      {"n_array_invalid_utf8.json", "[\xFF]"},
+      {"n_number_invalid-utf-8-in-bigger-int.json", "[123\xE5]"},
+      {"n_number_invalid-utf-8-in-exponent.json", "[1e1\xE5]"},
+      {"n_number_invalid-utf-8-in-int.json", "[0\xE5]\n"},
+      {"n_number_real_with_invalid_utf8_after_e.json", "[1e\xE5]"},
+      {"n_object_lone_continuation_byte_in_key_and_trailing_comma.json", "{\"\xB9\":\"0\",}"},
+      {"n_string_invalid-utf-8-in-escape.json", "[\"\\u\xE5\"]"},
+      {"n_string_invalid_utf8_after_escape.json", "[\"\\\xE5\"]"},
+      {"n_structure_incomplete_UTF8_BOM.json", "\xEF\xBB{}"},
+      {"n_structure_lone-invalid-utf-8.json", "\xE5"},
+      {"n_structure_single_eacute.json", "\xE9"},
+      {"i_string_UTF-16LE_with_BOM.json", std::string("\xFF\xFE[\0\"\0\xE9\0\"\0]\0", 12)},
+      {"i_string_UTF-8_invalid_sequence.json", "[\"\xE6\x97\xA5\xD1\x88\xFA\"]"},
+      {"i_string_UTF8_surrogate_U+D800.json", "[\"\xED\xA0\x80\"]"},
+      {"i_string_invalid_utf-8.json", "[\"\xFF\"]"},
+      {"i_string_iso_latin_1.json", "[\"\xE9\"]"},
+      {"i_string_lone_utf8_continuation_byte.json", "[\"\x81\"]"},
+      {"i_string_not_in_unicode_range.json", "[\"\xF4\xBF\xBF\xBF\"]"},
+      {"i_string_overlong_sequence_2_bytes.json", "[\"\xC0\xAF\"]"},
+      {"i_string_overlong_sequence_6_bytes.json", "[\"\xFC\x83\xBF\xBF\xBF\xBF\"]"},
+      {"i_string_overlong_sequence_6_bytes_null.json", "[\"\xFC\x80\x80\x80\x80\x80\"]"},
+      {"i_string_truncated-utf-8.json", "[\"\xE0\xFF\"]"},
+      {"i_string_utf16BE_no_BOM.json", std::string("\0[\0\"\0\xE9\0\"\0]", 10)},
+      {"i_string_utf16LE_no_BOM.json", std::string("[\0\"\0\xE9\0\"\0]\0", 10)},
+  };
+  const std::string dir = std::string(KORIN_FIXTURES_DIR) + "/plat_json/json-test-suite/";
+  for (const Case& c : cases) {
+    EXPECT_FALSE(is_valid_utf8(c.bytes)) << c.suite_name;
+    // Replacing each maximal ill-formed subpart gives exactly the suite's decoded copy, so these
+    // are the bytes the suite meant.
+    std::ifstream in(dir + c.suite_name, std::ios::binary);
+    ASSERT_TRUE(in) << c.suite_name;
+    const std::string decoded{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(utf8_lossy(c.bytes), decoded) << c.suite_name;
   }
 }
 
