@@ -26,6 +26,16 @@ namespace plat::json {
 template <class T>
 struct Codec;
 
+// The value a reading starts from: T{}, or Codec<T>::blank() for a type without a default.
+template <class T>
+T blank() {
+  if constexpr (requires { Codec<T>::blank(); }) {
+    return Codec<T>::blank();
+  } else {
+    return T{};
+  }
+}
+
 // What a record or variant is called in messages: "struct Score", "struct variant WaveOp::Gain",
 // "unit variant TrackView::Onda".
 struct Description {
@@ -126,7 +136,7 @@ struct Codec<std::vector<T>> {
     for (;;) {
       const Step step = in.next_element();
       if (step != Step::Item) return step == Step::End;
-      T item{};
+      T item = blank<T>();
       if (!Codec<T>::read(in, item)) return false;
       out.push_back(std::move(item));
     }
@@ -149,7 +159,7 @@ struct Codec<std::optional<T>> {
       out.reset();
       return in.null();
     }
-    T v{};
+    T v = blank<T>();
     if (!Codec<T>::read(in, v)) return false;
     out = std::move(v);
     return true;
@@ -176,7 +186,7 @@ struct Codec<std::map<std::string, T>> {
     for (;;) {
       const Step step = in.next_key(key);
       if (step != Step::Item) return step == Step::End;
-      T v{};
+      T v = blank<T>();
       if (!Codec<T>::read(in, v)) return false;
       out.insert_or_assign(key, std::move(v));
     }
@@ -203,7 +213,7 @@ struct Codec<Value> {
 template <class T>
 std::expected<T, Error> from_text(std::string_view text) {
   TextSource in(text);
-  T out{};
+  T out = blank<T>();
   if (Codec<T>::read(in, out) && in.finish()) return out;
   return std::unexpected(in.error().value_or(Error{"invalid JSON", std::nullopt}));
 }
@@ -211,7 +221,7 @@ std::expected<T, Error> from_text(std::string_view text) {
 template <class T>
 std::expected<T, Error> from_value(const Value& value) {
   ValueSource in(value);
-  T out{};
+  T out = blank<T>();
   if (Codec<T>::read(in, out)) return out;
   return std::unexpected(in.error().value_or(Error{"invalid JSON", std::nullopt}));
 }
