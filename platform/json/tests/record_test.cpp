@@ -64,10 +64,14 @@ template <>
 struct plat::json::Record<Settings> {
   static constexpr std::string_view name = "Settings";
   static constexpr auto fields = std::tuple{
-      field("lang", &Settings::lang),          field("limit", &Settings::limit, 24u),
-      field("octave", &Settings::octave),      field("seed", &Settings::seed, or_default),
-      field("theme", &Settings::theme),        field("flags", &Settings::flags, or_default),
-      field("hits", &Settings::hits, or_default), field("ratio", &Settings::ratio, 0.5),
+      field("lang", &Settings::lang),
+      field("limit", &Settings::limit, 24u),
+      field("octave", &Settings::octave),
+      field("seed", &Settings::seed, or_default),
+      field("theme", &Settings::theme),
+      field("flags", &Settings::flags, or_default),
+      field("hits", &Settings::hits, or_default),
+      field("ratio", &Settings::ratio, 0.5),
   };
 };
 
@@ -120,11 +124,14 @@ TEST(Records, RefusalsSayWhatWasFoundAndExpected) {
       {R"({"lang": "x"})", "missing field `octave` at line 1 column 13"},
       {R"({})", "missing field `lang` at line 1 column 2"},
       {R"([])", "invalid length 0, expected struct Settings with 8 elements at line 1 column 2"},
-      {R"(["x", 1])", "invalid length 2, expected struct Settings with 8 elements at line 1 column 8"},
+      {R"(["x", 1])",
+       "invalid length 2, expected struct Settings with 8 elements at line 1 column 8"},
       {R"(["x", 1, 2, 3, null, {}, [], 1.0, 9])", "trailing characters at line 1 column 35"},
       {R"({"lang": "x", "lang": "y"})", "duplicate field `lang` at line 1 column 15"},
-      {R"("Settings")", "invalid type: string \"Settings\", expected struct Settings at line 1 column 1"},
-      {R"({"lang": null, "octave": 1})", "invalid type: null, expected a string at line 1 column 10"},
+      {R"("Settings")",
+       "invalid type: string \"Settings\", expected struct Settings at line 1 column 1"},
+      {R"({"lang": null, "octave": 1})",
+       "invalid type: null, expected a string at line 1 column 10"},
       {R"({"lang": "x", "octave": 1, "limit": null})",
        "invalid type: null, expected u32 at line 1 column 37"},
       // Integer fields take integers only, within their range.
@@ -156,8 +163,7 @@ TEST(Records, RefusalsSayWhatWasFoundAndExpected) {
        "invalid type: integer `1`, expected a boolean at line 1 column 43"},
       {R"({"lang": "x", "octave": 1, "hits": {}})",
        "invalid type: map, expected a sequence at line 1 column 36"},
-      {R"({"lang": "x", "octave": 1, "ratio": 1e400})",
-       "number out of range at line 1 column 37"},
+      {R"({"lang": "x", "octave": 1, "ratio": 1e400})", "number out of range at line 1 column 37"},
       // Tagged variants.
       {R"({"lang": "x", "octave": 1, "hits": ["Voice"]})",
        "invalid type: unit variant, expected newtype variant at line 1 column 37"},
@@ -187,7 +193,8 @@ TEST(Records, RefusalsSayWhatWasFoundAndExpected) {
       {R"({"lang": "x", "octave": 1, "hits": [{"Strum": {"Up": null})",
        "EOF while parsing an object at line 1 column 58"},
   };
-  for (const Case& c : cases) EXPECT_EQ(error_of(c.text), c.error) << c.text;
+  for (const Case& c : cases)
+    EXPECT_EQ(error_of(c.text), c.error) << c.text;
 }
 
 TEST(Records, UnknownValuesAreSkippedWithoutRecursionOrDepthCount) {
