@@ -271,8 +271,8 @@ std::string with_marker_position(const Expect& e, std::string& text) {
   text = e.text;
   if (at == std::string::npos) return e.error;
   text.erase(at, marker.size());
-  const std::size_t line_start = text.rfind('\n', at == 0 ? 0 : at - 1);
-  const std::size_t start = (line_start == std::string::npos || at == 0) ? 0 : line_start + 1;
+  const std::size_t last_lf = at == 0 ? std::string::npos : text.rfind('\n', at - 1);
+  const std::size_t start = last_lf == std::string::npos ? 0 : last_lf + 1;
   const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<long>(at), '\n');
   const std::size_t column = at - start + (at < text.size() ? 1 : 0);
   return e.error + " at line " + std::to_string(line) + " column " + std::to_string(column);

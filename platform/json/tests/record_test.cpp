@@ -27,6 +27,11 @@ struct Span {
 };
 using Hit = std::variant<Rest, Dir, Voice, Span>;
 
+struct Entry {
+  std::string id;
+  bool operator==(const Entry&) const = default;
+};
+
 struct Settings {
   std::string lang;
   std::uint32_t limit = 0;
@@ -59,6 +64,12 @@ struct plat::json::Variants<Hit> {
   static constexpr auto alternatives =
       std::tuple{unit_variant<Rest>("Rest"), newtype_variant<Dir>("Strum"),
                  newtype_variant<Voice>("Voice"), struct_variant<Span>("Span")};
+};
+template <>
+struct plat::json::Record<Entry> {
+  static constexpr std::string_view name = "Entry";
+  static constexpr bool keyed_only = true;
+  static constexpr auto fields = std::tuple{field("id", &Entry::id)};
 };
 template <>
 struct plat::json::Record<Settings> {
@@ -195,6 +206,12 @@ TEST(Records, RefusalsSayWhatWasFoundAndExpected) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(error_of(c.text), c.error) << c.text;
+}
+
+TEST(Records, AKeyedOnlyRecordRefusesThePositionalForm) {
+  EXPECT_EQ(from_text<Entry>(R"({"id": "a"})"), Entry{"a"});
+  EXPECT_EQ(to_string(from_text<Entry>(R"(["a"])").error()),
+            "invalid type: sequence, expected struct Entry at line 1 column 1");
 }
 
 TEST(Records, UnknownValuesAreSkippedWithoutRecursionOrDepthCount) {

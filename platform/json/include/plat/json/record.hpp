@@ -16,11 +16,11 @@
 
 namespace plat::json {
 
-// ---- Tables a type declares (specialize in namespace plat::json) ----
-// Record<T>:   static constexpr std::string_view name; static constexpr auto fields =
-// std::tuple{...}; Enum<E>:     static constexpr std::string_view name; static constexpr std::array
-// variants{...}; Variants<V>: static constexpr std::string_view name; static constexpr auto
-// alternatives = ...;
+// ---- Tables a type declares (specializations in namespace plat::json) ----
+// Record<T>    name (for messages), fields = std::tuple{field(...), ...} in declaration order;
+//              optionally keyed_only = true, which refuses the positional form.
+// Enum<E>      name, variants = std::array{named("Name", E::Name), ...}
+// Variants<V>  name, alternatives = std::tuple{unit_variant<A>("Name"), ...} for a std::variant
 template <class T>
 struct Record;
 template <class E>
@@ -230,11 +230,12 @@ bool read_positional(Source& in, T& out, const Fields& fields, const Description
 }
 
 template <class T, class Fields>
-bool read_record(Source& in, T& out, const Fields& fields, const Description& what) {
+bool read_record(Source& in, T& out, const Fields& fields, const Description& what,
+                 bool positional = true) {
   Kind kind{};
   if (!in.peek(kind)) return false;
   if (kind == Kind::Object) return read_keyed(in, out, fields);
-  if (kind == Kind::Array) return read_positional(in, out, fields, what);
+  if (kind == Kind::Array && positional) return read_positional(in, out, fields, what);
   return in.invalid_type(what.text());
 }
 
@@ -274,7 +275,14 @@ concept HasVariants = requires {
 template <HasRecord T>
 struct Codec<T> {
   static bool read(Source& in, T& out) {
-    return detail::read_record(in, out, Record<T>::fields, {"struct", Record<T>::name});
+    constexpr bool positional = [] {
+      if constexpr (requires { Record<T>::keyed_only; }) {
+        return !Record<T>::keyed_only;
+      } else {
+        return true;
+      }
+    }();
+    return detail::read_record(in, out, Record<T>::fields, {"struct", Record<T>::name}, positional);
   }
   static void write(Sink& s, const T& v) { detail::write_record(s, v, Record<T>::fields); }
 };
