@@ -19,7 +19,9 @@ namespace plat::json {
 // ---- Tables a type declares (specializations in namespace plat::json) ----
 // Record<T>    name (for messages), fields = std::tuple{field(...), ...} in declaration order;
 //              optionally keyed_only = true, which refuses the positional form.
-// Enum<E>      name, variants = std::array{named("Name", E::Name), ...}
+// Enum<E>      name, variants = std::array{named("Name", E::Name), ...}; optionally
+//              expecting = "enum X": a value that is neither a name nor a one-key object is then
+//              "invalid type: ..., expected enum X" rather than "expected value".
 // Variants<V>  name, alternatives = std::tuple{unit_variant<A>("Name"), ...} for a std::variant
 template <class T>
 struct Record;
@@ -294,6 +296,11 @@ struct Codec<E> {
     constexpr auto names = detail::names_of(variants);
     Kind kind{};
     if (!in.peek(kind)) return false;
+    // Some enums name themselves when given a value of another type ("expected enum Style");
+    // the rest report it as a syntax problem ("expected value").
+    if constexpr (requires { Enum<E>::expecting; }) {
+      if (kind != Kind::String && kind != Kind::Object) return in.invalid_type(Enum<E>::expecting);
+    }
     std::string name;
     At at = At::Value;
     if (!detail::read_variant_name(in, kind, name, at)) return false;
