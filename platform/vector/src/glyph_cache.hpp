@@ -1,0 +1,54 @@
+// Glyph outlines and colour bitmaps from FreeType, cached by font identity, face index, glyph
+// id and variation coordinates (not a public header).
+#pragma once
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <variant>
+
+#include "plat/vector/blob.hpp"
+
+namespace plat::vector::detail {
+
+// An unhinted outline in font units, y up, closed contours.
+struct GlyphOutline {
+  cairo_path_t* path = nullptr;
+  double units_per_em = 1.0;
+};
+
+// A colour bitmap (premultiplied ARGB32) of a strike of `ppem` pixels per em; its top-left
+// pixel sits at (left, -top) from the glyph origin, in strike pixels, y down.
+struct GlyphBitmap {
+  cairo_surface_t* surface = nullptr;
+  double ppem = 1.0;
+  int left = 0;
+  int top = 0;
+};
+
+// Nothing to draw: an unreadable font, a missing glyph or an empty one.
+using GlyphEntry = std::variant<std::monostate, GlyphOutline, GlyphBitmap>;
+
+class GlyphCache {
+ public:
+  GlyphCache();
+  ~GlyphCache();
+  GlyphCache(const GlyphCache&) = delete;
+  GlyphCache& operator=(const GlyphCache&) = delete;
+
+  // The glyph at `size` pixels per em (only bitmap fonts depend on it). The reference stays
+  // valid until the next call.
+  const GlyphEntry& get(const FontData& font, std::uint32_t glyph,
+                        std::span<const std::int16_t> coords, float size);
+  std::size_t size() const;
+  // Called between renders: forgets everything once the cache has grown past its budget.
+  void trim();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace plat::vector::detail

@@ -1,0 +1,485 @@
+// The replay: walks the draw tags in order, reading each draw object's path, transform and
+// style from the path streams, and draws it onto the top of the layer stack.
+#include "plat/vector/raster.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <unordered_map>
+
+#include "glyph_cache.hpp"
+#include "raster_internal.hpp"
+
+namespace plat::vector {
+
+using namespace detail;
+
+std::string to_string(const RasterError& error) {
+  return "vistral-raster: " + error.message;
+}
+
+namespace {
+
+constexpr std::uint64_t kImageKeepRenders = 60;  // an image unused this long is forgotten
+
+struct CachedImage {
+  cairo_surface_t* surface = nullptr;
+  std::uint64_t last_used = 0;
+};
+
+// The image's pixels as cairo's premultiplied native words; null when its bytes are short.
+cairo_surface_t* convert_image(const Image& image) {
+  const std::uint64_t w = image.width, h = image.height;
+  if (w == 0 || h == 0 || w > kMaxRasterSide || h > kMaxRasterSide || image.data.size() < w * h * 4)
+    return nullptr;
+  cairo_surface_t* s = make_surface(static_cast<int>(w), static_cast<int>(h));
+  if (!s) return nullptr;
+  cairo_surface_flush(s);
+  unsigned char* base = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  const std::uint8_t* src = image.data.bytes().data();
+  const bool bgra = image.format == ImageFormat::Bgra8;
+  const bool premultiplied = image.alpha_type == ImageAlphaType::AlphaPremultiplied;
+  for (std::uint64_t y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y) * stride);
+    for (std::uint64_t x = 0; x < w; ++x) {
+      const std::uint8_t* p = src + (y * w + x) * 4;
+      std::uint32_t r = bgra ? p[2] : p[0], g = p[1], b = bgra ? p[0] : p[2];
+      const std::uint32_t a = p[3];
+      if (!premultiplied) {
+        r = (r * a + 127) / 255;
+        g = (g * a + 127) / 255;
+        b = (b * a + 127) / 255;
+      }
+      row[x] = a << 24 | std::min(r, a) << 16 | std::min(g, a) << 8 | std::min(b, a);
+    }
+  }
+  cairo_surface_mark_dirty(s);
+  return s;
+}
+
+cairo_line_join_t cairo_join(Join j) {
+  switch (j) {
+    case Join::Bevel:
+      return CAIRO_LINE_JOIN_BEVEL;
+    case Join::Miter:
+      return CAIRO_LINE_JOIN_MITER;
+    case Join::Round:
+      return CAIRO_LINE_JOIN_ROUND;
+  }
+  return CAIRO_LINE_JOIN_ROUND;
+}
+
+cairo_line_cap_t cairo_cap(Cap c) {
+  switch (c) {
+    case Cap::Butt:
+      return CAIRO_LINE_CAP_BUTT;
+    case Cap::Square:
+      return CAIRO_LINE_CAP_SQUARE;
+    case Cap::Round:
+      return CAIRO_LINE_CAP_ROUND;
+  }
+  return CAIRO_LINE_CAP_ROUND;
+}
+
+Stroke decode_stroke(const Style& s) {
+  Stroke k;
+  k.width = static_cast<double>(f32(s.line_width));
+  k.join = static_cast<Join>(std::min<std::uint32_t>((s.flags_and_miter_limit >> 2) & 3u, 2u));
+  k.start_cap = static_cast<Cap>(std::min<std::uint32_t>((s.flags_and_miter_limit >> 4) & 3u, 2u));
+  k.end_cap = static_cast<Cap>(std::min<std::uint32_t>((s.flags_and_miter_limit >> 6) & 3u, 2u));
+  k.miter_limit =
+      static_cast<double>(from_half(static_cast<std::uint16_t>(s.flags_and_miter_limit >> 16)));
+  return k;
+}
+
+}  // namespace
+
+namespace detail {
+
+void set_stroke(cairo_t* cr, const Stroke& stroke) {
+  cairo_set_line_width(cr, stroke.width);
+  cairo_set_line_join(cr, cairo_join(stroke.join));
+  // cairo has one cap for both ends; the start cap serves.
+  cairo_set_line_cap(cr, cairo_cap(stroke.start_cap));
+  cairo_set_miter_limit(
+      cr, std::isfinite(stroke.miter_limit) ? std::max(stroke.miter_limit, 1.0) : 10.0);
+}
+
+void paint_path(const Layer& layer, cairo_pattern_t* pattern, double alpha, bool stroke) {
+  cairo_t* cr = layer.cr;
+  cairo_matrix_t saved;
+  cairo_get_matrix(cr, &saved);
+  set_matrix(layer, Affine{});
+  cairo_set_source(cr, pattern);
+  cairo_set_matrix(cr, &saved);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  if (alpha >= 1.0) {
+    stroke ? cairo_stroke(cr) : cairo_fill(cr);
+    return;
+  }
+  cairo_push_group(cr);
+  stroke ? cairo_stroke(cr) : cairo_fill(cr);
+  cairo_pop_group_to_source(cr);
+  cairo_paint_with_alpha(cr, std::max(alpha, 0.0));
+}
+
+// What the rasterizer keeps between renders.
+struct Caches {
+  GlyphCache glyphs;
+  std::unordered_map<std::uint64_t, CachedImage> images;
+  std::uint64_t render_count = 0;
+
+  ~Caches() {
+    for (auto& [id, img] : images)
+      cairo_surface_destroy(img.surface);
+  }
+
+  cairo_surface_t* image_surface(const Image& image) {
+    auto it = images.find(image.data.id());
+    if (it == images.end()) {
+      cairo_surface_t* s = convert_image(image);
+      if (!s) return nullptr;
+      it = images.emplace(image.data.id(), CachedImage{s, 0}).first;
+    }
+    it->second.last_used = render_count;
+    return it->second.surface;
+  }
+
+  void forget_unused_images() {
+    for (auto it = images.begin(); it != images.end();) {
+      if (render_count - it->second.last_used > kImageKeepRenders) {
+        cairo_surface_destroy(it->second.surface);
+        it = images.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+};
+
+}  // namespace detail
+
+struct Rasterizer::Impl : Caches {};
+
+namespace {
+
+class Replay {
+ public:
+  Replay(const Encoding& enc, Caches& impl, Layer root) : enc_(enc), impl_(impl) {
+    stack_.push_back(root);
+    for (const Patch& p : enc.resources.patches) {
+      if (const auto* r = std::get_if<RampPatch>(&p)) ramps_[r->draw_data_offset] = r;
+      if (const auto* i = std::get_if<ImagePatch>(&p)) images_[i->draw_data_offset] = i;
+    }
+  }
+
+  void run() {
+    const auto& data = enc_.draw_data;
+    std::size_t dd = 0;
+    for (std::uint32_t tag : enc_.draw_tags) {
+      if (tag == draw_tag::Glyphs && dd + 2 > data.size()) break;
+      const std::uint32_t size = draw_data_size(tag, data.data() + dd);
+      if ((size == 0 && tag != draw_tag::EndClip) || dd + size > data.size()) break;  // malformed
+      const std::uint32_t* d = data.data() + dd;
+      const bool path_ok = draw_has_path(tag) ? read_path() : true;
+      switch (tag) {
+        case draw_tag::BeginClip:
+          begin_clip(d, path_ok);
+          break;
+        case draw_tag::EndClip:
+          end_clip();
+          break;
+        case draw_tag::BlurRect:
+          draw_blur(stack_.back(), d);
+          break;
+        case draw_tag::Glyphs:
+          glyphs(d, static_cast<std::uint32_t>(dd));
+          break;
+        default:
+          if (path_ok) draw_path(tag, d, static_cast<std::uint32_t>(dd));
+          break;
+      }
+      dd += size;
+    }
+    while (stack_.size() > 1)
+      end_clip();
+  }
+
+ private:
+  // Reads markers and elements up to the next PathEnd; false when the path cannot be drawn.
+  bool read_path() {
+    path_.clear();
+    bool finite = true;
+    const auto& tags = enc_.path_tags;
+    const auto& pd = enc_.path_data;
+    while (pt_ < tags.size()) {
+      const std::uint8_t tag = tags[pt_++];
+      if (tag == path_tag::PathEnd) break;
+      if (tag == path_tag::Transform) {
+        if (ti_ < enc_.transforms.size()) transform_ = enc_.transforms[ti_++].to_affine();
+        continue;
+      }
+      if (tag == path_tag::Style) {
+        if (si_ < enc_.styles.size()) style_ = enc_.styles[si_++];
+        continue;
+      }
+      PathEl el;
+      switch (tag) {
+        case path_tag::MoveTo:
+          el.kind = PathEl::Kind::MoveTo;
+          break;
+        case path_tag::LineTo:
+          el.kind = PathEl::Kind::LineTo;
+          break;
+        case path_tag::QuadTo:
+          el.kind = PathEl::Kind::QuadTo;
+          break;
+        case path_tag::CurveTo:
+          el.kind = PathEl::Kind::CurveTo;
+          break;
+        case path_tag::Close:
+          el.kind = PathEl::Kind::ClosePath;
+          break;
+        default:
+          return false;
+      }
+      const std::size_t n = el.point_count();
+      if (pd_ + 2 * n > pd.size()) return false;
+      for (std::size_t i = 0; i < n; ++i) {
+        el.p[i] = {f32(pd[pd_]), f32(pd[pd_ + 1])};
+        finite = finite && std::isfinite(el.p[i].x) && std::isfinite(el.p[i].y);
+        pd_ += 2;
+      }
+      path_.push_back(el);
+    }
+    return finite && transform_.inverse().has_value();
+  }
+
+  const Layer& top() const { return stack_.back(); }
+
+  std::span<const ColorStop> stops_of(const RampPatch* r) const {
+    const auto& all = enc_.resources.color_stops;
+    if (!r || r->stops_start >= r->stops_end || r->stops_end > all.size()) return {};
+    return {all.data() + r->stops_start, r->stops_end - r->stops_start};
+  }
+
+  // The brush at draw-data offset `at` as a pattern, with the alpha it is painted at; null
+  // when it paints nothing. `box` bounds what a sweep gradient must cover.
+  cairo_pattern_t* brush(std::uint32_t tag, const std::uint32_t* d, std::uint32_t at,
+                         const PixelBox& box, double& alpha) {
+    alpha = 1.0;
+    switch (tag) {
+      case draw_tag::Color:
+        return solid_pattern(d);
+      case draw_tag::Linear:
+      case draw_tag::Radial:
+      case draw_tag::Sweep: {
+        const auto it = ramps_.find(at);
+        const RampPatch* r = it == ramps_.end() ? nullptr : it->second;
+        const auto stops = stops_of(r);
+        if (stops.empty()) return nullptr;
+        if (tag == draw_tag::Sweep)
+          return sweep_pattern(d, stops, r->extend, box.intersect(layer_box(top())));
+        return gradient_pattern(tag, d, stops, r->extend);
+      }
+      case draw_tag::Image: {
+        const auto it = images_.find(at);
+        if (it == images_.end()) return nullptr;
+        cairo_surface_t* s = impl_.image_surface(it->second->image);
+        const auto inv = read_affine(d).inverse();
+        if (!s || !inv) return nullptr;
+        cairo_pattern_t* p = cairo_pattern_create_for_surface(s);
+        const cairo_matrix_t m = to_cairo(*inv);
+        cairo_pattern_set_matrix(p, &m);
+        const auto extend = static_cast<Extend>(std::min<std::uint32_t>(d[6] & 3u, 2u));
+        cairo_pattern_set_extend(p, extend == Extend::Pad      ? CAIRO_EXTEND_PAD
+                                    : extend == Extend::Repeat ? CAIRO_EXTEND_REPEAT
+                                                               : CAIRO_EXTEND_REFLECT);
+        const auto quality =
+            static_cast<ImageQuality>(std::min<std::uint32_t>((d[6] >> 4) & 3u, 2u));
+        cairo_pattern_set_filter(p, quality == ImageQuality::Low      ? CAIRO_FILTER_NEAREST
+                                    : quality == ImageQuality::Medium ? CAIRO_FILTER_GOOD
+                                                                      : CAIRO_FILTER_BEST);
+        const float a = f32(d[7]);
+        alpha = std::isnan(a) ? 0.0 : std::clamp(static_cast<double>(a), 0.0, 1.0);
+        return p;
+      }
+      default:
+        return nullptr;
+    }
+  }
+
+  void draw_path(std::uint32_t tag, const std::uint32_t* d, std::uint32_t at) {
+    const Layer& layer = top();
+    const bool stroke = (style_.flags_and_miter_limit & 2u) != 0;
+    Stroke k;
+    double margin = 1.0;
+    if (stroke) {
+      k = decode_stroke(style_);
+      if (!(k.width > 0.0) || !std::isfinite(k.width)) return;
+      const double scale = std::max(std::abs(transform_.a) + std::abs(transform_.c),
+                                    std::abs(transform_.b) + std::abs(transform_.d));
+      margin += k.width * scale * std::max(k.miter_limit, 1.0);
+    }
+    PixelBox box;
+    if (tag == draw_tag::Sweep) box = device_box(path_, transform_, margin);
+    double alpha = 1.0;
+    cairo_pattern_t* pattern = brush(tag, d, at, box, alpha);
+    if (!pattern) return;
+    cairo_t* cr = layer.cr;
+    cairo_new_path(cr);
+    set_matrix(layer, transform_);
+    append_path(cr, path_);
+    if (stroke) {
+      set_stroke(cr, k);
+    } else {
+      cairo_set_fill_rule(cr, (style_.flags_and_miter_limit & 1u) ? CAIRO_FILL_RULE_EVEN_ODD
+                                                                  : CAIRO_FILL_RULE_WINDING);
+    }
+    paint_path(layer, pattern, alpha, stroke);
+    cairo_pattern_destroy(pattern);
+    cairo_new_path(cr);
+  }
+
+  void begin_clip(const std::uint32_t* d, bool path_ok) {
+    Layer layer;
+    const std::uint32_t mode = d[0];
+    layer.blend.mix = static_cast<Mix>(
+        std::min<std::uint32_t>(mode & 0xffu, static_cast<std::uint32_t>(Mix::Luminosity)));
+    layer.blend.compose = static_cast<Compose>(
+        std::min<std::uint32_t>((mode >> 8) & 0xffu, static_cast<std::uint32_t>(Compose::Xor)));
+    layer.luminance = (mode >> 16) & 1u;
+    const float a = f32(d[1]);
+    layer.alpha = std::isnan(a) ? 0.f : std::clamp(a, 0.f, 1.f);
+    if (path_ok) layer.clip = path_;  // an unusable clip path clips everything away
+    layer.clip_transform = path_ok ? transform_ : Affine::scale(0.0);
+    layer.clip_rule = (style_.flags_and_miter_limit & 1u) ? FillRule::EvenOdd : FillRule::NonZero;
+    const bool plain = !layer.luminance && layer.blend == BlendMode{} && layer.alpha >= 1.f;
+    if (plain) {
+      Layer view = top();
+      view.kind = Layer::Kind::ClipOnly;
+      open_clip(view, layer);
+      stack_.push_back(view);
+    } else {
+      stack_.push_back(open_group(top(), std::move(layer)));
+    }
+  }
+
+  void end_clip() {
+    if (stack_.size() <= 1) return;
+    Layer layer = std::move(stack_.back());
+    stack_.pop_back();
+    if (layer.kind == Layer::Kind::ClipOnly) {
+      cairo_restore(layer.cr);
+    } else {
+      close_group(stack_.back(), layer);
+    }
+  }
+
+  void glyphs(const std::uint32_t* d, std::uint32_t at) {
+    const auto& runs = enc_.resources.glyph_runs;
+    if (d[0] >= runs.size()) return;
+    const std::uint32_t tag = d[1];
+    double alpha = 1.0;
+    cairo_pattern_t* pattern = brush(tag, d + 2, at + 2, layer_box(top()), alpha);
+    if (!pattern) return;
+    double bitmap_alpha = alpha;
+    if (tag == draw_tag::Color) {
+      const float a = f32(d[5]);
+      bitmap_alpha = std::isnan(a) ? 0.0 : std::clamp(static_cast<double>(a), 0.0, 1.0);
+    }
+    draw_glyph_run(top(), impl_.glyphs, enc_.resources, runs[d[0]], pattern, alpha, bitmap_alpha);
+    cairo_pattern_destroy(pattern);
+  }
+
+  const Encoding& enc_;
+  Caches& impl_;
+  std::vector<Layer> stack_;
+  std::unordered_map<std::uint32_t, const RampPatch*> ramps_;
+  std::unordered_map<std::uint32_t, const ImagePatch*> images_;
+  std::vector<PathEl> path_;
+  std::size_t pt_ = 0, pd_ = 0, ti_ = 0, si_ = 0;
+  Affine transform_;
+  Style style_;
+};
+
+}  // namespace
+
+Rasterizer::Rasterizer() : impl_(std::make_unique<Impl>()) {}
+Rasterizer::~Rasterizer() = default;
+Rasterizer::Rasterizer(Rasterizer&&) noexcept = default;
+Rasterizer& Rasterizer::operator=(Rasterizer&&) noexcept = default;
+
+std::expected<Pixmap, RasterError> Rasterizer::render(const Scene& scene, std::uint32_t width,
+                                                      std::uint32_t height, const Color& base) {
+  if (width > kMaxRasterSide || height > kMaxRasterSide) {
+    return std::unexpected(RasterError{"tamaño no admitido " + std::to_string(width) + "×" +
+                                       std::to_string(height) + " (máximo " +
+                                       std::to_string(kMaxRasterSide) + " por lado)"});
+  }
+  Pixmap out{width, height, {}};
+  if (width == 0 || height == 0) return out;
+  ++impl_->render_count;
+
+  Layer root;
+  root.w = static_cast<int>(width);
+  root.h = static_cast<int>(height);
+  root.surface = make_surface(root.w, root.h);
+  if (!root.surface) return std::unexpected(RasterError{"cairo: sin memoria para la imagen"});
+  root.cr = cairo_create(root.surface);
+  cairo_set_operator(root.cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_rgba(
+      root.cr, static_cast<double>(std::clamp(base.r, 0.f, 1.f)),
+      static_cast<double>(std::clamp(base.g, 0.f, 1.f)),
+      static_cast<double>(std::clamp(base.b, 0.f, 1.f)),
+      static_cast<double>(std::isnan(base.a) ? 0.f : std::clamp(base.a, 0.f, 1.f)));
+  cairo_paint(root.cr);
+  cairo_set_operator(root.cr, CAIRO_OPERATOR_OVER);
+
+  Replay(scene.encoding(), *impl_, root).run();
+
+  const cairo_status_t status = cairo_status(root.cr);
+  if (status != CAIRO_STATUS_SUCCESS) {
+    cairo_destroy(root.cr);
+    cairo_surface_destroy(root.surface);
+    return std::unexpected(RasterError{std::string("cairo: ") + cairo_status_to_string(status)});
+  }
+  cairo_surface_flush(root.surface);
+  const unsigned char* src = cairo_image_surface_get_data(root.surface);
+  const int stride = cairo_image_surface_get_stride(root.surface);
+  out.data.resize(static_cast<std::size_t>(width) * height * 4);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    const auto* row =
+        reinterpret_cast<const std::uint32_t*>(src + static_cast<std::ptrdiff_t>(y) * stride);
+    std::uint8_t* o = out.data.data() + static_cast<std::size_t>(y) * width * 4;
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const std::uint32_t v = row[x];
+      o[4 * x] = static_cast<std::uint8_t>(v >> 16);
+      o[4 * x + 1] = static_cast<std::uint8_t>(v >> 8);
+      o[4 * x + 2] = static_cast<std::uint8_t>(v);
+      o[4 * x + 3] = static_cast<std::uint8_t>(v >> 24);
+    }
+  }
+  cairo_destroy(root.cr);
+  cairo_surface_destroy(root.surface);
+  impl_->glyphs.trim();
+  impl_->forget_unused_images();
+  return out;
+}
+
+void Rasterizer::mark_changed(std::uint64_t image_id) {
+  const auto it = impl_->images.find(image_id);
+  if (it == impl_->images.end()) return;
+  cairo_surface_destroy(it->second.surface);
+  impl_->images.erase(it);
+}
+
+std::size_t Rasterizer::cached_images() const {
+  return impl_->images.size();
+}
+std::size_t Rasterizer::cached_glyphs() const {
+  return impl_->glyphs.size();
+}
+
+}  // namespace plat::vector

@@ -1,0 +1,90 @@
+// Blurred rounded rectangles: the Gaussian convolution of a rounded rectangle, exact along
+// straight edges (the normal distribution's integral, through a 7th-order erf) and close
+// around the corners (a superellipse distance whose exponent follows radius and blur).
+#include <algorithm>
+#include <cmath>
+
+#include "raster_internal.hpp"
+
+namespace plat::vector::detail {
+
+namespace {
+
+float erf7(float x) {
+  const float xx = x * x;
+  x = x + (0.24295f + (0.03395f + 0.0104f * xx) * xx) * (x * xx);
+  return x / std::sqrt(1.f + x * x);
+}
+
+}  // namespace
+
+void draw_blur(const Layer& layer, const std::uint32_t* d) {
+  for (int i = 0; i < 16; ++i) {
+    if (!std::isfinite(f32(d[i]))) return;
+  }
+  const Affine m = read_affine(d);
+  const Color color{f32(d[6]), f32(d[7]), f32(d[8]), f32(d[9])};
+  const Rect rect = Rect{f32(d[10]), f32(d[11]), f32(d[12]), f32(d[13])}.normalized();
+  const float w = static_cast<float>(rect.width()), h = static_cast<float>(rect.height());
+  const float std_dev = f32(d[15]);
+  const auto inv = m.inverse();
+  if (!(w > 0.f) || !(h > 0.f) || !inv || !(color.a > 0.f)) return;
+  const float min_edge = std::min(w, h);
+  const float radius = std::clamp(f32(d[14]), 0.f, 0.5f * min_edge);
+  const float sigma = std::max(std_dev, 1e-3f);  // a zero blur is a sharp edge
+
+  const double reach = 3.0 * static_cast<double>(sigma) + 1.0;
+  const BezPath outer = rect_path(rect.inset(-reach));
+  const PixelBox box = device_box(outer.elements(), m, 1.0).intersect(layer_box(layer));
+  if (box.empty()) return;
+  const int bw = box.x1 - box.x0, bh = box.y1 - box.y0;
+  cairo_surface_t* s = make_surface(bw, bh);
+  if (!s) return;
+
+  const float rmax = 0.5f * min_edge;
+  const float r0 = std::min(std::hypot(radius, 1.15f * sigma), rmax);
+  const float r1 = std::min(std::hypot(radius, 2.f * sigma), rmax);
+  const float exponent = 2.f * r1 / r0;
+  const float s_inv = 1.f / (sigma * std::sqrt(2.f));
+  const float scale = 0.5f * erf7(s_inv * 0.5f * (std::max(w, h) - 0.5f * radius));
+  const float cx = static_cast<float>(rect.x0) + 0.5f * w;
+  const float cy = static_cast<float>(rect.y0) + 0.5f * h;
+  const float ca = std::clamp(color.a, 0.f, 1.f);
+  const float pr = std::clamp(color.r, 0.f, 1.f) * ca, pg = std::clamp(color.g, 0.f, 1.f) * ca,
+              pb = std::clamp(color.b, 0.f, 1.f) * ca;
+
+  cairo_surface_flush(s);
+  unsigned char* base = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  for (int y = 0; y < bh; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y) * stride);
+    for (int x = 0; x < bw; ++x) {
+      const Point p = *inv * Point{box.x0 + x + 0.5, box.y0 + y + 0.5};
+      const float jx = std::abs(static_cast<float>(p.x) - cx);
+      const float jy = std::abs(static_cast<float>(p.y) - cy);
+      const float x0 = jx - (0.5f * w - r0);
+      const float y0 = jy - (0.5f * h - r0);
+      const float x1 = std::max(x0, 0.f), y1 = std::max(y0, 0.f);
+      float d_pos = 0.f;
+      if (x1 > 0.f && y1 > 0.f) {
+        d_pos = std::pow(std::pow(x1, exponent) + std::pow(y1, exponent), 1.f / exponent);
+      } else {
+        d_pos = x1 + y1;
+      }
+      const float d_neg = std::min(std::max(x0, y0), 0.f);
+      const float dist = d_pos + d_neg - r0;
+      const float a =
+          std::clamp(scale * (erf7(s_inv * (min_edge + dist)) - erf7(s_inv * dist)), 0.f, 1.f);
+      auto ch = [a](float v) { return static_cast<std::uint32_t>(v * a * 255.f + 0.5f); };
+      row[x] = ch(ca) << 24 | ch(pr) << 16 | ch(pg) << 8 | ch(pb);
+    }
+  }
+  cairo_surface_mark_dirty(s);
+  set_matrix(layer, Affine{});
+  cairo_set_operator(layer.cr, CAIRO_OPERATOR_OVER);
+  cairo_set_source_surface(layer.cr, s, box.x0, box.y0);
+  cairo_paint(layer.cr);
+  cairo_surface_destroy(s);
+}
+
+}  // namespace plat::vector::detail

@@ -1,0 +1,109 @@
+// Glyph runs: outlines filled (or stroked) as one path per run, colour bitmaps scaled from
+// their strike to the run's size.
+#include <cmath>
+
+#include "glyph_cache.hpp"
+#include "raster_internal.hpp"
+
+namespace plat::vector::detail {
+
+namespace {
+
+// The outline's points scaled by (s, -s), appended in the current user space; dashed when
+// the stroke asks for it.
+void append_scaled(cairo_t* cr, const cairo_path_t* path, double s, const Stroke* stroke) {
+  BezPath p;
+  for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
+    const cairo_path_data_t* d = &path->data[i];
+    auto pt = [&](int k) { return Point{d[k].point.x * s, -d[k].point.y * s}; };
+    switch (d->header.type) {
+      case CAIRO_PATH_MOVE_TO:
+        p.move_to(pt(1));
+        break;
+      case CAIRO_PATH_LINE_TO:
+        p.line_to(pt(1));
+        break;
+      case CAIRO_PATH_CURVE_TO:
+        p.curve_to(pt(1), pt(2), pt(3));
+        break;
+      case CAIRO_PATH_CLOSE_PATH:
+        p.close_path();
+        break;
+    }
+  }
+  if (stroke && !stroke->dash_pattern.empty())
+    p = dash(p, stroke->dash_pattern, stroke->dash_offset);
+  append_path(cr, p.elements());
+}
+
+}  // namespace
+
+void draw_glyph_run(const Layer& layer, GlyphCache& cache, const Resources& res,
+                    const GlyphRun& run, cairo_pattern_t* pattern, double alpha,
+                    double bitmap_alpha) {
+  const float size = run.font_size;
+  if (!(size > 0.f) || !std::isfinite(size)) return;
+  if (run.glyphs_start > run.glyphs_end || run.glyphs_end > res.glyphs.size()) return;
+  if (run.coords_start > run.coords_end || run.coords_end > res.normalized_coords.size()) return;
+  const Affine base = run.transform.to_affine();
+  const Affine per_glyph = run.glyph_transform ? run.glyph_transform->to_affine() : Affine{};
+  if (!(base * per_glyph).inverse()) return;
+  const std::span<const std::int16_t> coords(res.normalized_coords.data() + run.coords_start,
+                                             run.coords_end - run.coords_start);
+  const Stroke* stroke = std::get_if<Stroke>(&run.style);
+  if (stroke && (!(stroke->width > 0.0) || !std::isfinite(stroke->width))) return;
+  cairo_t* cr = layer.cr;
+
+  bool pending = false;
+  auto flush = [&] {
+    if (!pending) return;
+    if (stroke) {
+      set_matrix(layer, base * per_glyph);
+      set_stroke(cr, *stroke);
+    } else {
+      set_matrix(layer, Affine{});
+      const auto rule = std::get<FillRule>(run.style);
+      cairo_set_fill_rule(
+          cr, rule == FillRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+    }
+    paint_path(layer, pattern, alpha, stroke != nullptr);
+    pending = false;
+  };
+
+  cairo_new_path(cr);
+  for (std::uint32_t i = run.glyphs_start; i < run.glyphs_end; ++i) {
+    const Glyph& g = res.glyphs[i];
+    if (!std::isfinite(g.x) || !std::isfinite(g.y)) continue;
+    const Affine place = base * Affine::translate(g.x, g.y) * per_glyph;
+    const GlyphEntry& entry = cache.get(run.font, g.id, coords, size);
+    if (const auto* o = std::get_if<GlyphOutline>(&entry)) {
+      const double s = static_cast<double>(size) / o->units_per_em;
+      if (stroke) {
+        set_matrix(layer, place);
+        append_scaled(cr, o->path, s, stroke);
+      } else {
+        set_matrix(layer, place * Affine::scale(s, -s));
+        cairo_append_path(cr, o->path);
+      }
+      pending = true;
+    } else if (const auto* b = std::get_if<GlyphBitmap>(&entry)) {
+      flush();
+      const double s = static_cast<double>(size) / b->ppem;
+      cairo_save(cr);
+      set_matrix(layer, place * Affine::scale(s));
+      cairo_new_path(cr);
+      cairo_rectangle(cr, b->left, -b->top, cairo_image_surface_get_width(b->surface),
+                      cairo_image_surface_get_height(b->surface));
+      cairo_set_source_surface(cr, b->surface, b->left, -b->top);
+      cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+      cairo_clip(cr);
+      cairo_paint_with_alpha(cr, bitmap_alpha);
+      cairo_restore(cr);
+      cairo_new_path(cr);
+    }
+  }
+  flush();
+  cairo_new_path(cr);
+}
+
+}  // namespace plat::vector::detail

@@ -1,0 +1,99 @@
+// Shared pieces of the rasterizer's source files (not a public header).
+#pragma once
+
+#include <cairo.h>
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "plat/vector/brush.hpp"
+#include "plat/vector/encoding.hpp"
+#include "plat/vector/geometry.hpp"
+
+namespace plat::vector::detail {
+
+// One drawing target: the root canvas or an open layer. A surface covers the canvas region
+// (x0, y0, w, h); user space is canvas pixels, so every matrix set on `cr` starts with the
+// translation by (-x0, -y0).
+struct Layer {
+  enum class Kind { Root, ClipOnly, Group };
+  Kind kind = Kind::Root;
+  cairo_surface_t* surface = nullptr;  // owned by Root and Group layers
+  cairo_t* cr = nullptr;               // owned by Root and Group layers
+  int x0 = 0, y0 = 0, w = 0, h = 0;
+  // How a Group closes.
+  BlendMode blend;
+  float alpha = 1.f;
+  bool luminance = false;
+  bool empty = false;  // its clip covers nothing visible: dropped on close
+  std::vector<PathEl> clip;
+  Affine clip_transform;
+  FillRule clip_rule = FillRule::NonZero;
+};
+
+cairo_matrix_t to_cairo(const Affine& a);
+// Sets the user space of `layer` to `m` in canvas pixels.
+void set_matrix(const Layer& layer, const Affine& m);
+// Appends path elements in the current user space (a fresh path is not started).
+void append_path(cairo_t* cr, std::span<const PathEl> path);
+// Canvas-space box of `path` under `m` (control points included), rounded out and widened
+// by `margin` pixels.
+struct PixelBox {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool empty() const { return x1 <= x0 || y1 <= y0; }
+  PixelBox intersect(const PixelBox& o) const;
+};
+PixelBox device_box(std::span<const PathEl> path, const Affine& m, double margin);
+PixelBox layer_box(const Layer& layer);
+
+// A new ARGB32 surface, cleared; null when cairo cannot make one.
+cairo_surface_t* make_surface(int w, int h);
+
+// Layers (raster_layers.cpp). The clip fields of `layer` must be set.
+Layer open_group(const Layer& parent, Layer layer);
+void open_clip(Layer& parent_view, const Layer& layer);
+void close_group(Layer& parent, Layer& layer);
+
+// Premultiplied ARGB32 (cairo's native word) for 0..1 channels.
+std::uint32_t premul_argb(const Color& c);
+// 256 premultiplied colours along the stops, interpolated in sRGB.
+std::array<std::uint32_t, 256> ramp(std::span<const ColorStop> stops);
+// Position t mapped into 0..1 by the extend mode.
+float extend_t(float t, Extend extend);
+
+// Brushes (raster_paint.cpp): a cairo pattern for Color, Linear, Radial; the full brush
+// transform is read from the draw data. Sweep gradients become an image of the region.
+cairo_pattern_t* solid_pattern(const std::uint32_t* data);
+cairo_pattern_t* gradient_pattern(std::uint32_t tag, const std::uint32_t* data,
+                                  std::span<const ColorStop> stops, Extend extend);
+cairo_pattern_t* sweep_pattern(const std::uint32_t* data, std::span<const ColorStop> stops,
+                               Extend extend, const PixelBox& box);
+
+// Blurred rounded rectangles (raster_blur.cpp), composited source-over onto `layer`.
+void draw_blur(const Layer& layer, const std::uint32_t* data);
+
+// Reads a float stored as a draw-data word.
+float f32(std::uint32_t word);
+Affine read_affine(const std::uint32_t* words);
+
+}  // namespace plat::vector::detail
+
+namespace plat::vector::detail {
+
+class GlyphCache;
+
+// Fills (or strokes, with the stroke settings already on `layer.cr`) the current path with
+// `pattern`, whose matrix maps canvas pixels to brush space, at `alpha`.
+void paint_path(const Layer& layer, cairo_pattern_t* pattern, double alpha, bool stroke);
+// Sets cairo's stroke settings (the user space must already be the path's).
+void set_stroke(cairo_t* cr, const Stroke& stroke);
+
+// Glyph runs (raster_glyphs.cpp): outlines painted with the brush pattern, colour bitmaps
+// with their own colours at `bitmap_alpha`.
+void draw_glyph_run(const Layer& layer, GlyphCache& cache, const Resources& resources,
+                    const GlyphRun& run, cairo_pattern_t* pattern, double alpha,
+                    double bitmap_alpha);
+
+}  // namespace plat::vector::detail

@@ -1,0 +1,64 @@
+// Scene fingerprints: cheap 64-bit hashes of a scene's encoded streams (never its pixels), so
+// a frame can tell that its scene is the one it drew last time, and diagnostics can say which
+// part of a scene changed. Kept in memory only; stable across runs and threads.
+#pragma once
+
+#define XXH_STATIC_LINKING_ONLY
+#include <xxhash.h>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "plat/vector/scene.hpp"
+
+namespace vistral_raster::huella {
+
+// XXH3-64 with this fixed seed.
+inline constexpr std::uint64_t kSeed = 0x7669737472616cULL;
+
+// Streaming hasher; values enter little-endian, floats as their 32-bit patterns (so 0.0 and
+// -0.0 differ). Holds its state inline: no allocation.
+class Hasher {
+ public:
+  Hasher();
+  void write_u8(std::uint8_t v);
+  void write_u32(std::uint32_t v);
+  void write_u64(std::uint64_t v);
+  void write_f32(float v);
+  void write_f64(double v);
+  // A list length.
+  void write_len(std::size_t n) { write_u64(n); }
+  void write_words(std::span<const std::uint32_t> words);
+  std::uint64_t finish() const;
+
+ private:
+  XXH3_state_t state_;
+};
+
+// One (label, fingerprint) pair of huella_por_tramo.
+using Tramo = std::pair<std::string_view, std::uint64_t>;
+
+// The whole scene: every stream with its length first, the style list, the resources and the
+// five counters. Always present.
+std::optional<std::uint64_t> huella_escena(const plat::vector::Scene& scene);
+
+// "path_tags", "path_data", "draw_tags", "draw_data", "transforms" (elements only, so an
+// empty list gives the hasher's initial value) and "resources" (hash_resources, list lengths
+// included).
+std::array<Tramo, 6> huella_por_tramo(const plat::vector::Scene& scene);
+
+// The path-data words read as floats, in order.
+std::vector<float> coords_de_paths(const plat::vector::Scene& scene);
+
+// Feeds one transform's six words.
+void hash_transform(Hasher& h, const plat::vector::Transform& t);
+// Feeds patches, colour stops, glyphs, glyph runs and normalized coordinates, each list's
+// length first.
+void hash_resources(Hasher& h, const plat::vector::Resources& r);
+
+}  // namespace vistral_raster::huella
