@@ -172,12 +172,40 @@ class Replay {
       if (const auto* r = std::get_if<RampPatch>(&p)) ramps_[r->draw_data_offset] = r;
       if (const auto* i = std::get_if<ImagePatch>(&p)) images_[i->draw_data_offset] = i;
     }
+    find_isolated_layers();
+  }
+
+  // A plain layer (normal, source-over, opaque) can be a clip on its parent's surface, unless
+  // a layer inside it reads its backdrop (a mask, a compose or a blend mode): then it needs a
+  // surface of its own, or the parent's pixels would be read too.
+  void find_isolated_layers() {
+    isolated_.assign(enc_.draw_tags.size(), false);
+    std::vector<std::size_t> open;
+    std::size_t dd = 0;
+    const auto& data = enc_.draw_data;
+    for (std::size_t i = 0; i < enc_.draw_tags.size(); ++i) {
+      const std::uint32_t tag = enc_.draw_tags[i];
+      if (tag == draw_tag::Glyphs && dd + 2 > data.size()) break;
+      const std::uint32_t size = draw_data_size(tag, data.data() + dd);
+      if ((size == 0 && tag != draw_tag::EndClip) || dd + size > data.size()) break;
+      if (tag == draw_tag::BeginClip) {
+        if (data[dd] != 0) {
+          for (std::size_t j : open)
+            isolated_[j] = true;
+        }
+        open.push_back(i);
+      } else if (tag == draw_tag::EndClip && !open.empty()) {
+        open.pop_back();
+      }
+      dd += size;
+    }
   }
 
   void run() {
     const auto& data = enc_.draw_data;
     std::size_t dd = 0;
-    for (std::uint32_t tag : enc_.draw_tags) {
+    for (std::size_t index = 0; index < enc_.draw_tags.size(); ++index) {
+      const std::uint32_t tag = enc_.draw_tags[index];
       if (tag == draw_tag::Glyphs && dd + 2 > data.size()) break;
       const std::uint32_t size = draw_data_size(tag, data.data() + dd);
       if ((size == 0 && tag != draw_tag::EndClip) || dd + size > data.size()) break;  // malformed
@@ -185,7 +213,7 @@ class Replay {
       const bool path_ok = draw_has_path(tag) ? read_path() : true;
       switch (tag) {
         case draw_tag::BeginClip:
-          begin_clip(d, path_ok);
+          begin_clip(d, path_ok, isolated_[index]);
           break;
         case draw_tag::EndClip:
           end_clip();
@@ -342,7 +370,7 @@ class Replay {
     cairo_new_path(cr);
   }
 
-  void begin_clip(const std::uint32_t* d, bool path_ok) {
+  void begin_clip(const std::uint32_t* d, bool path_ok, bool isolated) {
     Layer layer;
     const std::uint32_t mode = d[0];
     layer.blend.mix = static_cast<Mix>(
@@ -355,7 +383,8 @@ class Replay {
     if (path_ok) layer.clip = path_;  // an unusable clip path clips everything away
     layer.clip_transform = path_ok ? transform_ : Affine::scale(0.0);
     layer.clip_rule = (style_.flags_and_miter_limit & 1u) ? FillRule::EvenOdd : FillRule::NonZero;
-    const bool plain = !layer.luminance && layer.blend == BlendMode{} && layer.alpha >= 1.f;
+    const bool plain =
+        !isolated && !layer.luminance && layer.blend == BlendMode{} && layer.alpha >= 1.f;
     if (plain) {
       Layer view = top();
       view.kind = Layer::Kind::ClipOnly;
@@ -398,6 +427,7 @@ class Replay {
   std::vector<Layer> stack_;
   std::unordered_map<std::uint32_t, const RampPatch*> ramps_;
   std::unordered_map<std::uint32_t, const ImagePatch*> images_;
+  std::vector<bool> isolated_;
   std::vector<PathEl> path_;
   std::size_t pt_ = 0, pd_ = 0, ti_ = 0, si_ = 0;
   Affine transform_;

@@ -1,6 +1,7 @@
-// Blurred rounded rectangles: the Gaussian convolution of a rounded rectangle, exact along
-// straight edges (the normal distribution's integral, through a 7th-order erf) and close
-// around the corners (a superellipse distance whose exponent follows radius and blur).
+// Blurred rounded rectangles: the Gaussian convolution of a rounded rectangle. Square corners
+// are exact (the product of the two axes' normal integrals); rounded ones are exact along the
+// straight edges and close around the corners (a superellipse distance whose exponent follows
+// radius and blur).
 #include <algorithm>
 #include <cmath>
 
@@ -10,7 +11,9 @@ namespace plat::vector::detail {
 
 namespace {
 
+// erf(x) within about 1e-4: a rational fit in the variable 2x/√π.
 float erf7(float x) {
+  x = std::clamp(x, -4.f, 4.f) * 1.1283791671f;  // erf(±4) is ±1 to float precision
   const float xx = x * x;
   x = x + (0.24295f + (0.03395f + 0.0104f * xx) * xx) * (x * xx);
   return x / std::sqrt(1.f + x * x);
@@ -53,6 +56,13 @@ void draw_blur(const Layer& layer, const std::uint32_t* d) {
   const float pr = std::clamp(color.r, 0.f, 1.f) * ca, pg = std::clamp(color.g, 0.f, 1.f) * ca,
               pb = std::clamp(color.b, 0.f, 1.f) * ca;
 
+  const auto rx0 = static_cast<float>(rect.x0), rx1 = static_cast<float>(rect.x1);
+  const auto ry0 = static_cast<float>(rect.y0), ry1 = static_cast<float>(rect.y1);
+  auto pixel = [&](float a) {
+    auto ch = [a](float v) { return static_cast<std::uint32_t>(v * a * 255.f + 0.5f); };
+    return ch(ca) << 24 | ch(pr) << 16 | ch(pg) << 8 | ch(pb);
+  };
+
   cairo_surface_flush(s);
   unsigned char* base = cairo_image_surface_get_data(s);
   const int stride = cairo_image_surface_get_stride(s);
@@ -60,6 +70,13 @@ void draw_blur(const Layer& layer, const std::uint32_t* d) {
     auto* row = reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y) * stride);
     for (int x = 0; x < bw; ++x) {
       const Point p = *inv * Point{box.x0 + x + 0.5, box.y0 + y + 0.5};
+      if (radius == 0.f) {
+        const auto px = static_cast<float>(p.x), py = static_cast<float>(p.y);
+        const float ax = 0.5f * (erf7(s_inv * (px - rx0)) - erf7(s_inv * (px - rx1)));
+        const float ay = 0.5f * (erf7(s_inv * (py - ry0)) - erf7(s_inv * (py - ry1)));
+        row[x] = pixel(std::clamp(ax * ay, 0.f, 1.f));
+        continue;
+      }
       const float jx = std::abs(static_cast<float>(p.x) - cx);
       const float jy = std::abs(static_cast<float>(p.y) - cy);
       const float x0 = jx - (0.5f * w - r0);
