@@ -96,6 +96,8 @@ void draw_glyph_run(const Layer& layer, GlyphCache& cache, const Resources& res,
                       cairo_image_surface_get_height(b->surface));
       cairo_set_source_surface(cr, b->surface, b->left, -b->top);
       cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+      // Padded, so the edge pixels keep their colour up to the bitmap's rectangle.
+      cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
       cairo_clip(cr);
       cairo_paint_with_alpha(cr, bitmap_alpha);
       cairo_restore(cr);
