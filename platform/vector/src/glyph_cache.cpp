@@ -6,6 +6,8 @@
 #include FT_OUTLINE_H
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -85,8 +87,16 @@ void destroy(GlyphEntry& e) {
 
 }  // namespace
 
+struct MaskKey {
+  GlyphKey glyph;
+  std::uint32_t size_bits;
+  int sub_x, sub_y;
+  auto operator<=>(const MaskKey&) const = default;
+};
+
 struct GlyphCache::Impl {
   FT_Library lib = nullptr;
+  std::map<MaskKey, GlyphMask> masks;
   std::map<FaceKey, Face> faces;
   std::map<GlyphKey, GlyphEntry> glyphs;
   cairo_surface_t* scratch_surface = nullptr;
@@ -111,6 +121,45 @@ struct GlyphCache::Impl {
     for (auto& [k, e] : glyphs)
       destroy(e);
     glyphs.clear();
+    masks.clear();
+  }
+
+  static GlyphMask render_mask(const GlyphOutline& o, float size, int sub_x, int sub_y) {
+    const double s = static_cast<double>(size) / o.units_per_em;
+    cairo_surface_t* probe = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+    cairo_t* cr = cairo_create(probe);
+    const cairo_matrix_t place{s, 0, 0, -s, sub_x / 4.0, sub_y / 4.0};
+    cairo_set_matrix(cr, &place);
+    cairo_append_path(cr, o.path);
+    cairo_identity_matrix(cr);
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    cairo_fill_extents(cr, &x0, &y0, &x1, &y1);
+    cairo_destroy(cr);
+    cairo_surface_destroy(probe);
+    GlyphMask m;
+    if (!(x1 > x0) || !(y1 > y0)) return m;
+    m.left = static_cast<int>(std::floor(x0));
+    m.top = static_cast<int>(std::floor(y0));
+    m.width = static_cast<int>(std::ceil(x1)) - m.left;
+    m.height = static_cast<int>(std::ceil(y1)) - m.top;
+    if (m.width <= 0 || m.height <= 0 || m.width > 4096 || m.height > 4096) return GlyphMask{};
+    cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_A8, m.width, m.height);
+    cr = cairo_create(surf);
+    const cairo_matrix_t at{s, 0, 0, -s, sub_x / 4.0 - m.left, sub_y / 4.0 - m.top};
+    cairo_set_matrix(cr, &at);
+    cairo_append_path(cr, o.path);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surf);
+    const unsigned char* data = cairo_image_surface_get_data(surf);
+    const int stride = cairo_image_surface_get_stride(surf);
+    m.coverage.resize(static_cast<std::size_t>(m.width) * static_cast<std::size_t>(m.height));
+    for (int y = 0; y < m.height; ++y) {
+      const unsigned char* row = data + static_cast<std::ptrdiff_t>(y) * stride;
+      std::copy(row, row + m.width, m.coverage.begin() + static_cast<std::ptrdiff_t>(y) * m.width);
+    }
+    cairo_surface_destroy(surf);
+    return m;
   }
 
   FT_Face face_for(const FontData& font) {
@@ -232,12 +281,29 @@ const GlyphEntry& GlyphCache::get(const FontData& font, std::uint32_t glyph,
   return impl_->glyphs.emplace(std::move(key), entry).first->second;
 }
 
+const GlyphMask* GlyphCache::mask(const FontData& font, std::uint32_t glyph,
+                                  std::span<const std::int16_t> coords, float size, int sub_x,
+                                  int sub_y) {
+  const auto* outline = std::get_if<GlyphOutline>(&get(font, glyph, coords, size));
+  if (!outline) return nullptr;
+  MaskKey key{{font.data.id(), font.index, glyph, -1, {coords.begin(), coords.end()}},
+              std::bit_cast<std::uint32_t>(size),
+              sub_x,
+              sub_y};
+  auto it = impl_->masks.find(key);
+  if (it == impl_->masks.end()) {
+    it =
+        impl_->masks.emplace(std::move(key), Impl::render_mask(*outline, size, sub_x, sub_y)).first;
+  }
+  return &it->second;
+}
+
 std::size_t GlyphCache::size() const {
   return impl_->glyphs.size();
 }
 
 void GlyphCache::trim() {
-  if (impl_->glyphs.size() > kMaxGlyphs) impl_->clear();
+  if (impl_->glyphs.size() > kMaxGlyphs || impl_->masks.size() > kMaxGlyphs * 4) impl_->clear();
 }
 
 }  // namespace plat::vector::detail

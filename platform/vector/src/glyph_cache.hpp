@@ -8,6 +8,7 @@
 #include <memory>
 #include <span>
 #include <variant>
+#include <vector>
 
 #include "plat/vector/blob.hpp"
 
@@ -28,6 +29,16 @@ struct GlyphBitmap {
   int top = 0;
 };
 
+// Coverage of an outline rendered at one size and subpixel offset: bytes 0..255, rows of
+// `width`; its top-left pixel sits at (left, top) from the glyph origin's pixel.
+struct GlyphMask {
+  std::vector<std::uint8_t> coverage;
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+};
+
 // Nothing to draw: an unreadable font, a missing glyph or an empty one.
 using GlyphEntry = std::variant<std::monostate, GlyphOutline, GlyphBitmap>;
 
@@ -42,6 +53,10 @@ class GlyphCache {
   // valid until the next call.
   const GlyphEntry& get(const FontData& font, std::uint32_t glyph,
                         std::span<const std::int16_t> coords, float size);
+  // The outline glyph's coverage at `size` with the origin at (sub_x, sub_y) quarters of a
+  // pixel; null when the glyph has no outline.
+  const GlyphMask* mask(const FontData& font, std::uint32_t glyph,
+                        std::span<const std::int16_t> coords, float size, int sub_x, int sub_y);
   std::size_t size() const;
   // Called between renders: forgets everything once the cache has grown past its budget.
   void trim();

@@ -160,7 +160,25 @@ struct Caches {
 
 }  // namespace detail
 
-struct Rasterizer::Impl : Caches {};
+struct Rasterizer::Impl : Caches {
+  // The canvas is kept between renders of one size: a fresh one per frame costs more in page
+  // faults than drawing a frame.
+  cairo_surface_t* canvas = nullptr;
+
+  ~Impl() { drop_canvas(); }
+  void drop_canvas() {
+    if (canvas) cairo_surface_destroy(canvas);
+    canvas = nullptr;
+  }
+  cairo_surface_t* canvas_for(int w, int h) {
+    if (canvas && (cairo_image_surface_get_width(canvas) != w ||
+                   cairo_image_surface_get_height(canvas) != h)) {
+      drop_canvas();
+    }
+    if (!canvas) canvas = make_surface(w, h);
+    return canvas;
+  }
+};
 
 namespace {
 
@@ -414,11 +432,15 @@ class Replay {
     cairo_pattern_t* pattern = brush(tag, d + 2, at + 2, layer_box(top()), alpha);
     if (!pattern) return;
     double bitmap_alpha = alpha;
+    std::uint32_t solid = 0;
     if (tag == draw_tag::Color) {
       const float a = f32(d[5]);
       bitmap_alpha = std::isnan(a) ? 0.0 : std::clamp(static_cast<double>(a), 0.0, 1.0);
+      auto ch = [](float v) { return std::isnan(v) ? 0.f : v; };
+      solid = premul_argb({ch(f32(d[2])), ch(f32(d[3])), ch(f32(d[4])), ch(f32(d[5]))});
     }
-    draw_glyph_run(top(), impl_.glyphs, enc_.resources, runs[d[0]], pattern, alpha, bitmap_alpha);
+    draw_glyph_run(top(), impl_.glyphs, enc_.resources, runs[d[0]], pattern, alpha, bitmap_alpha,
+                   tag == draw_tag::Color ? &solid : nullptr);
     cairo_pattern_destroy(pattern);
   }
 
@@ -443,19 +465,30 @@ Rasterizer& Rasterizer::operator=(Rasterizer&&) noexcept = default;
 
 std::expected<Pixmap, RasterError> Rasterizer::render(const Scene& scene, std::uint32_t width,
                                                       std::uint32_t height, const Color& base) {
+  Pixmap out;
+  auto done = render_into(scene, width, height, base, out);
+  if (!done) return std::unexpected(done.error());
+  return out;
+}
+
+std::expected<void, RasterError> Rasterizer::render_into(const Scene& scene, std::uint32_t width,
+                                                         std::uint32_t height, const Color& base,
+                                                         Pixmap& out) {
   if (width > kMaxRasterSide || height > kMaxRasterSide) {
     return std::unexpected(RasterError{"tamaño no admitido " + std::to_string(width) + "×" +
                                        std::to_string(height) + " (máximo " +
                                        std::to_string(kMaxRasterSide) + " por lado)"});
   }
-  Pixmap out{width, height, {}};
-  if (width == 0 || height == 0) return out;
+  out.width = width;
+  out.height = height;
+  out.data.resize(static_cast<std::size_t>(width) * height * 4);
+  if (width == 0 || height == 0) return {};
   ++impl_->render_count;
 
   Layer root;
   root.w = static_cast<int>(width);
   root.h = static_cast<int>(height);
-  root.surface = make_surface(root.w, root.h);
+  root.surface = impl_->canvas_for(root.w, root.h);
   if (!root.surface) return std::unexpected(RasterError{"cairo: sin memoria para la imagen"});
   root.cr = cairo_create(root.surface);
   cairo_set_operator(root.cr, CAIRO_OPERATOR_SOURCE);
@@ -470,15 +503,14 @@ std::expected<Pixmap, RasterError> Rasterizer::render(const Scene& scene, std::u
   Replay(scene.encoding(), *impl_, root).run();
 
   const cairo_status_t status = cairo_status(root.cr);
+  cairo_destroy(root.cr);
   if (status != CAIRO_STATUS_SUCCESS) {
-    cairo_destroy(root.cr);
-    cairo_surface_destroy(root.surface);
+    impl_->drop_canvas();
     return std::unexpected(RasterError{std::string("cairo: ") + cairo_status_to_string(status)});
   }
   cairo_surface_flush(root.surface);
   const unsigned char* src = cairo_image_surface_get_data(root.surface);
   const int stride = cairo_image_surface_get_stride(root.surface);
-  out.data.resize(static_cast<std::size_t>(width) * height * 4);
   for (std::uint32_t y = 0; y < height; ++y) {
     const auto* row =
         reinterpret_cast<const std::uint32_t*>(src + static_cast<std::ptrdiff_t>(y) * stride);
@@ -491,11 +523,9 @@ std::expected<Pixmap, RasterError> Rasterizer::render(const Scene& scene, std::u
       o[4 * x + 3] = static_cast<std::uint8_t>(v >> 24);
     }
   }
-  cairo_destroy(root.cr);
-  cairo_surface_destroy(root.surface);
   impl_->glyphs.trim();
   impl_->forget_unused_images();
-  return out;
+  return {};
 }
 
 void Rasterizer::mark_changed(std::uint64_t image_id) {

@@ -1,5 +1,6 @@
 // Glyph runs: outlines filled (or stroked) as one path per run, colour bitmaps scaled from
 // their strike to the run's size.
+#include <algorithm>
 #include <cmath>
 
 #include "glyph_cache.hpp"
@@ -36,11 +37,93 @@ void append_scaled(cairo_t* cr, const cairo_path_t* path, double s, const Stroke
   append_path(cr, p.elements());
 }
 
+std::uint32_t div255(std::uint32_t x) {
+  return (x + 128 + ((x + 128) >> 8)) >> 8;
+}
+
+// The integer-pixel rectangles of the layer's current clip, in surface pixels; false when the
+// clip is not such a list (a shape, or fractional edges).
+bool clip_rects(const Layer& layer, std::vector<PixelBox>& out) {
+  set_matrix(layer, Affine{});
+  cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(layer.cr);
+  bool ok = list->status == CAIRO_STATUS_SUCCESS;
+  for (int i = 0; ok && i < list->num_rectangles; ++i) {
+    const cairo_rectangle_t& r = list->rectangles[i];
+    ok = r.x == std::floor(r.x) && r.y == std::floor(r.y) && r.width == std::floor(r.width) &&
+         r.height == std::floor(r.height);
+    const PixelBox box{static_cast<int>(r.x) - layer.x0, static_cast<int>(r.y) - layer.y0,
+                       static_cast<int>(r.x + r.width) - layer.x0,
+                       static_cast<int>(r.y + r.height) - layer.y0};
+    out.push_back(box.intersect({0, 0, layer.w, layer.h}));
+  }
+  cairo_rectangle_list_destroy(list);
+  return ok;
+}
+
+// Blends `argb` through the mask into the layer's pixels at (x, y), within `clip`.
+void blit(unsigned char* base, int stride, const GlyphMask& m, int x, int y, const PixelBox& clip,
+          std::uint32_t argb) {
+  const std::uint32_t sa = argb >> 24, sr = (argb >> 16) & 0xff, sg = (argb >> 8) & 0xff,
+                      sb = argb & 0xff;
+  const int x0 = std::max(x, clip.x0), x1 = std::min(x + m.width, clip.x1);
+  const int y0 = std::max(y, clip.y0), y1 = std::min(y + m.height, clip.y1);
+  for (int py = y0; py < y1; ++py) {
+    auto* row = reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(py) * stride);
+    const std::uint8_t* cov = m.coverage.data() + static_cast<std::ptrdiff_t>(py - y) * m.width - x;
+    for (int px = x0; px < x1; ++px) {
+      const std::uint32_t c = cov[px];
+      if (c == 0) continue;
+      const std::uint32_t a = div255(sa * c);
+      const std::uint32_t d = row[px];
+      const std::uint32_t keep = 255 - a;
+      auto ch = [&](std::uint32_t s, int shift) {
+        return div255(s * c) + div255(((d >> shift) & 0xff) * keep);
+      };
+      row[px] = ch(sa, 24) << 24 | ch(sr, 16) << 16 | ch(sg, 8) << 8 | ch(sb, 0);
+    }
+  }
+}
+
+// Filled runs of a solid colour placed by translation alone: cached coverage masks blended
+// straight into the layer, much cheaper than filling every outline again.
+bool draw_run_by_masks(const Layer& layer, GlyphCache& cache, const Resources& res,
+                       const GlyphRun& run, std::span<const std::int16_t> coords,
+                       std::uint32_t argb) {
+  std::vector<PixelBox> clips;
+  if (!clip_rects(layer, clips)) return false;
+  const Affine base = run.transform.to_affine();
+  const Affine per_glyph = run.glyph_transform ? run.glyph_transform->to_affine() : Affine{};
+  cairo_surface_flush(layer.surface);
+  unsigned char* data = cairo_image_surface_get_data(layer.surface);
+  const int stride = cairo_image_surface_get_stride(layer.surface);
+  for (std::uint32_t i = run.glyphs_start; i < run.glyphs_end; ++i) {
+    const Glyph& g = res.glyphs[i];
+    if (!std::isfinite(g.x) || !std::isfinite(g.y)) continue;
+    const Point o = base * Affine::translate(g.x, g.y) * per_glyph * Point{0, 0};
+    const double qx = std::round((o.x - layer.x0) * 4.0), qy = std::round((o.y - layer.y0) * 4.0);
+    if (!(std::abs(qx) < 1e8) || !(std::abs(qy) < 1e8)) continue;
+    const auto ix = static_cast<int>(std::floor(qx / 4.0)),
+               iy = static_cast<int>(std::floor(qy / 4.0));
+    const GlyphEntry& entry = cache.get(run.font, g.id, coords, run.font_size);
+    if (std::holds_alternative<GlyphBitmap>(entry)) {
+      cairo_surface_mark_dirty(layer.surface);
+      return false;  // colour glyphs take the general road
+    }
+    const GlyphMask* m = cache.mask(run.font, g.id, coords, run.font_size,
+                                    static_cast<int>(qx) - 4 * ix, static_cast<int>(qy) - 4 * iy);
+    if (!m || m->width == 0) continue;
+    for (const PixelBox& clip : clips)
+      blit(data, stride, *m, ix + m->left, iy + m->top, clip, argb);
+  }
+  cairo_surface_mark_dirty(layer.surface);
+  return true;
+}
+
 }  // namespace
 
 void draw_glyph_run(const Layer& layer, GlyphCache& cache, const Resources& res,
                     const GlyphRun& run, cairo_pattern_t* pattern, double alpha,
-                    double bitmap_alpha) {
+                    double bitmap_alpha, const std::uint32_t* solid_argb) {
   const float size = run.font_size;
   if (!(size > 0.f) || !std::isfinite(size)) return;
   if (run.glyphs_start > run.glyphs_end || run.glyphs_end > res.glyphs.size()) return;
@@ -52,6 +135,14 @@ void draw_glyph_run(const Layer& layer, GlyphCache& cache, const Resources& res,
                                              run.coords_end - run.coords_start);
   const Stroke* stroke = std::get_if<Stroke>(&run.style);
   if (stroke && (!(stroke->width > 0.0) || !std::isfinite(stroke->width))) return;
+  const Affine linear = base * per_glyph;
+  const bool translation_only =
+      linear.a == 1.0 && linear.b == 0.0 && linear.c == 0.0 && linear.d == 1.0;
+  const auto* rule = std::get_if<FillRule>(&run.style);
+  if (solid_argb && translation_only && rule && *rule == FillRule::NonZero &&
+      draw_run_by_masks(layer, cache, res, run, coords, *solid_argb)) {
+    return;
+  }
   cairo_t* cr = layer.cr;
 
   bool pending = false;

@@ -91,9 +91,10 @@ void paint_path(const Layer& layer, cairo_pattern_t* pattern, double alpha, bool
 void set_stroke(cairo_t* cr, const Stroke& stroke);
 
 // Glyph runs (raster_glyphs.cpp): outlines painted with the brush pattern, colour bitmaps
-// with their own colours at `bitmap_alpha`.
+// with their own colours at `bitmap_alpha`. `solid_argb`, when given, is the brush as one
+// premultiplied colour, which lets translated runs use cached coverage masks.
 void draw_glyph_run(const Layer& layer, GlyphCache& cache, const Resources& resources,
                     const GlyphRun& run, cairo_pattern_t* pattern, double alpha,
-                    double bitmap_alpha);
+                    double bitmap_alpha, const std::uint32_t* solid_argb);
 
 }  // namespace plat::vector::detail

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string_view>
 
@@ -163,6 +164,49 @@ TEST(Glyphs, StyleBrushTransformsAndCache) {
     const Pixmap p = *r.render(s, 100, 100, kWhite);
     EXPECT_EQ(ink_at(p, 17, 50), 255);
     EXPECT_EQ(r.cached_glyphs(), 2u);
+  }
+}
+
+TEST(Glyphs, ClipsAndLayersApplyToText) {
+  // A heavy bar: the glyph for U+2588 FULL BLOCK fills its whole cell.
+  const Blob font = read_file(kDejaVu);
+  FT_Library lib;
+  FT_Init_FreeType(&lib);
+  FT_Face face;
+  FT_New_Memory_Face(lib, font.bytes().data(), static_cast<FT_Long>(font.size()), 0, &face);
+  const FT_UInt block = FT_Get_Char_Index(face, 0x2588);
+  FT_Done_Face(face);
+  FT_Done_FreeType(lib);
+  ASSERT_NE(block, 0u);
+  const Glyph g[] = {{block, 10, 80}};
+  auto ink = [](const Pixmap& p, std::uint32_t x, std::uint32_t y) {
+    return 255 - p.pixel(x, y)[1];
+  };
+  struct Case {
+    const char* name;
+    std::function<void(Scene&)> open;
+    int left_ink, right_ink;  // at x 20 and x 45
+  };
+  const Case cases[] = {
+      {"no clip", [](Scene&) {}, 255, 255},
+      {"pixel-aligned rectangle clip",
+       [](Scene& s) { s.push_layer({}, 1.f, {}, rect(0, 0, 30, 100)); }, 255, 0},
+      {"rounded clip",
+       [](Scene& s) {
+         s.push_layer({}, 1.f, {}, RoundedRect::make({0, 0, 30, 100}, 5).to_path());
+       },
+       255, 0},
+      {"layer at half alpha, offset surface",
+       [](Scene& s) { s.push_layer({}, 0.5f, {}, rect(13, 13, 100, 100)); }, 128, 128},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene s;
+    c.open(s);
+    s.draw_glyphs({.font = {font, 0}, .font_size = 60, .brush = kBlack}, g);
+    const Pixmap p = render(s, 100, 100);
+    EXPECT_NEAR(ink(p, 20, 60), c.left_ink, 2);
+    EXPECT_NEAR(ink(p, 45, 60), c.right_ink, 2);
   }
 }
 

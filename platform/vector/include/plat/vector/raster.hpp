@@ -51,6 +51,11 @@ class Rasterizer {
   std::expected<Pixmap, RasterError> render(const Scene& scene, std::uint32_t width,
                                             std::uint32_t height, const Color& base);
 
+  // The same into `out`, reusing its storage (a frame loop keeps one Pixmap).
+  std::expected<void, RasterError> render_into(const Scene& scene, std::uint32_t width,
+                                               std::uint32_t height, const Color& base,
+                                               Pixmap& out);
+
   // The pixels under this image identity have changed: the next render reads them afresh.
   void mark_changed(std::uint64_t image_id);
 
