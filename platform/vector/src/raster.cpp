@@ -293,7 +293,7 @@ class Replay {
       const std::size_t n = el.point_count();
       if (pd_ + 2 * n > pd.size()) return false;
       for (std::size_t i = 0; i < n; ++i) {
-        el.p[i] = {f32(pd[pd_]), f32(pd[pd_ + 1])};
+        el.p[i] = {f64(pd[pd_]), f64(pd[pd_ + 1])};
         finite = finite && std::isfinite(el.p[i].x) && std::isfinite(el.p[i].y);
         pd_ += 2;
       }

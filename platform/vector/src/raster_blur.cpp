@@ -27,7 +27,7 @@ void draw_blur(const Layer& layer, const std::uint32_t* d) {
   }
   const Affine m = read_affine(d);
   const Color color{f32(d[6]), f32(d[7]), f32(d[8]), f32(d[9])};
-  const Rect rect = Rect{f32(d[10]), f32(d[11]), f32(d[12]), f32(d[13])}.normalized();
+  const Rect rect = Rect{f64(d[10]), f64(d[11]), f64(d[12]), f64(d[13])}.normalized();
   const float w = static_cast<float>(rect.width()), h = static_cast<float>(rect.height());
   const float std_dev = f32(d[15]);
   const auto inv = m.inverse();

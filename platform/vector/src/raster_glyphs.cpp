@@ -99,7 +99,8 @@ bool draw_run_by_masks(const Layer& layer, GlyphCache& cache, const Resources& r
   for (std::uint32_t i = run.glyphs_start; i < run.glyphs_end; ++i) {
     const Glyph& g = res.glyphs[i];
     if (!std::isfinite(g.x) || !std::isfinite(g.y)) continue;
-    const Point o = base * Affine::translate(g.x, g.y) * per_glyph * Point{0, 0};
+    const Point o = base * Affine::translate(static_cast<double>(g.x), static_cast<double>(g.y)) *
+                    per_glyph * Point{0, 0};
     const double qx = std::round((o.x - layer.x0) * 4.0), qy = std::round((o.y - layer.y0) * 4.0);
     if (!(std::abs(qx) < 1e8) || !(std::abs(qy) < 1e8)) continue;
     const auto ix = static_cast<int>(std::floor(qx / 4.0)),
@@ -165,7 +166,8 @@ void draw_glyph_run(const Layer& layer, GlyphCache& cache, const Resources& res,
   for (std::uint32_t i = run.glyphs_start; i < run.glyphs_end; ++i) {
     const Glyph& g = res.glyphs[i];
     if (!std::isfinite(g.x) || !std::isfinite(g.y)) continue;
-    const Affine place = base * Affine::translate(g.x, g.y) * per_glyph;
+    const Affine place =
+        base * Affine::translate(static_cast<double>(g.x), static_cast<double>(g.y)) * per_glyph;
     const GlyphEntry& entry = cache.get(run.font, g.id, coords, size);
     if (const auto* o = std::get_if<GlyphOutline>(&entry)) {
       const double s = static_cast<double>(size) / o->units_per_em;

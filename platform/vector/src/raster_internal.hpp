@@ -76,6 +76,10 @@ void draw_blur(const Layer& layer, const std::uint32_t* data);
 
 // Reads a float stored as a draw-data word.
 float f32(std::uint32_t word);
+// The same, widened.
+inline double f64(std::uint32_t word) {
+  return static_cast<double>(f32(word));
+}
 Affine read_affine(const std::uint32_t* words);
 
 }  // namespace plat::vector::detail

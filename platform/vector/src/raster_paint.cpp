@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "plat/num.hpp"
@@ -15,7 +16,7 @@ float f32(std::uint32_t word) {
 }
 
 Affine read_affine(const std::uint32_t* w) {
-  return {f32(w[0]), f32(w[1]), f32(w[2]), f32(w[3]), f32(w[4]), f32(w[5])};
+  return {f64(w[0]), f64(w[1]), f64(w[2]), f64(w[3]), f64(w[4]), f64(w[5])};
 }
 
 cairo_matrix_t to_cairo(const Affine& a) {
@@ -74,7 +75,8 @@ PixelBox PixelBox::intersect(const PixelBox& o) const {
 }
 
 PixelBox device_box(std::span<const PathEl> path, const Affine& m, double margin) {
-  double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  double x0 = inf, y0 = inf, x1 = -inf, y1 = -inf;
   for (const PathEl& el : path) {
     for (std::size_t i = 0; i < el.point_count(); ++i) {
       const Point p = m * el.p[i];
@@ -119,9 +121,19 @@ std::uint32_t premul_argb(const Color& c) {
 }
 
 std::array<std::uint32_t, 256> ramp(std::span<const ColorStop> stops_in) {
-  std::vector<ColorStop> stops(stops_in.begin(), stops_in.end());
-  std::stable_sort(stops.begin(), stops.end(),
-                   [](const ColorStop& a, const ColorStop& b) { return a.offset < b.offset; });
+  // Sorted by offset; equal offsets keep their order (a hard colour change).
+  std::vector<std::size_t> order(stops_in.size());
+  for (std::size_t i = 0; i < order.size(); ++i)
+    order[i] = i;
+  auto key = [&](std::size_t i) {
+    return std::isnan(stops_in[i].offset) ? 0.f : stops_in[i].offset;
+  };
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return key(a) < key(b) || (key(a) == key(b) && a < b);
+  });
+  std::vector<ColorStop> stops;
+  for (std::size_t i : order)
+    stops.push_back({key(i), stops_in[i].color});
   std::array<std::uint32_t, 256> lut{};
   for (std::size_t i = 0; i < lut.size(); ++i) {
     const float t = static_cast<float>(i) / 255.f;
@@ -205,10 +217,10 @@ cairo_pattern_t* gradient_pattern(std::uint32_t tag, const std::uint32_t* d,
   const std::uint32_t* g = d + 6;
   cairo_pattern_t* p = nullptr;
   if (tag == draw_tag::Linear) {
-    p = cairo_pattern_create_linear(f32(g[0]), f32(g[1]), f32(g[2]), f32(g[3]));
+    p = cairo_pattern_create_linear(f64(g[0]), f64(g[1]), f64(g[2]), f64(g[3]));
   } else {
-    const float r0 = std::max(f32(g[2]), 0.f), r1 = std::max(f32(g[5]), 0.f);
-    p = cairo_pattern_create_radial(f32(g[0]), f32(g[1]), r0, f32(g[3]), f32(g[4]), r1);
+    const double r0 = std::max(f64(g[2]), 0.0), r1 = std::max(f64(g[5]), 0.0);
+    p = cairo_pattern_create_radial(f64(g[0]), f64(g[1]), r0, f64(g[3]), f64(g[4]), r1);
   }
   for (const ColorStop& s : stops) {
     const Color& c = s.color;

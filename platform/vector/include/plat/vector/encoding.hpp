@@ -63,7 +63,10 @@ struct Transform {
   float m[6] = {1.f, 0.f, 0.f, 1.f, 0.f, 0.f};
 
   static Transform from(const Affine& a);
-  Affine to_affine() const { return {m[0], m[1], m[2], m[3], m[4], m[5]}; }
+  Affine to_affine() const {
+    auto d = [](float f) { return static_cast<double>(f); };
+    return {d(m[0]), d(m[1]), d(m[2]), d(m[3]), d(m[4]), d(m[5])};
+  }
   bool operator==(const Transform&) const = default;
 };
 
