@@ -24,6 +24,13 @@ void push_transform(std::vector<std::uint32_t>& data, const Affine& a) {
     data.push_back(word(f));
 }
 
+bool has_segments(const BezPath& path) {
+  for (const PathEl& el : path.elements()) {
+    if (el.kind != PathEl::Kind::MoveTo) return true;
+  }
+  return false;
+}
+
 float clamp_alpha(float alpha) {
   if (!(alpha >= 0.f)) return 0.f;  // NaN too
   return std::min(alpha, 1.f);
@@ -135,20 +142,23 @@ std::uint32_t Scene::encode_brush(const Brush& brush, const Affine& full, float 
 
 void Scene::fill(FillRule rule, const Affine& transform, const Brush& brush,
                  const std::optional<Affine>& brush_transform, const BezPath& path) {
+  if (!has_segments(path)) return;  // nothing to fill: not even its markers are encoded
   encode_transform(transform);
   encode_style(Style::fill(rule));
-  if (!encode_path(path, false)) return;
+  encode_path(path, false);
   enc_.draw_tags.push_back(0);  // placeholder until the brush knows its tag
   enc_.draw_tags.back() = encode_brush(brush, transform * brush_transform.value_or(Affine{}), 1.f);
 }
 
 void Scene::stroke(const Stroke& style, const Affine& transform, const Brush& brush,
                    const std::optional<Affine>& brush_transform, const BezPath& path) {
+  const BezPath dashed =
+      style.dash_pattern.empty() ? BezPath{} : dash(path, style.dash_pattern, style.dash_offset);
+  const BezPath& shape = style.dash_pattern.empty() ? path : dashed;
+  if (!has_segments(shape)) return;
   encode_transform(transform);
   encode_style(Style::stroke(style));
-  const bool dashed = !style.dash_pattern.empty();
-  if (!encode_path(dashed ? dash(path, style.dash_pattern, style.dash_offset) : path, false))
-    return;
+  encode_path(shape, false);
   enc_.draw_tags.push_back(0);
   enc_.draw_tags.back() = encode_brush(brush, transform * brush_transform.value_or(Affine{}), 1.f);
 }

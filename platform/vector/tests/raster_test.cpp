@@ -106,6 +106,19 @@ TEST(Raster, SmallScenesAtChosenPixels) {
        {{"quarter: half red half blue", 25, 5, {125, 0, 130, 255}},
         {"middle stop", 50, 5, {2, 0, 253, 255}}},
        kWhite},
+      {"toward a transparent stop: colours interpolate unpremultiplied, in sRGB",
+       [](Scene& s) {
+         s.fill(FillRule::NonZero, {},
+                two_stops(LinearGradient{{0, 0}, {101, 0}}, kRed, Color{0, 0, 1, 0}), std::nullopt,
+                rect(0, 0, 101, 10));
+         s.fill(FillRule::NonZero, {},
+                two_stops(SweepGradient{{50.5, 50.5}, 0.f, static_cast<float>(kPi)}, kRed,
+                          Color{0, 0, 1, 0}),
+                std::nullopt, rect(0, 20, 101, 101));
+       },
+       {{"linear middle", 50, 5, {64, 0, 64, 128}},
+        {"sweep middle (straight down)", 50, 90, {64, 0, 64, 128}}},
+       kClear},
       {"brush transform moves the gradient, not the shape",
        [](Scene& s) {
          s.fill(FillRule::NonZero, {}, two_stops(LinearGradient{{0, 0}, {10, 0}}, kBlack, kWhite),

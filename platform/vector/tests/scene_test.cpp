@@ -46,6 +46,8 @@ TEST(Scene, FillEncodesMarkersPathAndBrush) {
   s.stroke(Stroke{}, {}, kRed, std::nullopt, BezPath{});
   EXPECT_EQ(e.draw_tags.size(), 2u);
   EXPECT_EQ(e.n_paths, 2u);
+  EXPECT_EQ(e.transforms.size(), 1u) << "a skipped draw leaves no markers behind";
+  EXPECT_EQ(e.styles.size(), 1u);
 }
 
 TEST(Scene, StylesGradientsLayersAndResources) {
