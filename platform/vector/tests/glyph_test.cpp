@@ -10,9 +10,9 @@
 #include <iterator>
 #include <string_view>
 
-#include "cbdt_font.hpp"
 #include "plat/sys/diag.hpp"
 #include "raster_support.hpp"
+#include "test_fonts.hpp"
 
 namespace {
 
@@ -240,7 +240,7 @@ TEST(Glyphs, ColourBitmapsScaleFromTheirStrike) {
                                              static_cast<std::uint8_t>(left ? 0 : 255), 255});
     }
   }
-  const Blob font(cbdt_font::make(bitmap));
+  const Blob font(test_fonts::make(bitmap));
   Scene s;
   const Glyph g[] = {{1, 10, 50}};
   s.draw_glyphs({.font = {font, 0}, .font_size = 40, .brush = Color{0, 0, 0, 1}}, g);
@@ -252,6 +252,36 @@ TEST(Glyphs, ColourBitmapsScaleFromTheirStrike) {
                  {"above it", 30, 5, {255, 255, 255, 255}},
                  {"below the baseline", 30, 55, {255, 255, 255, 255}}},
                 3);
+}
+
+TEST(Glyphs, VariationCoordinatesReachTheOutline) {
+  const FontData font{Blob(test_fonts::make_variable_square()), 0};
+  const Glyph g[] = {{1, 10, 80}};
+  auto ink_at = [](const Pixmap& p, std::uint32_t x, std::uint32_t y) {
+    return 255 - p.pixel(x, y)[1];
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::int16_t> coords;
+    std::uint32_t right_edge;  // the default square spans x 10..60 at 100 px; at 1.0, 10..110
+  };
+  const Case cases[] = {
+      {"default (no coordinates)", {}, 60},
+      {"axis at its maximum", {16384}, 110},
+      {"half way", {8192}, 85},
+      {"below the default: no delta applies", {-16384}, 60},
+  };
+  Rasterizer r;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene s;
+    s.draw_glyphs({.font = font, .font_size = 100, .normalized_coords = c.coords, .brush = kBlack},
+                  g);
+    const Pixmap p = *r.render(s, 130, 100, kWhite);
+    EXPECT_EQ(ink_at(p, 30, 50), 255) << "inside the square";
+    EXPECT_EQ(ink_at(p, c.right_edge - 1, 50), 255) << "last column inside";
+    EXPECT_EQ(ink_at(p, c.right_edge, 50), 0) << "first column outside";
+  }
 }
 
 TEST(Glyphs, TextSampleWritesAPngToLookAt) {
