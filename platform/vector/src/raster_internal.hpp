@@ -6,8 +6,10 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
+#include "glyph_cache.hpp"
 #include "plat/vector/brush.hpp"
 #include "plat/vector/encoding.hpp"
 #include "plat/vector/geometry.hpp"
@@ -86,7 +88,30 @@ Affine read_affine(const std::uint32_t* words);
 
 namespace plat::vector::detail {
 
-class GlyphCache;
+// Images converted for cairo, by data identity, with the render that last used them.
+struct CachedImage {
+  cairo_surface_t* surface = nullptr;
+  std::uint64_t last_used = 0;
+};
+
+// What the rasterizer keeps between renders.
+struct Caches {
+  GlyphCache glyphs;
+  std::unordered_map<std::uint64_t, CachedImage> images;
+  std::uint64_t render_count = 0;
+
+  Caches() = default;
+  Caches(const Caches&) = delete;
+  Caches& operator=(const Caches&) = delete;
+  ~Caches();
+  // The image as a cairo surface, converted on first use; null when its bytes are too short.
+  cairo_surface_t* image_surface(const Image& image);
+  // Forgets images no render has used for a while.
+  void forget_unused_images();
+};
+
+// Draws every object of the encoding onto `root` (raster_replay.cpp).
+void replay(const Encoding& encoding, Caches& caches, const Layer& root);
 
 // Fills (or strokes, with the stroke settings already on `layer.cr`) the current path with
 // `pattern`, whose matrix maps canvas pixels to brush space, at `alpha`.

@@ -1,0 +1,305 @@
+// The replay: walks the draw tags in order, reading each draw object's path, transform and
+// style from the path streams, and draws it onto the top of the layer stack.
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "glyph_cache.hpp"
+#include "raster_internal.hpp"
+
+namespace plat::vector::detail {
+
+namespace {
+
+Stroke decode_stroke(const Style& s) {
+  Stroke k;
+  k.width = static_cast<double>(f32(s.line_width));
+  k.join = static_cast<Join>(std::min<std::uint32_t>((s.flags_and_miter_limit >> 2) & 3u, 2u));
+  k.start_cap = static_cast<Cap>(std::min<std::uint32_t>((s.flags_and_miter_limit >> 4) & 3u, 2u));
+  k.end_cap = static_cast<Cap>(std::min<std::uint32_t>((s.flags_and_miter_limit >> 6) & 3u, 2u));
+  k.miter_limit =
+      static_cast<double>(from_half(static_cast<std::uint16_t>(s.flags_and_miter_limit >> 16)));
+  return k;
+}
+
+class Replay {
+ public:
+  Replay(const Encoding& enc, Caches& impl, const Layer& root) : enc_(enc), impl_(impl) {
+    stack_.push_back(root);
+    for (const Patch& p : enc.resources.patches) {
+      if (const auto* r = std::get_if<RampPatch>(&p)) ramps_[r->draw_data_offset] = r;
+      if (const auto* i = std::get_if<ImagePatch>(&p)) images_[i->draw_data_offset] = i;
+    }
+    find_isolated_layers();
+  }
+
+  // A plain layer (normal, source-over, opaque) can be a clip on its parent's surface, unless
+  // a layer inside it reads its backdrop (a mask, a compose or a blend mode): then it needs a
+  // surface of its own, or the parent's pixels would be read too.
+  void find_isolated_layers() {
+    isolated_.assign(enc_.draw_tags.size(), false);
+    std::vector<std::size_t> open;
+    std::size_t dd = 0;
+    const auto& data = enc_.draw_data;
+    for (std::size_t i = 0; i < enc_.draw_tags.size(); ++i) {
+      const std::uint32_t tag = enc_.draw_tags[i];
+      if (tag == draw_tag::Glyphs && dd + 2 > data.size()) break;
+      const std::uint32_t size = draw_data_size(tag, data.data() + dd);
+      if ((size == 0 && tag != draw_tag::EndClip) || dd + size > data.size()) break;
+      if (tag == draw_tag::BeginClip) {
+        if (data[dd] != 0) {
+          for (std::size_t j : open)
+            isolated_[j] = true;
+        }
+        open.push_back(i);
+      } else if (tag == draw_tag::EndClip && !open.empty()) {
+        open.pop_back();
+      }
+      dd += size;
+    }
+  }
+
+  void run() {
+    const auto& data = enc_.draw_data;
+    std::size_t dd = 0;
+    for (std::size_t index = 0; index < enc_.draw_tags.size(); ++index) {
+      const std::uint32_t tag = enc_.draw_tags[index];
+      if (tag == draw_tag::Glyphs && dd + 2 > data.size()) break;
+      const std::uint32_t size = draw_data_size(tag, data.data() + dd);
+      if ((size == 0 && tag != draw_tag::EndClip) || dd + size > data.size()) break;  // malformed
+      const std::uint32_t* d = data.data() + dd;
+      const bool path_ok = draw_has_path(tag) ? read_path() : true;
+      switch (tag) {
+        case draw_tag::BeginClip:
+          begin_clip(d, path_ok, isolated_[index]);
+          break;
+        case draw_tag::EndClip:
+          end_clip();
+          break;
+        case draw_tag::BlurRect:
+          draw_blur(stack_.back(), d);
+          break;
+        case draw_tag::Glyphs:
+          glyphs(d, static_cast<std::uint32_t>(dd));
+          break;
+        default:
+          if (path_ok) draw_path(tag, d, static_cast<std::uint32_t>(dd));
+          break;
+      }
+      dd += size;
+    }
+    while (stack_.size() > 1)
+      end_clip();
+  }
+
+ private:
+  // Reads markers and elements up to the next PathEnd; false when the path cannot be drawn.
+  bool read_path() {
+    path_.clear();
+    bool finite = true;
+    const auto& tags = enc_.path_tags;
+    const auto& pd = enc_.path_data;
+    while (pt_ < tags.size()) {
+      const std::uint8_t tag = tags[pt_++];
+      if (tag == path_tag::PathEnd) break;
+      if (tag == path_tag::Transform) {
+        if (ti_ < enc_.transforms.size()) transform_ = enc_.transforms[ti_++].to_affine();
+        continue;
+      }
+      if (tag == path_tag::Style) {
+        if (si_ < enc_.styles.size()) style_ = enc_.styles[si_++];
+        continue;
+      }
+      PathEl el;
+      switch (tag) {
+        case path_tag::MoveTo:
+          el.kind = PathEl::Kind::MoveTo;
+          break;
+        case path_tag::LineTo:
+          el.kind = PathEl::Kind::LineTo;
+          break;
+        case path_tag::QuadTo:
+          el.kind = PathEl::Kind::QuadTo;
+          break;
+        case path_tag::CurveTo:
+          el.kind = PathEl::Kind::CurveTo;
+          break;
+        case path_tag::Close:
+          el.kind = PathEl::Kind::ClosePath;
+          break;
+        default:
+          return false;
+      }
+      const std::size_t n = el.point_count();
+      if (pd_ + 2 * n > pd.size()) return false;
+      for (std::size_t i = 0; i < n; ++i) {
+        el.p[i] = {f64(pd[pd_]), f64(pd[pd_ + 1])};
+        finite = finite && std::isfinite(el.p[i].x) && std::isfinite(el.p[i].y);
+        pd_ += 2;
+      }
+      path_.push_back(el);
+    }
+    return finite && transform_.inverse().has_value();
+  }
+
+  const Layer& top() const { return stack_.back(); }
+
+  std::span<const ColorStop> stops_of(const RampPatch* r) const {
+    const auto& all = enc_.resources.color_stops;
+    if (!r || r->stops_start >= r->stops_end || r->stops_end > all.size()) return {};
+    return {all.data() + r->stops_start, r->stops_end - r->stops_start};
+  }
+
+  // The brush at draw-data offset `at` as a pattern, with the alpha it is painted at; null
+  // when it paints nothing. `box` bounds what a sweep gradient must cover.
+  cairo_pattern_t* brush(std::uint32_t tag, const std::uint32_t* d, std::uint32_t at,
+                         const PixelBox& box, double& alpha) {
+    alpha = 1.0;
+    switch (tag) {
+      case draw_tag::Color:
+        return solid_pattern(d);
+      case draw_tag::Linear:
+      case draw_tag::Radial:
+      case draw_tag::Sweep: {
+        const auto it = ramps_.find(at);
+        const RampPatch* r = it == ramps_.end() ? nullptr : it->second;
+        const auto stops = stops_of(r);
+        if (stops.empty()) return nullptr;
+        if (tag == draw_tag::Sweep)
+          return sweep_pattern(d, stops, r->extend, box.intersect(layer_box(top())));
+        return gradient_pattern(tag, d, stops, r->extend);
+      }
+      case draw_tag::Image: {
+        const auto it = images_.find(at);
+        if (it == images_.end()) return nullptr;
+        cairo_surface_t* s = impl_.image_surface(it->second->image);
+        const auto inv = read_affine(d).inverse();
+        if (!s || !inv) return nullptr;
+        cairo_pattern_t* p = cairo_pattern_create_for_surface(s);
+        const cairo_matrix_t m = to_cairo(*inv);
+        cairo_pattern_set_matrix(p, &m);
+        const auto extend = static_cast<Extend>(std::min<std::uint32_t>(d[6] & 3u, 2u));
+        cairo_pattern_set_extend(p, extend == Extend::Pad      ? CAIRO_EXTEND_PAD
+                                    : extend == Extend::Repeat ? CAIRO_EXTEND_REPEAT
+                                                               : CAIRO_EXTEND_REFLECT);
+        const auto quality =
+            static_cast<ImageQuality>(std::min<std::uint32_t>((d[6] >> 4) & 3u, 2u));
+        cairo_pattern_set_filter(p, quality == ImageQuality::Low      ? CAIRO_FILTER_NEAREST
+                                    : quality == ImageQuality::Medium ? CAIRO_FILTER_GOOD
+                                                                      : CAIRO_FILTER_BEST);
+        const float a = f32(d[7]);
+        alpha = std::isnan(a) ? 0.0 : std::clamp(static_cast<double>(a), 0.0, 1.0);
+        return p;
+      }
+      default:
+        return nullptr;
+    }
+  }
+
+  void draw_path(std::uint32_t tag, const std::uint32_t* d, std::uint32_t at) {
+    const Layer& layer = top();
+    const bool stroke = (style_.flags_and_miter_limit & 2u) != 0;
+    Stroke k;
+    double margin = 1.0;
+    if (stroke) {
+      k = decode_stroke(style_);
+      if (!(k.width > 0.0) || !std::isfinite(k.width)) return;
+      const double scale = std::max(std::abs(transform_.a) + std::abs(transform_.c),
+                                    std::abs(transform_.b) + std::abs(transform_.d));
+      margin += k.width * scale * std::max(k.miter_limit, 1.0);
+    }
+    PixelBox box;
+    if (tag == draw_tag::Sweep) box = device_box(path_, transform_, margin);
+    double alpha = 1.0;
+    cairo_pattern_t* pattern = brush(tag, d, at, box, alpha);
+    if (!pattern) return;
+    cairo_t* cr = layer.cr;
+    cairo_new_path(cr);
+    set_matrix(layer, transform_);
+    append_path(cr, path_);
+    if (stroke) {
+      set_stroke(cr, k);
+    } else {
+      cairo_set_fill_rule(cr, (style_.flags_and_miter_limit & 1u) ? CAIRO_FILL_RULE_EVEN_ODD
+                                                                  : CAIRO_FILL_RULE_WINDING);
+    }
+    paint_path(layer, pattern, alpha, stroke);
+    cairo_pattern_destroy(pattern);
+    cairo_new_path(cr);
+  }
+
+  void begin_clip(const std::uint32_t* d, bool path_ok, bool isolated) {
+    Layer layer;
+    const std::uint32_t mode = d[0];
+    layer.blend.mix = static_cast<Mix>(
+        std::min<std::uint32_t>(mode & 0xffu, static_cast<std::uint32_t>(Mix::Luminosity)));
+    layer.blend.compose = static_cast<Compose>(
+        std::min<std::uint32_t>((mode >> 8) & 0xffu, static_cast<std::uint32_t>(Compose::Xor)));
+    layer.luminance = (mode >> 16) & 1u;
+    const float a = f32(d[1]);
+    layer.alpha = std::isnan(a) ? 0.f : std::clamp(a, 0.f, 1.f);
+    if (path_ok) layer.clip = path_;  // an unusable clip path clips everything away
+    layer.clip_transform = path_ok ? transform_ : Affine::scale(0.0);
+    layer.clip_rule = (style_.flags_and_miter_limit & 1u) ? FillRule::EvenOdd : FillRule::NonZero;
+    const bool plain =
+        !isolated && !layer.luminance && layer.blend == BlendMode{} && layer.alpha >= 1.f;
+    if (plain) {
+      Layer view = top();
+      view.kind = Layer::Kind::ClipOnly;
+      open_clip(view, layer);
+      stack_.push_back(view);
+    } else {
+      stack_.push_back(open_group(top(), std::move(layer)));
+    }
+  }
+
+  void end_clip() {
+    if (stack_.size() <= 1) return;
+    Layer layer = std::move(stack_.back());
+    stack_.pop_back();
+    if (layer.kind == Layer::Kind::ClipOnly) {
+      cairo_restore(layer.cr);
+    } else {
+      close_group(stack_.back(), layer);
+    }
+  }
+
+  void glyphs(const std::uint32_t* d, std::uint32_t at) {
+    const auto& runs = enc_.resources.glyph_runs;
+    if (d[0] >= runs.size()) return;
+    const std::uint32_t tag = d[1];
+    double alpha = 1.0;
+    cairo_pattern_t* pattern = brush(tag, d + 2, at + 2, layer_box(top()), alpha);
+    if (!pattern) return;
+    double bitmap_alpha = alpha;
+    std::uint32_t solid = 0;
+    if (tag == draw_tag::Color) {
+      const float a = f32(d[5]);
+      bitmap_alpha = std::isnan(a) ? 0.0 : std::clamp(static_cast<double>(a), 0.0, 1.0);
+      auto ch = [](float v) { return std::isnan(v) ? 0.f : v; };
+      solid = premul_argb({ch(f32(d[2])), ch(f32(d[3])), ch(f32(d[4])), ch(f32(d[5]))});
+    }
+    draw_glyph_run(top(), impl_.glyphs, enc_.resources, runs[d[0]], pattern, alpha, bitmap_alpha,
+                   tag == draw_tag::Color ? &solid : nullptr);
+    cairo_pattern_destroy(pattern);
+  }
+
+  const Encoding& enc_;
+  Caches& impl_;
+  std::vector<Layer> stack_;
+  std::unordered_map<std::uint32_t, const RampPatch*> ramps_;
+  std::unordered_map<std::uint32_t, const ImagePatch*> images_;
+  std::vector<bool> isolated_;
+  std::vector<PathEl> path_;
+  std::size_t pt_ = 0, pd_ = 0, ti_ = 0, si_ = 0;
+  Affine transform_;
+  Style style_;
+};
+
+}  // namespace
+
+void replay(const Encoding& encoding, Caches& caches, const Layer& root) {
+  Replay(encoding, caches, root).run();
+}
+
+}  // namespace plat::vector::detail
