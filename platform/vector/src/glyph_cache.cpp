@@ -19,6 +19,7 @@ namespace plat::vector::detail {
 namespace {
 
 constexpr std::size_t kMaxGlyphs = 8192;
+constexpr std::size_t kMaxFaces = 64;
 
 struct FaceKey {
   std::uint64_t font_id;
@@ -304,6 +305,14 @@ std::size_t GlyphCache::size() const {
 
 void GlyphCache::trim() {
   if (impl_->glyphs.size() > kMaxGlyphs || impl_->masks.size() > kMaxGlyphs * 4) impl_->clear();
+  if (impl_->faces.size() > kMaxFaces) {
+    // Many font blobs seen: drop them all (the glyphs first, they come from these faces).
+    impl_->clear();
+    for (auto& [k, f] : impl_->faces) {
+      if (f.face) FT_Done_Face(f.face);
+    }
+    impl_->faces.clear();
+  }
 }
 
 }  // namespace plat::vector::detail

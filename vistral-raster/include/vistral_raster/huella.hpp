@@ -3,7 +3,9 @@
 // part of a scene changed. Kept in memory only; stable across runs and threads.
 #pragma once
 
-#define XXH_STATIC_LINKING_ONLY
+#ifndef XXH_STATIC_LINKING_ONLY
+#define XXH_STATIC_LINKING_ONLY  // the hasher's state lives inline, not on the heap
+#endif
 #include <xxhash.h>
 
 #include <array>
