@@ -35,7 +35,7 @@ struct Armado {
   float bpm = 96.f;                     // tempo used throughout
   float duracion = 4.f;                 // the material in whole 4-beat bars, at least 4
   korin_core::Track melodia;            // "Melodía": the material's notes, sorted by start
-  std::vector<AcordeEnTiempo> acordes;  // in time order
+  std::vector<AcordeEnTiempo> acordes;  // found in time order; a given list kept as it is
   std::vector<korin_genesis::Section> secciones;
   korin_core::Score score;         // the arranged song
   std::optional<LoopRitmo> ritmo;  // the groove lifted from the recording, if any
