@@ -1,0 +1,332 @@
+// The node store: creating and linking nodes, styles, dirty marking, the per-node caches and
+// the entry point of a computation.
+#include "plat/layout/engine.hpp"
+
+#include <fmt/format.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <utility>
+
+#include "internal.hpp"
+
+namespace plat::layout {
+
+using detail::Cache;
+using detail::CacheEntry;
+using detail::Index;
+using detail::LayoutInput;
+using detail::LayoutOutput;
+using detail::RunMode;
+
+std::string to_string(const Error& e) {
+  switch (e.kind) {
+    case ErrorKind::InvalidNode:
+      return fmt::format("invalid node {}", e.node);
+    case ErrorKind::InvalidChild:
+      return fmt::format("invalid child node {}", e.node);
+    case ErrorKind::ChildHasParent:
+      return fmt::format("node {} already has a parent", e.node);
+    case ErrorKind::RepeatedChild:
+      return fmt::format("node {} appears twice among the children", e.node);
+    case ErrorKind::TooManyNodes:
+      return "too many nodes";
+  }
+  return "unknown layout error";
+}
+
+struct Engine::Impl {
+  detail::Tree tree;
+};
+
+namespace detail {
+
+std::optional<Index> Tree::index_of(NodeId id) const {
+  if ((id >> 32) != generation) return std::nullopt;
+  const auto i = static_cast<Index>(id & 0xFFFFFFFFu);
+  if (i >= nodes.size()) return std::nullopt;
+  return i;
+}
+
+namespace {
+
+bool entry_matches(const CacheEntry& e, const LayoutInput& in) {
+  const Size<float> s = e.output.size;
+  return (in.known_dimensions.width == e.known.width || in.known_dimensions.width == s.width) &&
+         (in.known_dimensions.height == e.known.height || in.known_dimensions.height == s.height) &&
+         (in.known_dimensions.width ||
+          roughly_equal(e.available.width, in.available_space.width)) &&
+         (in.known_dimensions.height ||
+          roughly_equal(e.available.height, in.available_space.height));
+}
+
+bool same_inputs(const CacheEntry& e, const LayoutInput& in) {
+  return e.known.width == in.known_dimensions.width &&
+         e.known.height == in.known_dimensions.height &&
+         roughly_equal(e.available.width, in.available_space.width) &&
+         roughly_equal(e.available.height, in.available_space.height);
+}
+
+const LayoutOutput* cache_get(const Cache& c, std::uint8_t mode, const LayoutInput& in, bool leaf) {
+  if (c.mode != mode) return nullptr;
+  if (c.has_final && entry_matches(c.final_layout, in)) return &c.final_layout.output;
+  // A leaf positions no children, so a sizing result serves a full layout as well.
+  if (in.run_mode == RunMode::PerformLayout && !leaf) return nullptr;
+  for (std::size_t i = 0; i < c.size_count; ++i) {
+    if (entry_matches(c.sizes[i], in)) return &c.sizes[i].output;
+  }
+  return nullptr;
+}
+
+void cache_put(Cache& c, std::uint8_t mode, const LayoutInput& in, const LayoutOutput& out) {
+  if (c.mode != mode) {
+    c.clear();
+    c.mode = mode;
+  }
+  const CacheEntry e{in.known_dimensions, in.available_space, out};
+  if (in.run_mode == RunMode::PerformLayout) {
+    c.final_layout = e;
+    c.has_final = true;
+    return;
+  }
+  for (std::size_t i = 0; i < c.size_count; ++i) {
+    if (same_inputs(c.sizes[i], in)) {
+      c.sizes[i] = e;
+      return;
+    }
+  }
+  if (c.size_count < Cache::kSizeEntries) {
+    c.sizes[c.size_count++] = e;
+    return;
+  }
+  c.sizes[c.next_slot] = e;
+  c.next_slot = static_cast<std::uint8_t>((c.next_slot + 1) % Cache::kSizeEntries);
+}
+
+}  // namespace
+
+LayoutOutput Context::layout_child(Index n, const LayoutInput& in) {
+  Node& node = tree_.nodes[n];
+  if (in.run_mode == RunMode::PerformHiddenLayout) {
+    hide(n);
+    return {};
+  }
+  const std::uint8_t mode = measure_ ? 2 : 1;
+  const bool leaf = node.children.empty();
+  if (const LayoutOutput* hit = cache_get(node.cache, mode, in, leaf)) return *hit;
+
+  ++node.computes;
+  LayoutOutput out;
+  if (node.style.display == Display::None) {
+    for (Index c : node.children)
+      hide(c);
+  } else if (leaf) {
+    out = compute_leaf(*this, n, in);
+  } else if (node.style.display == Display::Flex) {
+    out = compute_flexbox(*this, n, in);
+  } else {
+    // Grid containers lay out as block containers until grid layout exists.
+    out = compute_block(*this, n, in);
+  }
+  cache_put(tree_.nodes[n].cache, mode, in, out);
+  return out;
+}
+
+Size<float> Context::measure_child(Index n, Size<OptF> known, Size<OptF> parent,
+                                   Size<AvailableSpace> available, SizingMode sizing) {
+  LayoutInput in;
+  in.run_mode = RunMode::ComputeSize;
+  in.sizing_mode = sizing;
+  in.known_dimensions = known;
+  in.parent_size = parent;
+  in.available_space = available;
+  return layout_child(n, in).size;
+}
+
+LayoutOutput Context::perform_child(Index n, Size<OptF> known, Size<OptF> parent,
+                                    Size<AvailableSpace> available, SizingMode sizing,
+                                    Line<bool> collapsible) {
+  LayoutInput in;
+  in.run_mode = RunMode::PerformLayout;
+  in.sizing_mode = sizing;
+  in.known_dimensions = known;
+  in.parent_size = parent;
+  in.available_space = available;
+  in.vertical_margins_are_collapsible = collapsible;
+  return layout_child(n, in);
+}
+
+void Context::hide(Index n) {
+  Node& node = tree_.nodes[n];
+  node.unrounded = Layout{};
+  node.cache.clear();
+  for (Index c : node.children)
+    hide(c);
+}
+
+Size<float> Context::measure_leaf(Index n, Size<OptF> known, Size<AvailableSpace> available) {
+  if (!measure_) return {};
+  return (*measure_)(known, available, tree_.id_of(n));
+}
+
+}  // namespace detail
+
+namespace {
+
+[[noreturn]] void invalid_id(NodeId id) {
+  std::fprintf(stderr, "plat::layout: node %llu is not in the tree\n",
+               static_cast<unsigned long long>(id));
+  std::abort();
+}
+
+}  // namespace
+
+Engine::Engine() : Engine(16) {}
+
+Engine::Engine(std::size_t capacity) : impl_(std::make_unique<Impl>()) {
+  impl_->tree.nodes.reserve(capacity);
+}
+
+Engine::~Engine() = default;
+Engine::Engine(Engine&&) noexcept = default;
+Engine& Engine::operator=(Engine&&) noexcept = default;
+
+std::expected<NodeId, Error> Engine::new_leaf(Style style) {
+  return new_with_children(std::move(style), {});
+}
+
+std::expected<NodeId, Error> Engine::new_with_children(Style style,
+                                                       std::span<const NodeId> children) {
+  auto& t = impl_->tree;
+  if (t.nodes.size() >= std::numeric_limits<Index>::max()) {
+    return std::unexpected(Error{ErrorKind::TooManyNodes, 0});
+  }
+  const auto self = static_cast<Index>(t.nodes.size());
+  std::vector<Index> kids;
+  kids.reserve(children.size());
+  for (NodeId c : children) {
+    const auto i = t.index_of(c);
+    if (!i) return std::unexpected(Error{ErrorKind::InvalidChild, c});
+    if (t.nodes[*i].parent != detail::kNoParent) {
+      return std::unexpected(Error{ErrorKind::ChildHasParent, c});
+    }
+    for (Index k : kids) {
+      if (k == *i) return std::unexpected(Error{ErrorKind::RepeatedChild, c});
+    }
+    kids.push_back(*i);
+  }
+  for (Index k : kids)
+    t.nodes[k].parent = self;
+  detail::Node node;
+  node.style = std::move(style);
+  node.children = std::move(kids);
+  node.child_ids.assign(children.begin(), children.end());
+  t.nodes.push_back(std::move(node));
+  return t.id_of(self);
+}
+
+void Engine::clear() {
+  auto& t = impl_->tree;
+  t.nodes.clear();
+  ++t.generation;
+}
+
+bool Engine::contains(NodeId node) const {
+  return impl_->tree.index_of(node).has_value();
+}
+
+std::size_t Engine::node_count() const {
+  return impl_->tree.nodes.size();
+}
+
+namespace {
+
+detail::Node& at(detail::Tree& t, NodeId id) {
+  const auto i = t.index_of(id);
+  if (!i) invalid_id(id);
+  return t.nodes[*i];
+}
+
+}  // namespace
+
+const Style& Engine::style(NodeId node) const {
+  return at(impl_->tree, node).style;
+}
+
+std::span<const NodeId> Engine::children(NodeId node) const {
+  return at(impl_->tree, node).child_ids;
+}
+
+std::optional<NodeId> Engine::parent(NodeId node) const {
+  const Index p = at(impl_->tree, node).parent;
+  if (p == detail::kNoParent) return std::nullopt;
+  return impl_->tree.id_of(p);
+}
+
+std::expected<void, Error> Engine::set_style(NodeId node, Style style) {
+  const auto i = impl_->tree.index_of(node);
+  if (!i) return std::unexpected(Error{ErrorKind::InvalidNode, node});
+  if (impl_->tree.nodes[*i].style == style) return {};
+  impl_->tree.nodes[*i].style = std::move(style);
+  return mark_dirty(node);
+}
+
+std::expected<void, Error> Engine::mark_dirty(NodeId node) {
+  auto& t = impl_->tree;
+  const auto i = t.index_of(node);
+  if (!i) return std::unexpected(Error{ErrorKind::InvalidNode, node});
+  for (Index n = *i; n != detail::kNoParent; n = t.nodes[n].parent)
+    t.nodes[n].cache.clear();
+  return {};
+}
+
+bool Engine::dirty(NodeId node) const {
+  return at(impl_->tree, node).cache.empty();
+}
+
+void Engine::set_rounding(bool on) {
+  impl_->tree.rounding = on;
+}
+
+bool Engine::rounding() const {
+  return impl_->tree.rounding;
+}
+
+namespace {
+
+std::expected<void, Error> run(detail::Tree& t, NodeId root, Size<AvailableSpace> available,
+                               const MeasureFn* measure) {
+  const auto i = t.index_of(root);
+  if (!i) return std::unexpected(Error{ErrorKind::InvalidNode, root});
+  detail::Context cx(t, measure);
+  detail::compute_root(cx, *i, available);
+  if (t.rounding) detail::round_layout(t, *i);
+  return {};
+}
+
+}  // namespace
+
+std::expected<void, Error> Engine::compute_layout(NodeId root, Size<AvailableSpace> available) {
+  return run(impl_->tree, root, available, nullptr);
+}
+
+std::expected<void, Error> Engine::compute_layout(NodeId root, Size<AvailableSpace> available,
+                                                  const MeasureFn& measure) {
+  return run(impl_->tree, root, available, &measure);
+}
+
+const Layout& Engine::layout(NodeId node) const {
+  const auto& n = at(impl_->tree, node);
+  return impl_->tree.rounding ? n.rounded : n.unrounded;
+}
+
+const Layout& Engine::unrounded_layout(NodeId node) const {
+  return at(impl_->tree, node).unrounded;
+}
+
+std::uint64_t Engine::compute_count(NodeId node) const {
+  return at(impl_->tree, node).computes;
+}
+
+}  // namespace plat::layout

@@ -1,0 +1,114 @@
+// The flexbox algorithm's working state, shared by its two halves: sizing along the main
+// axis (flex.cpp) and cross sizes, alignment and placement (flex_align.cpp).
+#pragma once
+
+#include <vector>
+
+#include "internal.hpp"
+
+namespace plat::layout::detail::flex {
+
+struct Item {
+  Index node = 0;
+  Size<OptF> size{};
+  Size<OptF> min_size{};
+  Size<OptF> max_size{};
+  Sides<OptF> inset{};
+  Sides<float> margin{};
+  Sides<bool> margin_is_auto{};
+  Sides<float> padding{};
+  Sides<float> border{};
+  AlignItems align_self = AlignItems::Stretch;
+  Point<Overflow> overflow{};
+  float flex_grow = 0.0f;
+  float flex_shrink = 1.0f;
+
+  float flex_basis = 0.0f;        // border-box flex base size
+  float inner_flex_basis = 0.0f;  // flex base size without padding and border
+  float resolved_min_main = 0.0f;
+  float violation = 0.0f;
+  bool frozen = false;
+  float content_flex_fraction = 0.0f;
+  Size<float> hypothetical_inner{};
+  Size<float> hypothetical_outer{};
+  Size<float> target{};
+  Size<float> outer_target{};
+  float baseline = 0.0f;
+  float offset_main = 0.0f;
+  float offset_cross = 0.0f;
+};
+
+struct FlexLine {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  float cross_size = 0.0f;
+  float offset_cross = 0.0f;
+};
+
+struct Constants {
+  bool row = true;
+  bool reverse = false;
+  bool wrap = false;
+  bool wrap_reverse = false;
+  Size<OptF> min_size{};
+  Size<OptF> max_size{};
+  Sides<float> margin{};
+  Sides<float> border{};
+  Sides<float> content_box_inset{};  // padding, border and scroll bar gutter
+  Point<float> scrollbar_gutter{};
+  Size<float> gap{};
+  AlignItems align_items = AlignItems::Stretch;
+  AlignContent align_content = AlignContent::Stretch;
+  std::optional<AlignContent> justify_content;
+  Size<OptF> node_outer_size{};
+  Size<OptF> node_inner_size{};
+  Size<float> container_size{};
+  Size<float> inner_container_size{};
+};
+
+inline float gap_sum(float gap, std::size_t count) {
+  return count < 2 ? 0.0f : gap * static_cast<float>(count - 1);
+}
+
+// Distributed alignments fall back when there is one item or no room to distribute.
+AlignContent alignment_fallback(float free_space, std::size_t count, AlignContent mode);
+// Offset before an item (or line): the first gets the leading space, the others a gap plus
+// their share of the free space.
+float alignment_offset(float free_space, std::size_t count, float gap, AlignContent mode,
+                       bool reversed, bool first);
+
+// Main-axis half.
+std::vector<Item> generate_items(Context& cx, Index node, const Constants& k);
+void determine_flex_base_size(Context& cx, const Constants& k, Size<AvailableSpace> available,
+                              std::vector<Item>& items);
+std::vector<FlexLine> collect_lines(const Constants& k, Size<AvailableSpace> available,
+                                    std::vector<Item>& items);
+void determine_container_main_size(Context& cx, Size<AvailableSpace> available,
+                                   std::vector<FlexLine>& lines, std::vector<Item>& items,
+                                   Constants& k);
+void resolve_flexible_lengths(const FlexLine& line, std::vector<Item>& items, const Constants& k);
+
+// Cross-axis half.
+void determine_hypothetical_cross_size(Context& cx, const FlexLine& line, std::vector<Item>& items,
+                                       const Constants& k, Size<AvailableSpace> available);
+void calculate_baselines(Context& cx, Size<OptF> node_size, Size<AvailableSpace> available,
+                         const std::vector<FlexLine>& lines, std::vector<Item>& items,
+                         const Constants& k);
+void calculate_cross_size(std::vector<FlexLine>& lines, const std::vector<Item>& items,
+                          Size<OptF> node_size, const Constants& k);
+void handle_align_content_stretch(std::vector<FlexLine>& lines, Size<OptF> node_size,
+                                  const Constants& k);
+void determine_used_cross_size(Context& cx, const std::vector<FlexLine>& lines,
+                               std::vector<Item>& items, const Constants& k);
+void distribute_remaining_free_space(const std::vector<FlexLine>& lines, std::vector<Item>& items,
+                                     const Constants& k);
+void resolve_cross_axis_auto_margins(const std::vector<FlexLine>& lines, std::vector<Item>& items,
+                                     const Constants& k);
+float determine_container_cross_size(const std::vector<FlexLine>& lines, Size<OptF> node_size,
+                                     Constants& k);
+void align_lines(std::vector<FlexLine>& lines, const Constants& k, float total_cross);
+Size<float> final_layout_pass(Context& cx, std::vector<FlexLine>& lines, std::vector<Item>& items,
+                              const Constants& k);
+Size<float> layout_absolute_children(Context& cx, Index node, const Constants& k);
+
+}  // namespace plat::layout::detail::flex

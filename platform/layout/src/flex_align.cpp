@@ -1,0 +1,410 @@
+// Flexbox, second half: cross sizes of items and lines, main and cross alignment, the final
+// placement of every item, and absolutely positioned children of a flex container.
+#include <cmath>
+
+#include "flex.hpp"
+
+namespace plat::layout::detail::flex {
+namespace {
+
+float pb_cross(const Item& it, bool row) {
+  return cross_sum(it.padding, row) + cross_sum(it.border, row);
+}
+
+bool cross_margins_auto(const Item& it, bool row) {
+  return cross_start(it.margin_is_auto, row) || cross_end(it.margin_is_auto, row);
+}
+
+// Offset of an item in its line's cross axis by align-self.
+float cross_alignment(AlignItems align, float free_space, float max_baseline, float baseline,
+                      const Constants& k) {
+  switch (align) {
+    case AlignItems::Start:
+      return 0.0f;
+    case AlignItems::End:
+      return free_space;
+    case AlignItems::FlexEnd:
+      return k.wrap_reverse ? 0.0f : free_space;
+    case AlignItems::Center:
+      return free_space / 2.0f;
+    case AlignItems::Baseline:
+      if (k.row) return max_baseline - baseline;
+      return k.wrap_reverse ? free_space : 0.0f;
+    case AlignItems::FlexStart:
+    case AlignItems::Stretch:
+      return k.wrap_reverse ? free_space : 0.0f;
+  }
+  return 0.0f;
+}
+
+}  // namespace
+
+void determine_hypothetical_cross_size(Context& cx, const FlexLine& line, std::vector<Item>& items,
+                                       const Constants& k, Size<AvailableSpace> available) {
+  const bool row = k.row;
+  for (std::size_t i = line.begin; i < line.end; ++i) {
+    Item& it = items[i];
+    const float pb = pb_cross(it, row);
+    const OptF lo = cross_of(it.min_size, row);
+    const OptF hi = cross_of(it.max_size, row);
+    const OptF cross = max_of(clamp(cross_of(it.size, row), lo, hi), pb);
+    float inner = 0.0f;
+    if (cross) {
+      inner = *cross;
+    } else {
+      AvailableSpace cross_space = sub(cross_of(available, row), cross_sum(it.margin, row));
+      cross_space = clamp(cross_space, lo, hi);
+      if (cross_space.is_definite()) cross_space.value = std::max(cross_space.value, pb);
+      const Size<OptF> known = from_main_cross<OptF>(main_of(it.target, row), std::nullopt, row);
+      const Size<AvailableSpace> space = from_main_cross(
+          AvailableSpace::definite(main_of(k.container_size, row)), cross_space, row);
+      const Size<float> measured =
+          cx.measure_child(it.node, known, k.node_inner_size, space, SizingMode::ContentSize);
+      inner = std::max(clamp(cross_of(measured, row), lo, hi), pb);
+    }
+    cross_of(it.hypothetical_inner, row) = inner;
+    cross_of(it.hypothetical_outer, row) = inner + cross_sum(it.margin, row);
+  }
+}
+
+void calculate_baselines(Context& cx, Size<OptF> node_size, Size<AvailableSpace> available,
+                         const std::vector<FlexLine>& lines, std::vector<Item>& items,
+                         const Constants& k) {
+  // Baselines align along the cross axis only where it is the block axis: rows.
+  if (!k.row) return;
+  for (const FlexLine& line : lines) {
+    std::size_t count = 0;
+    for (std::size_t i = line.begin; i < line.end; ++i) {
+      if (items[i].align_self == AlignItems::Baseline) ++count;
+    }
+    if (count <= 1) continue;
+    for (std::size_t i = line.begin; i < line.end; ++i) {
+      Item& it = items[i];
+      if (it.align_self != AlignItems::Baseline) continue;
+      const LayoutOutput out = cx.perform_child(
+          it.node, {it.target.width, it.hypothetical_inner.height}, k.node_inner_size,
+          {AvailableSpace::definite(k.container_size.width),
+           set(available.height, node_size.height)},
+          SizingMode::ContentSize, {false, false});
+      it.baseline = out.first_baseline.value_or(out.size.height) + it.margin.top;
+    }
+  }
+}
+
+void calculate_cross_size(std::vector<FlexLine>& lines, const std::vector<Item>& items,
+                          Size<OptF> node_size, const Constants& k) {
+  const bool row = k.row;
+  const float inset = cross_sum(k.content_box_inset, row);
+  const OptF lo = cross_of(k.min_size, row);
+  const OptF hi = cross_of(k.max_size, row);
+  // A single line in a container of definite cross size takes the container's inner size.
+  if (!k.wrap && cross_of(node_size, row)) {
+    lines[0].cross_size = std::max(clamp(*cross_of(node_size, row), lo, hi) - inset, 0.0f);
+    return;
+  }
+  for (FlexLine& line : lines) {
+    float max_baseline = 0.0f;
+    for (std::size_t i = line.begin; i < line.end; ++i) {
+      max_baseline = std::max(max_baseline, items[i].baseline);
+    }
+    float size = 0.0f;
+    for (std::size_t i = line.begin; i < line.end; ++i) {
+      const Item& it = items[i];
+      float outer = cross_of(it.hypothetical_outer, row);
+      if (it.align_self == AlignItems::Baseline && !cross_margins_auto(it, row)) {
+        outer += max_baseline - it.baseline;
+      }
+      size = std::max(size, outer);
+    }
+    line.cross_size = size;
+  }
+  if (!k.wrap) lines[0].cross_size = clamp(lines[0].cross_size, sub(lo, inset), sub(hi, inset));
+}
+
+void handle_align_content_stretch(std::vector<FlexLine>& lines, Size<OptF> node_size,
+                                  const Constants& k) {
+  if (k.align_content != AlignContent::Stretch) return;
+  const bool row = k.row;
+  const OptF lo = cross_of(k.min_size, row);
+  const OptF hi = cross_of(k.max_size, row);
+  const OptF outer = clamp(cross_of(node_size, row) ? cross_of(node_size, row) : lo, lo, hi);
+  const float min_inner =
+      outer ? std::max(*outer - cross_sum(k.content_box_inset, row), 0.0f) : 0.0f;
+  float total = gap_sum(cross_of(k.gap, row), lines.size());
+  for (const FlexLine& line : lines)
+    total += line.cross_size;
+  if (total < min_inner) {
+    const float extra = (min_inner - total) / static_cast<float>(lines.size());
+    for (FlexLine& line : lines)
+      line.cross_size += extra;
+  }
+}
+
+void determine_used_cross_size(Context& cx, const std::vector<FlexLine>& lines,
+                               std::vector<Item>& items, const Constants& k) {
+  const bool row = k.row;
+  for (const FlexLine& line : lines) {
+    for (std::size_t i = line.begin; i < line.end; ++i) {
+      Item& it = items[i];
+      const Style& s = cx.style(it.node);
+      float cross = cross_of(it.hypothetical_inner, row);
+      if (it.align_self == AlignItems::Stretch && !cross_margins_auto(it, row) &&
+          cross_of(s.size, row).is_auto()) {
+        // Stretching honours max sizes without transferring them through the aspect ratio.
+        const float pb = pb_cross(it, row);
+        OptF hi = resolve(cross_of(s.max_size, row), cross_of(k.node_inner_size, row));
+        if (hi && s.box_sizing == BoxSizing::ContentBox) *hi += pb;
+        cross = std::max(
+            clamp(line.cross_size - cross_sum(it.margin, row), cross_of(it.min_size, row), hi), pb);
+      }
+      cross_of(it.target, row) = cross;
+      cross_of(it.outer_target, row) = cross + cross_sum(it.margin, row);
+    }
+  }
+}
+
+void distribute_remaining_free_space(const std::vector<FlexLine>& lines, std::vector<Item>& items,
+                                     const Constants& k) {
+  const bool row = k.row;
+  for (const FlexLine& line : lines) {
+    const std::size_t count = line.end - line.begin;
+    float used = gap_sum(main_of(k.gap, row), count);
+    int auto_margins = 0;
+    for (std::size_t i = line.begin; i < line.end; ++i) {
+      used += main_of(items[i].outer_target, row);
+      auto_margins += main_start(items[i].margin_is_auto, row) ? 1 : 0;
+      auto_margins += main_end(items[i].margin_is_auto, row) ? 1 : 0;
+    }
+    const float free = main_of(k.inner_container_size, row) - used;
+    if (free > 0.0f && auto_margins > 0) {
+      const float share = free / static_cast<float>(auto_margins);
+      for (std::size_t i = line.begin; i < line.end; ++i) {
+        Item& it = items[i];
+        if (main_start(it.margin_is_auto, row)) main_start(it.margin, row) = share;
+        if (main_end(it.margin_is_auto, row)) main_end(it.margin, row) = share;
+      }
+      continue;
+    }
+    const AlignContent mode =
+        alignment_fallback(free, count, k.justify_content.value_or(AlignContent::FlexStart));
+    // Items are placed from the physical start, so a reversed line is walked backwards.
+    for (std::size_t n = 0; n < count; ++n) {
+      const std::size_t i = k.reverse ? line.end - 1 - n : line.begin + n;
+      items[i].offset_main =
+          alignment_offset(free, count, main_of(k.gap, row), mode, k.reverse, n == 0);
+    }
+  }
+}
+
+void resolve_cross_axis_auto_margins(const std::vector<FlexLine>& lines, std::vector<Item>& items,
+                                     const Constants& k) {
+  const bool row = k.row;
+  for (const FlexLine& line : lines) {
+    float max_baseline = 0.0f;
+    for (std::size_t i = line.begin; i < line.end; ++i) {
+      max_baseline = std::max(max_baseline, items[i].baseline);
+    }
+    for (std::size_t i = line.begin; i < line.end; ++i) {
+      Item& it = items[i];
+      const float free = line.cross_size - cross_of(it.outer_target, row);
+      const bool start_auto = cross_start(it.margin_is_auto, row);
+      const bool end_auto = cross_end(it.margin_is_auto, row);
+      if (start_auto && end_auto) {
+        cross_start(it.margin, row) = std::max(free, 0.0f) / 2.0f;
+        cross_end(it.margin, row) = free - std::max(free, 0.0f) / 2.0f;
+      } else if (start_auto) {
+        cross_start(it.margin, row) = std::max(free, 0.0f);
+      } else if (end_auto) {
+        cross_end(it.margin, row) = free;
+      } else {
+        it.offset_cross = cross_alignment(it.align_self, free, max_baseline, it.baseline, k);
+      }
+    }
+  }
+}
+
+float determine_container_cross_size(const std::vector<FlexLine>& lines, Size<OptF> node_size,
+                                     Constants& k) {
+  const bool row = k.row;
+  float total = 0.0f;
+  for (const FlexLine& line : lines)
+    total += line.cross_size;
+  const float inset = cross_sum(k.content_box_inset, row);
+  const float gutter = row ? k.scrollbar_gutter.y : k.scrollbar_gutter.x;
+  const float outer =
+      std::max(clamp(cross_of(node_size, row)
+                         .value_or(total + gap_sum(cross_of(k.gap, row), lines.size()) + inset),
+                     cross_of(k.min_size, row), cross_of(k.max_size, row)),
+               inset - gutter);
+  cross_of(k.container_size, row) = outer;
+  cross_of(k.inner_container_size, row) = std::max(outer - inset, 0.0f);
+  return total;
+}
+
+void align_lines(std::vector<FlexLine>& lines, const Constants& k, float total_cross) {
+  const std::size_t count = lines.size();
+  const float gap = cross_of(k.gap, k.row);
+  const float free = cross_of(k.inner_container_size, k.row) - total_cross - gap_sum(gap, count);
+  // A single-line container packs its line at the start: align-content does not apply.
+  const AlignContent mode =
+      k.wrap ? alignment_fallback(free, count, k.align_content) : AlignContent::FlexStart;
+  for (std::size_t n = 0; n < count; ++n) {
+    const std::size_t i = k.wrap_reverse ? count - 1 - n : n;
+    lines[i].offset_cross = alignment_offset(free, count, gap, mode, k.wrap_reverse, n == 0);
+  }
+}
+
+Size<float> final_layout_pass(Context& cx, std::vector<FlexLine>& lines, std::vector<Item>& items,
+                              const Constants& k) {
+  const bool row = k.row;
+  Size<float> content{};
+  float offset_cross = cross_start(k.content_box_inset, row);
+  for (std::size_t ln = 0; ln < lines.size(); ++ln) {
+    FlexLine& line = lines[k.wrap_reverse ? lines.size() - 1 - ln : ln];
+    float offset_main = main_start(k.content_box_inset, row);
+    const std::size_t count = line.end - line.begin;
+    for (std::size_t n = 0; n < count; ++n) {
+      Item& it = items[k.reverse ? line.end - 1 - n : line.begin + n];
+      const LayoutOutput out = cx.perform_child(it.node, some(it.target), k.node_inner_size,
+                                                {AvailableSpace::definite(k.container_size.width),
+                                                 AvailableSpace::definite(k.container_size.height)},
+                                                SizingMode::ContentSize, {false, false});
+      const OptF rel_main = main_start(it.inset, row) ? main_start(it.inset, row)
+                            : main_end(it.inset, row) ? OptF(-*main_end(it.inset, row))
+                                                      : std::nullopt;
+      const OptF rel_cross = cross_start(it.inset, row) ? cross_start(it.inset, row)
+                             : cross_end(it.inset, row) ? OptF(-*cross_end(it.inset, row))
+                                                        : std::nullopt;
+      const float pos_main =
+          offset_main + it.offset_main + main_start(it.margin, row) + rel_main.value_or(0.0f);
+      const float pos_cross = offset_cross + line.offset_cross + it.offset_cross +
+                              cross_start(it.margin, row) + rel_cross.value_or(0.0f);
+      Layout l;
+      l.location = row ? Point<float>{pos_main, pos_cross} : Point<float>{pos_cross, pos_main};
+      l.size = out.size;
+      l.content_size = out.content_size;
+      l.padding = it.padding;
+      l.border = it.border;
+      l.margin = it.margin;
+      cx.set_layout(it.node, l);
+      // From here on the baseline is measured from the container's top edge.
+      it.baseline = l.location.y + out.first_baseline.value_or(out.size.height);
+
+      offset_main += it.offset_main + main_sum(it.margin, row) + main_of(out.size, row);
+      const bool clips = it.overflow.x != Overflow::Visible || it.overflow.y != Overflow::Visible;
+      const Size<float> extent = clips ? out.size : max_of(out.size, out.content_size);
+      content.width = std::max(content.width, l.location.x + extent.width);
+      content.height = std::max(content.height, l.location.y + extent.height);
+    }
+    offset_cross += line.offset_cross + line.cross_size;
+  }
+  return content;
+}
+
+Size<float> layout_absolute_children(Context& cx, Index node, const Constants& k) {
+  const bool row = k.row;
+  const Size<float> area{k.container_size.width - horizontal(k.border) - k.scrollbar_gutter.x,
+                         k.container_size.height - vertical(k.border) - k.scrollbar_gutter.y};
+  Size<float> content{};
+  for (Index c : cx.children(node)) {
+    const Style& s = cx.style(c);
+    if (s.display == Display::None || s.position != Position::Absolute) continue;
+    const Sides<OptF> margin = resolve_margin(s.margin, area.width);
+    const Sides<float> padding = resolve_sides(s.padding, area.width);
+    const Sides<float> border = resolve_sides(s.border, area.width);
+    const Size<float> pb_sum = sum_axes(padding + border);
+    const OptF left = resolve(s.inset.left, area.width);
+    const OptF right = resolve(s.inset.right, area.width);
+    const OptF top = resolve(s.inset.top, area.height);
+    const OptF bottom = resolve(s.inset.bottom, area.height);
+    ResolvedSizes r = resolve_sizes(s, some(area), pb_sum);
+    r.min = max_of(or_else(r.min, some(pb_sum)), pb_sum);
+    Size<OptF> known = clamp(r.size, r.min, r.max);
+    // Both insets of an axis fix the size in that axis.
+    if (!known.width && left && right) {
+      known.width = std::max(
+          area.width - margin.left.value_or(0.0f) - margin.right.value_or(0.0f) - *left - *right,
+          0.0f);
+      known = clamp(apply_aspect_ratio(known, s.aspect_ratio), r.min, r.max);
+    }
+    if (!known.height && top && bottom) {
+      known.height = std::max(
+          area.height - margin.top.value_or(0.0f) - margin.bottom.value_or(0.0f) - *top - *bottom,
+          0.0f);
+      known = clamp(apply_aspect_ratio(known, s.aspect_ratio), r.min, r.max);
+    }
+    // Shrink-to-fit inside the room the insets leave.
+    const Size<float> room{area.width - left.value_or(0.0f) - right.value_or(0.0f) -
+                               margin.left.value_or(0.0f) - margin.right.value_or(0.0f),
+                           area.height - top.value_or(0.0f) - bottom.value_or(0.0f) -
+                               margin.top.value_or(0.0f) - margin.bottom.value_or(0.0f)};
+    const LayoutOutput out =
+        cx.perform_child(c, known, k.node_inner_size,
+                         {AvailableSpace::definite(clamp(room.width, r.min.width, r.max.width)),
+                          AvailableSpace::definite(clamp(room.height, r.min.height, r.max.height))},
+                         SizingMode::InherentSize, {false, false});
+    const Size<float> size = value_or(clamp(known, r.min, r.max), out.size);
+
+    // Auto margins take the free room of an axis whose insets are both set.
+    Sides<float> m{margin.left.value_or(0.0f), margin.right.value_or(0.0f),
+                   margin.top.value_or(0.0f), margin.bottom.value_or(0.0f)};
+    auto auto_axis = [](OptF start_inset, OptF end_inset, OptF& ms, OptF& me, float& rs, float& re,
+                        float extent, float sz) {
+      if (!start_inset || !end_inset || (ms && me)) return;
+      const float free =
+          extent - *start_inset - *end_inset - sz - ms.value_or(0.0f) - me.value_or(0.0f);
+      if (!ms && !me) {
+        rs = std::max(free, 0.0f) / 2.0f;
+        re = free - rs;
+      } else if (!ms) {
+        rs = free;
+      } else {
+        re = free;
+      }
+    };
+    Sides<OptF> mm = margin;
+    auto_axis(left, right, mm.left, mm.right, m.left, m.right, area.width, size.width);
+    auto_axis(top, bottom, mm.top, mm.bottom, m.top, m.bottom, area.height, size.height);
+
+    // An axis without insets puts the box where it would stand as the container's sole item.
+    auto static_main = [&] {
+      const float inner = main_of(k.inner_container_size, row);
+      const float free = inner - main_of(size, row) - main_sum(m, row);
+      const AlignContent mode =
+          alignment_fallback(free, 1, k.justify_content.value_or(AlignContent::FlexStart));
+      return main_start(k.content_box_inset, row) - main_start(k.border, row) +
+             alignment_offset(free, 1, 0.0f, mode, k.reverse, true) + main_start(m, row);
+    };
+    auto static_cross = [&] {
+      const float inner = cross_of(k.inner_container_size, row);
+      const float free = inner - cross_of(size, row) - cross_sum(m, row);
+      const AlignItems align = s.align_self.value_or(k.align_items);
+      return cross_start(k.content_box_inset, row) - cross_start(k.border, row) +
+             cross_alignment(align == AlignItems::Baseline ? AlignItems::FlexStart : align, free,
+                             0.0f, 0.0f, k) +
+             cross_start(m, row);
+    };
+    auto place = [](OptF start_inset, OptF end_inset, float ms, float me, float extent, float sz,
+                    float fallback) {
+      if (start_inset) return *start_inset + ms;
+      if (end_inset) return extent - sz - *end_inset - me;
+      return fallback;
+    };
+    const float sx = row ? static_main() : static_cross();
+    const float sy = row ? static_cross() : static_main();
+    Layout l;
+    l.location = {k.border.left + place(left, right, m.left, m.right, area.width, size.width, sx),
+                  k.border.top + place(top, bottom, m.top, m.bottom, area.height, size.height, sy)};
+    l.size = size;
+    l.content_size = out.content_size;
+    l.padding = padding;
+    l.border = border;
+    l.margin = m;
+    cx.set_layout(c, l);
+    content.width = std::max(content.width, l.location.x + size.width);
+    content.height = std::max(content.height, l.location.y + size.height);
+  }
+  return content;
+}
+
+}  // namespace plat::layout::detail::flex

@@ -1,0 +1,315 @@
+// Shared pieces of the layout algorithms: optional-float arithmetic, style resolution, the
+// inputs and outputs of one node's layout, the node store with its caches, and the entry
+// points each algorithm file provides.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "plat/layout/engine.hpp"
+
+namespace plat::layout::detail {
+
+using OptF = std::optional<float>;
+using Index = std::uint32_t;
+inline constexpr Index kNoParent = 0xFFFFFFFFu;
+
+// --- optional arithmetic: an absent operand leaves the other value as it is ---
+inline OptF add(OptF a, OptF b) {
+  return a && b ? OptF(*a + *b) : a;
+}
+inline OptF sub(OptF a, OptF b) {
+  return a && b ? OptF(*a - *b) : a;
+}
+inline OptF max_of(OptF a, OptF b) {
+  return a && b ? OptF(std::max(*a, *b)) : a;
+}
+inline OptF min_of(OptF a, OptF b) {
+  return a && b ? OptF(std::min(*a, *b)) : a;
+}
+inline float max_of(float a, OptF b) {
+  return b ? std::max(a, *b) : a;
+}
+inline float min_of(float a, OptF b) {
+  return b ? std::min(a, *b) : a;
+}
+// CSS clamping: the maximum applies first and the minimum wins over it.
+inline float clamp(float v, OptF lo, OptF hi) {
+  return max_of(min_of(v, hi), lo);
+}
+inline OptF clamp(OptF v, OptF lo, OptF hi) {
+  return v ? OptF(clamp(*v, lo, hi)) : v;
+}
+
+template <class T, class F>
+Size<T> map(Size<T> s, F f) {
+  return {f(s.width), f(s.height)};
+}
+inline Size<OptF> add(Size<OptF> a, Size<float> b) {
+  return {add(a.width, b.width), add(a.height, b.height)};
+}
+inline Size<OptF> sub(Size<OptF> a, Size<float> b) {
+  return {sub(a.width, b.width), sub(a.height, b.height)};
+}
+inline Size<OptF> clamp(Size<OptF> v, Size<OptF> lo, Size<OptF> hi) {
+  return {clamp(v.width, lo.width, hi.width), clamp(v.height, lo.height, hi.height)};
+}
+inline Size<OptF> max_of(Size<OptF> a, Size<float> b) {
+  return {max_of(a.width, b.width), max_of(a.height, b.height)};
+}
+// a where present, else b.
+inline Size<OptF> or_else(Size<OptF> a, Size<OptF> b) {
+  return {a.width ? a.width : b.width, a.height ? a.height : b.height};
+}
+inline Size<float> value_or(Size<OptF> a, Size<float> b) {
+  return {a.width.value_or(b.width), a.height.value_or(b.height)};
+}
+inline Size<OptF> some(Size<float> s) {
+  return {s.width, s.height};
+}
+inline Size<float> max_of(Size<float> a, Size<float> b) {
+  return {std::max(a.width, b.width), std::max(a.height, b.height)};
+}
+
+inline AvailableSpace sub(AvailableSpace a, float b) {
+  return a.is_definite() ? AvailableSpace::definite(a.value - b) : a;
+}
+inline AvailableSpace clamp(AvailableSpace a, OptF lo, OptF hi) {
+  return a.is_definite() ? AvailableSpace::definite(clamp(a.value, lo, hi)) : a;
+}
+// A known size turns the available space definite.
+inline AvailableSpace set(AvailableSpace a, OptF v) {
+  return v ? AvailableSpace::definite(*v) : a;
+}
+inline bool roughly_equal(AvailableSpace a, AvailableSpace b) {
+  if (a.kind != b.kind) return false;
+  return a.kind != AvailableKind::Definite || std::abs(a.value - b.value) < 1e-6f;
+}
+
+inline float horizontal(const Sides<float>& s) {
+  return s.left + s.right;
+}
+inline float vertical(const Sides<float>& s) {
+  return s.top + s.bottom;
+}
+inline Size<float> sum_axes(const Sides<float>& s) {
+  return {horizontal(s), vertical(s)};
+}
+inline Sides<float> operator+(const Sides<float>& a, const Sides<float>& b) {
+  return {a.left + b.left, a.right + b.right, a.top + b.top, a.bottom + b.bottom};
+}
+
+// --- axis helpers: row means the main axis is horizontal ---
+template <class T>
+T& main_of(Size<T>& s, bool row) {
+  return row ? s.width : s.height;
+}
+template <class T>
+T& cross_of(Size<T>& s, bool row) {
+  return row ? s.height : s.width;
+}
+template <class T>
+const T& main_of(const Size<T>& s, bool row) {
+  return row ? s.width : s.height;
+}
+template <class T>
+const T& cross_of(const Size<T>& s, bool row) {
+  return row ? s.height : s.width;
+}
+template <class T>
+Size<T> from_main_cross(T main, T cross, bool row) {
+  return row ? Size<T>{main, cross} : Size<T>{cross, main};
+}
+template <class T>
+T& main_start(Sides<T>& s, bool row) {
+  return row ? s.left : s.top;
+}
+template <class T>
+T& main_end(Sides<T>& s, bool row) {
+  return row ? s.right : s.bottom;
+}
+template <class T>
+T& cross_start(Sides<T>& s, bool row) {
+  return row ? s.top : s.left;
+}
+template <class T>
+T& cross_end(Sides<T>& s, bool row) {
+  return row ? s.bottom : s.right;
+}
+template <class T>
+T main_start(const Sides<T>& s, bool row) {
+  return row ? s.left : s.top;
+}
+template <class T>
+T main_end(const Sides<T>& s, bool row) {
+  return row ? s.right : s.bottom;
+}
+template <class T>
+T cross_start(const Sides<T>& s, bool row) {
+  return row ? s.top : s.left;
+}
+template <class T>
+T cross_end(const Sides<T>& s, bool row) {
+  return row ? s.bottom : s.right;
+}
+inline float main_sum(const Sides<float>& s, bool row) {
+  return row ? horizontal(s) : vertical(s);
+}
+inline float cross_sum(const Sides<float>& s, bool row) {
+  return row ? vertical(s) : horizontal(s);
+}
+
+// --- style resolution ---
+OptF resolve(Dimension d, OptF basis);
+float resolve_or_zero(Dimension d, OptF basis);
+float resolve_or_zero(LengthPercentage d, OptF basis);
+Size<OptF> resolve(Size<Dimension> s, Size<OptF> basis);
+// Margins (auto as absent) against the containing block's width.
+Sides<OptF> resolve_margin(const Sides<Dimension>& m, OptF width);
+// Auto margins and insets as zero; every side against the containing block's width.
+Sides<float> resolve_sides(const Sides<Dimension>& s, OptF width);
+Sides<float> resolve_sides(const Sides<LengthPercentage>& s, OptF width);
+// Fills one missing side of a size from the other and the aspect ratio.
+Size<OptF> apply_aspect_ratio(Size<OptF> s, std::optional<float> ratio);
+bool is_scroll_container(Overflow o);
+// The reserved scroll bar room: x is the width taken from the right, y from the bottom.
+Point<float> scrollbar_gutter(const Style& s);
+// Padding plus border, against the containing block's width.
+Sides<float> padding_border(const Style& s, OptF width);
+
+// A style's size, min and max resolved against the parent, with aspect ratio and
+// box-sizing applied: all as border-box sizes.
+struct ResolvedSizes {
+  Size<OptF> size;
+  Size<OptF> min;
+  Size<OptF> max;
+};
+ResolvedSizes resolve_sizes(const Style& s, Size<OptF> parent, Size<float> padding_border_sum);
+
+// --- one node's layout call ---
+enum class RunMode : std::uint8_t { PerformLayout, ComputeSize, PerformHiddenLayout };
+// ContentSize ignores the node's own size styles (the parent has applied them).
+enum class SizingMode : std::uint8_t { ContentSize, InherentSize };
+
+struct LayoutInput {
+  RunMode run_mode = RunMode::PerformLayout;
+  SizingMode sizing_mode = SizingMode::InherentSize;
+  Size<OptF> known_dimensions{};
+  Size<OptF> parent_size{};
+  Size<AvailableSpace> available_space{};
+  Line<bool> vertical_margins_are_collapsible{false, false};
+};
+
+// The collapsed set of adjoining vertical margins.
+struct MarginSet {
+  float positive = 0.0f;
+  float negative = 0.0f;
+
+  static MarginSet from(float m) { return m >= 0.0f ? MarginSet{m, 0.0f} : MarginSet{0.0f, m}; }
+  MarginSet with(float m) const {
+    return m >= 0.0f ? MarginSet{std::max(positive, m), negative}
+                     : MarginSet{positive, std::min(negative, m)};
+  }
+  MarginSet with(MarginSet o) const {
+    return {std::max(positive, o.positive), std::min(negative, o.negative)};
+  }
+  float resolve() const { return positive + negative; }
+};
+
+struct LayoutOutput {
+  Size<float> size{};
+  Size<float> content_size{};
+  std::optional<float> first_baseline;  // from the top of the border box
+  MarginSet top_margin{};
+  MarginSet bottom_margin{};
+  bool margins_can_collapse_through = false;
+
+  static LayoutOutput of_size(Size<float> s) {
+    LayoutOutput o;
+    o.size = s;
+    return o;
+  }
+};
+
+// --- per-node caches ---
+struct CacheEntry {
+  Size<OptF> known{};
+  Size<AvailableSpace> available{};
+  LayoutOutput output{};
+};
+
+struct Cache {
+  static constexpr std::size_t kSizeEntries = 16;
+  std::uint8_t mode = 0;  // 1 without a measure callback, 2 with one; 0 when empty
+  bool has_final = false;
+  CacheEntry final_layout{};  // the last full layout: the children's boxes match it
+  std::uint8_t size_count = 0;
+  std::uint8_t next_slot = 0;  // oldest entry, replaced when full
+  std::array<CacheEntry, kSizeEntries> sizes{};
+
+  bool empty() const { return mode == 0; }
+  void clear() {
+    mode = 0;
+    has_final = false;
+    size_count = 0;
+    next_slot = 0;
+  }
+};
+
+struct Node {
+  Style style;
+  std::vector<Index> children;
+  std::vector<NodeId> child_ids;
+  Index parent = kNoParent;
+  Cache cache;
+  Layout unrounded{};
+  Layout rounded{};
+  std::uint64_t computes = 0;
+};
+
+struct Tree {
+  std::vector<Node> nodes;
+  std::uint32_t generation = 0;
+  bool rounding = true;
+
+  NodeId id_of(Index i) const { return (std::uint64_t{generation} << 32) | i; }
+  std::optional<Index> index_of(NodeId id) const;
+};
+
+// One computation: the tree, the measure callback and the cache mode in use.
+class Context {
+ public:
+  Context(Tree& tree, const MeasureFn* measure) : tree_(tree), measure_(measure) {}
+
+  const Style& style(Index n) const { return tree_.nodes[n].style; }
+  const std::vector<Index>& children(Index n) const { return tree_.nodes[n].children; }
+  void set_layout(Index n, const Layout& l) { tree_.nodes[n].unrounded = l; }
+
+  // Lays out (or sizes) a child, through its cache.
+  LayoutOutput layout_child(Index n, const LayoutInput& in);
+  Size<float> measure_child(Index n, Size<OptF> known, Size<OptF> parent,
+                            Size<AvailableSpace> available, SizingMode sizing);
+  LayoutOutput perform_child(Index n, Size<OptF> known, Size<OptF> parent,
+                             Size<AvailableSpace> available, SizingMode sizing,
+                             Line<bool> collapsible);
+  // Zero boxes for a hidden subtree.
+  void hide(Index n);
+  // The leaf's measure callback, or zero without one.
+  Size<float> measure_leaf(Index n, Size<OptF> known, Size<AvailableSpace> available);
+
+ private:
+  Tree& tree_;
+  const MeasureFn* measure_;
+};
+
+// --- the algorithms ---
+LayoutOutput compute_flexbox(Context& cx, Index node, const LayoutInput& in);
+LayoutOutput compute_block(Context& cx, Index node, const LayoutInput& in);
+LayoutOutput compute_leaf(Context& cx, Index node, const LayoutInput& in);
+void compute_root(Context& cx, Index root, Size<AvailableSpace> available);
+void round_layout(Tree& tree, Index root);
+
+}  // namespace plat::layout::detail

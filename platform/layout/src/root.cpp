@@ -1,0 +1,61 @@
+// A computation's entry (the root sized inside the available space) and the rounding pass.
+#include <cmath>
+
+#include "internal.hpp"
+
+namespace plat::layout::detail {
+
+void compute_root(Context& cx, Index root, Size<AvailableSpace> available) {
+  const Style& s = cx.style(root);
+  const Size<OptF> parent{available.width.as_option(), available.height.as_option()};
+  const Sides<float> margin = resolve_sides(s.margin, parent.width);
+  const Sides<float> padding = resolve_sides(s.padding, parent.width);
+  const Sides<float> border = resolve_sides(s.border, parent.width);
+  const Size<float> pb_sum = sum_axes(padding + border);
+  const ResolvedSizes r = resolve_sizes(s, parent, pb_sum);
+
+  // The root is a block-level box of the window: without a width of its own it fills the
+  // available width.
+  Size<OptF> known = clamp(r.size, r.min, r.max);
+  if (!known.width && available.width.is_definite()) {
+    known.width = clamp(available.width.value - horizontal(margin), r.min.width, r.max.width);
+  }
+  known = max_of(apply_aspect_ratio(known, s.aspect_ratio), pb_sum);
+
+  const LayoutOutput out =
+      cx.perform_child(root, known, parent, available, SizingMode::InherentSize, {false, false});
+  Layout l;
+  l.size = out.size;
+  l.content_size = out.content_size;
+  l.padding = padding;
+  l.border = border;
+  l.margin = margin;
+  cx.set_layout(root, l);
+}
+
+namespace {
+
+void round_node(Tree& t, Index n, float abs_x, float abs_y) {
+  Node& node = t.nodes[n];
+  const Layout& u = node.unrounded;
+  abs_x += u.location.x;
+  abs_y += u.location.y;
+  Layout r = u;
+  r.location = {std::round(u.location.x), std::round(u.location.y)};
+  // Both edges are rounded in absolute terms, so adjacent boxes share their edges.
+  r.size = {std::round(abs_x + u.size.width) - std::round(abs_x),
+            std::round(abs_y + u.size.height) - std::round(abs_y)};
+  r.content_size = {std::round(abs_x + u.content_size.width) - std::round(abs_x),
+                    std::round(abs_y + u.content_size.height) - std::round(abs_y)};
+  node.rounded = r;
+  for (Index c : node.children)
+    round_node(t, c, abs_x, abs_y);
+}
+
+}  // namespace
+
+void round_layout(Tree& tree, Index root) {
+  round_node(tree, root, 0.0f, 0.0f);
+}
+
+}  // namespace plat::layout::detail

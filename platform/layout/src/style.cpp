@@ -1,0 +1,135 @@
+// Style equality by bit pattern and the resolution of style values into pixels.
+#include "plat/layout/style.hpp"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+#include "internal.hpp"
+
+namespace plat::layout {
+namespace {
+
+bool same(float a, float b) {
+  return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+bool same(std::optional<float> a, std::optional<float> b) {
+  return a.has_value() == b.has_value() && (!a || same(*a, *b));
+}
+template <class T>
+bool same(const Sides<T>& a, const Sides<T>& b) {
+  return a.left == b.left && a.right == b.right && a.top == b.top && a.bottom == b.bottom;
+}
+template <class T>
+bool same(const Size<T>& a, const Size<T>& b) {
+  return a.width == b.width && a.height == b.height;
+}
+
+}  // namespace
+
+bool operator==(const LengthPercentage& a, const LengthPercentage& b) {
+  return a.unit == b.unit && same(a.value, b.value);
+}
+
+bool operator==(const Dimension& a, const Dimension& b) {
+  return a.unit == b.unit && same(a.value, b.value);
+}
+
+bool operator==(const TrackSizing& a, const TrackSizing& b) {
+  return a.unit == b.unit && same(a.value, b.value) && a.fit_percent == b.fit_percent;
+}
+
+bool operator==(const Style& a, const Style& b) {
+  return a.display == b.display && a.box_sizing == b.box_sizing && a.overflow.x == b.overflow.x &&
+         a.overflow.y == b.overflow.y && same(a.scrollbar_width, b.scrollbar_width) &&
+         a.position == b.position && same(a.inset, b.inset) && same(a.size, b.size) &&
+         same(a.min_size, b.min_size) && same(a.max_size, b.max_size) &&
+         same(a.aspect_ratio, b.aspect_ratio) && same(a.margin, b.margin) &&
+         same(a.padding, b.padding) && same(a.border, b.border) && same(a.gap, b.gap) &&
+         a.align_items == b.align_items && a.align_self == b.align_self &&
+         a.justify_items == b.justify_items && a.justify_self == b.justify_self &&
+         a.align_content == b.align_content && a.justify_content == b.justify_content &&
+         a.flex_direction == b.flex_direction && a.flex_wrap == b.flex_wrap &&
+         a.flex_basis == b.flex_basis && same(a.flex_grow, b.flex_grow) &&
+         same(a.flex_shrink, b.flex_shrink) && a.grid_template_rows == b.grid_template_rows &&
+         a.grid_template_columns == b.grid_template_columns &&
+         a.grid_row_names == b.grid_row_names && a.grid_column_names == b.grid_column_names &&
+         a.grid_template_areas == b.grid_template_areas && a.grid_auto_rows == b.grid_auto_rows &&
+         a.grid_auto_columns == b.grid_auto_columns && a.grid_auto_flow == b.grid_auto_flow &&
+         a.grid_row.start == b.grid_row.start && a.grid_row.end == b.grid_row.end &&
+         a.grid_column.start == b.grid_column.start && a.grid_column.end == b.grid_column.end;
+}
+
+namespace detail {
+
+OptF resolve(Dimension d, OptF basis) {
+  switch (d.unit) {
+    case Unit::Length:
+      return d.value;
+    case Unit::Percent:
+      return basis ? OptF(*basis * d.value) : std::nullopt;
+    case Unit::Auto:
+      break;
+  }
+  return std::nullopt;
+}
+
+float resolve_or_zero(Dimension d, OptF basis) {
+  return resolve(d, basis).value_or(0.0f);
+}
+
+float resolve_or_zero(LengthPercentage d, OptF basis) {
+  if (d.unit == Unit::Percent) return basis ? *basis * d.value : 0.0f;
+  return d.value;
+}
+
+Size<OptF> resolve(Size<Dimension> s, Size<OptF> basis) {
+  return {resolve(s.width, basis.width), resolve(s.height, basis.height)};
+}
+
+Sides<OptF> resolve_margin(const Sides<Dimension>& m, OptF width) {
+  return {resolve(m.left, width), resolve(m.right, width), resolve(m.top, width),
+          resolve(m.bottom, width)};
+}
+
+Sides<float> resolve_sides(const Sides<Dimension>& s, OptF width) {
+  return {resolve_or_zero(s.left, width), resolve_or_zero(s.right, width),
+          resolve_or_zero(s.top, width), resolve_or_zero(s.bottom, width)};
+}
+
+Sides<float> resolve_sides(const Sides<LengthPercentage>& s, OptF width) {
+  return {resolve_or_zero(s.left, width), resolve_or_zero(s.right, width),
+          resolve_or_zero(s.top, width), resolve_or_zero(s.bottom, width)};
+}
+
+Size<OptF> apply_aspect_ratio(Size<OptF> s, std::optional<float> ratio) {
+  if (!ratio || !(*ratio > 0.0f) || !std::isfinite(*ratio)) return s;
+  if (s.width && !s.height) return {s.width, *s.width / *ratio};
+  if (s.height && !s.width) return {*s.height * *ratio, s.height};
+  return s;
+}
+
+bool is_scroll_container(Overflow o) {
+  return o == Overflow::Hidden || o == Overflow::Scroll;
+}
+
+Point<float> scrollbar_gutter(const Style& s) {
+  // A vertical scroller (overflow-y) takes width; a horizontal one takes height.
+  return {s.overflow.y == Overflow::Scroll ? s.scrollbar_width : 0.0f,
+          s.overflow.x == Overflow::Scroll ? s.scrollbar_width : 0.0f};
+}
+
+Sides<float> padding_border(const Style& s, OptF width) {
+  return resolve_sides(s.padding, width) + resolve_sides(s.border, width);
+}
+
+ResolvedSizes resolve_sizes(const Style& s, Size<OptF> parent, Size<float> pb_sum) {
+  const Size<float> adjust = s.box_sizing == BoxSizing::ContentBox ? pb_sum : Size<float>{};
+  auto one = [&](Size<Dimension> d) {
+    return add(apply_aspect_ratio(resolve(d, parent), s.aspect_ratio), adjust);
+  };
+  return {one(s.size), one(s.min_size), one(s.max_size)};
+}
+
+}  // namespace detail
+}  // namespace plat::layout
