@@ -128,7 +128,19 @@ ResolvedSizes resolve_sizes(const Style& s, Size<OptF> parent, Size<float> pb_su
   auto one = [&](Size<Dimension> d) {
     return add(apply_aspect_ratio(resolve(d, parent), s.aspect_ratio), adjust);
   };
-  return {one(s.size), one(s.min_size), one(s.max_size)};
+  ResolvedSizes r{one(s.size), one(s.min_size), one(s.max_size)};
+  // A limit transferred through the aspect ratio never overrides a definite size of its own.
+  const Size<OptF> own_min = add(resolve(s.min_size, parent), adjust);
+  const Size<OptF> own_max = add(resolve(s.max_size, parent), adjust);
+  if (resolve(s.size.width, parent.width)) {
+    r.min.width = own_min.width;
+    r.max.width = own_max.width;
+  }
+  if (resolve(s.size.height, parent.height)) {
+    r.min.height = own_min.height;
+    r.max.height = own_max.height;
+  }
+  return r;
 }
 
 }  // namespace detail
