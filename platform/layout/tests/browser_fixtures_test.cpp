@@ -229,7 +229,9 @@ struct InlineBoxes {
     }
     const int per_line = std::clamp(static_cast<int>(std::floor(room / w + 1e-4f)), 1, n);
     const int lines = (n + per_line - 1) / per_line;
-    return {known.width.value_or(static_cast<float>(per_line) * w),
+    // A block's fit-content width: the room, between its min- and max-content widths.
+    const float fit = std::clamp(room, w, static_cast<float>(n) * w);
+    return {known.width.value_or(fit),
             known.height.value_or(static_cast<float>(lines) * h)};
   }
 };
