@@ -231,8 +231,7 @@ struct InlineBoxes {
     const int lines = (n + per_line - 1) / per_line;
     // A block's fit-content width: the room, between its min- and max-content widths.
     const float fit = std::clamp(room, w, static_cast<float>(n) * w);
-    return {known.width.value_or(fit),
-            known.height.value_or(static_cast<float>(lines) * h)};
+    return {known.width.value_or(fit), known.height.value_or(static_cast<float>(lines) * h)};
   }
 };
 
