@@ -216,13 +216,29 @@ std::vector<Item> generate_items(Context& cx, Index node, const Constants& k) {
   return items;
 }
 
+void resolve_auto_min(Context& cx, Item& it, const Constants& k) {
+  if (!it.min_pending) return;
+  it.min_pending = false;
+  const bool row = k.row;
+  Size<OptF> child_parent{};
+  cross_of(child_parent, row) = cross_of(k.node_inner_size, row);
+  const float pb_main = main_sum(it.padding, row) + main_sum(it.border, row);
+  const float min_content = main_of(
+      cx.measure_child(it.node, child_known(it, it.min_cross_space, row), child_parent,
+                       from_main_cross(AvailableSpace::min_content(), it.min_cross_space, row),
+                       SizingMode::ContentSize),
+      row);
+  it.resolved_min_main = std::max(
+      min_of(min_of(min_content, main_of(it.size, row)), main_of(it.max_size, row)), pb_main);
+}
+
 void determine_flex_base_size(Context& cx, const Constants& k, Size<AvailableSpace> available,
                               std::vector<Item>& items) {
   const bool row = k.row;
   for (Item& it : items) {
     const Style& s = cx.style(it.node);
-    const Size<OptF> child_parent =
-        from_main_cross<OptF>(std::nullopt, cross_of(k.node_inner_size, row), row);
+    Size<OptF> child_parent{};
+    cross_of(child_parent, row) = cross_of(k.node_inner_size, row);
     const AvailableSpace cross_space = child_cross_space(cross_of(available, row), it, row);
     const Size<OptF> known = child_known(it, cross_space, row);
 
@@ -233,6 +249,7 @@ void determine_flex_base_size(Context& cx, const Constants& k, Size<AvailableSpa
     // A definite flex basis or main size is the base size (an aspect ratio has already turned
     // a definite cross size into a main size); otherwise the item's max-content size.
     if (!basis) basis = main_of(it.size, row);
+    const bool measured = !basis && main_of(available, row).kind != AvailableKind::MinContent;
     if (!basis) {
       const AvailableSpace main_space = main_of(available, row).kind == AvailableKind::MinContent
                                             ? AvailableSpace::min_content()
@@ -256,13 +273,12 @@ void determine_flex_base_size(Context& cx, const Constants& k, Size<AvailableSpa
     if (style_min) {
       it.resolved_min_main = *style_min;
     } else {
-      const float min_content =
-          main_of(cx.measure_child(it.node, known, child_parent,
-                                   from_main_cross(AvailableSpace::min_content(), cross_space, row),
-                                   SizingMode::ContentSize),
-                  row);
-      it.resolved_min_main = std::max(
-          min_of(min_of(min_content, main_of(it.size, row)), main_of(it.max_size, row)), pb_main);
+      it.min_cross_space = cross_space;
+      it.min_pending = true;
+      it.resolved_min_main = pb_main;
+      // A content-based base size is at least the min-content size, so the minimum matters
+      // only once the line shrinks; measure it then.
+      if (!measured) resolve_auto_min(cx, it, k);
     }
     const float hypo =
         clamp(it.flex_basis, std::max(it.resolved_min_main, pb_main), main_of(it.max_size, row));
@@ -353,7 +369,8 @@ void determine_container_main_size(Context& cx, Size<AvailableSpace> available,
   main_of(k.node_outer_size, row) = outer;
 }
 
-void resolve_flexible_lengths(const FlexLine& line, std::vector<Item>& items, const Constants& k) {
+void resolve_flexible_lengths(Context& cx, const FlexLine& line, std::vector<Item>& items,
+                              const Constants& k) {
   const bool row = k.row;
   const float gaps = gap_sum(main_of(k.gap, row), line.end - line.begin);
   const float inner = main_of(k.node_inner_size, row).value_or(0.0f);
@@ -364,6 +381,10 @@ void resolve_flexible_lengths(const FlexLine& line, std::vector<Item>& items, co
   }
   const bool growing = hypothetical_sum < inner;
   const bool shrinking = hypothetical_sum > inner;
+  if (shrinking) {
+    for (std::size_t i = line.begin; i < line.end; ++i)
+      resolve_auto_min(cx, items[i], k);
+  }
 
   // Items that cannot flex keep their hypothetical size.
   for (std::size_t i = line.begin; i < line.end; ++i) {
@@ -492,7 +513,7 @@ LayoutOutput compute_flexbox(Context& cx, Index node, const LayoutInput& in) {
   }
 
   for (const FlexLine& line : lines)
-    resolve_flexible_lengths(line, items, k);
+    resolve_flexible_lengths(cx, line, items, k);
   for (const FlexLine& line : lines) {
     determine_hypothetical_cross_size(cx, line, items, k, available);
   }

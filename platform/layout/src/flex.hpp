@@ -26,6 +26,8 @@ struct Item {
   float flex_basis = 0.0f;        // border-box flex base size
   float inner_flex_basis = 0.0f;  // flex base size without padding and border
   float resolved_min_main = 0.0f;
+  bool min_pending = false;  // automatic minimum not measured yet
+  AvailableSpace min_cross_space{};
   float violation = 0.0f;
   bool frozen = false;
   float content_flex_fraction = 0.0f;
@@ -86,7 +88,10 @@ std::vector<FlexLine> collect_lines(const Constants& k, Size<AvailableSpace> ava
 void determine_container_main_size(Context& cx, Size<AvailableSpace> available,
                                    std::vector<FlexLine>& lines, std::vector<Item>& items,
                                    Constants& k);
-void resolve_flexible_lengths(const FlexLine& line, std::vector<Item>& items, const Constants& k);
+// Measures a pending automatic minimum size.
+void resolve_auto_min(Context& cx, Item& it, const Constants& k);
+void resolve_flexible_lengths(Context& cx, const FlexLine& line, std::vector<Item>& items,
+                              const Constants& k);
 
 // Cross-axis half.
 void determine_hypothetical_cross_size(Context& cx, const FlexLine& line, std::vector<Item>& items,

@@ -1,0 +1,120 @@
+// Layout of frame-sized trees: 1,000 and 10,000 nodes, laid out from scratch, again unchanged,
+// and after one leaf was marked dirty. Goals on the development machine: a full layout of
+// 1,000 nodes within 0.3 ms and of 10,000 within 3 ms.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+#include "plat/layout/engine.hpp"
+
+namespace {
+
+using namespace plat::layout;
+
+// Sections (columns) of rows (wrapping rows) of leaves; text-like leaves are measured.
+struct Frame {
+  Engine engine;
+  NodeId root{};
+  std::vector<NodeId> leaves;
+
+  explicit Frame(int nodes) {
+    const int per_row = 9;
+    const int rows_per_section = 10;
+    const int section_size = rows_per_section * (per_row + 1) + 1;
+    const int sections = std::max(1, nodes / section_size);
+    std::vector<NodeId> section_ids;
+    for (int s = 0; s < sections; ++s) {
+      std::vector<NodeId> row_ids;
+      for (int r = 0; r < rows_per_section; ++r) {
+        std::vector<NodeId> kids;
+        for (int l = 0; l < per_row; ++l) {
+          Style leaf;
+          if (l % 3 == 0) {
+            leaf.size.width = Dimension::length(24);
+            leaf.size.height = Dimension::length(24);
+          } else {
+            leaf.flex_grow = 1;
+            leaf.margin.left = Dimension::length(4);
+          }
+          kids.push_back(*engine.new_leaf(leaf));
+          leaves.push_back(kids.back());
+        }
+        Style row;
+        row.flex_wrap = FlexWrap::Wrap;
+        row.align_items = AlignItems::Center;
+        row.padding.left = LengthPercentage::length(8);
+        row.gap.width = LengthPercentage::length(4);
+        row_ids.push_back(*engine.new_with_children(row, kids));
+      }
+      Style section;
+      section.flex_direction = FlexDirection::Column;
+      section.flex_grow = 1;
+      section_ids.push_back(*engine.new_with_children(section, row_ids));
+    }
+    Style root_style;
+    root_style.size = {Dimension::length(1200), Dimension::length(640)};
+    root_style.flex_wrap = FlexWrap::Wrap;
+    root = *engine.new_with_children(root_style, section_ids);
+  }
+};
+
+Size<float> measure(Size<std::optional<float>> known, Size<AvailableSpace> available, NodeId id) {
+  const float chars = static_cast<float>(4 + id % 11);
+  const float full = chars * 7.0f;
+  float room = full;
+  if (known.width) {
+    room = *known.width;
+  } else if (available.width.kind == AvailableKind::MinContent) {
+    room = 7.0f;
+  } else if (available.width.is_definite()) {
+    room = available.width.value;
+  }
+  const float lines = std::ceil(full / std::max(room, 7.0f));
+  return {known.width.value_or(std::min(full, std::max(room, 7.0f))),
+          known.height.value_or(lines * 14.0f)};
+}
+
+const Size<AvailableSpace> kWindow{AvailableSpace::definite(1200), AvailableSpace::definite(640)};
+
+void BM_FullLayout(benchmark::State& state) {
+  Frame f(static_cast<int>(state.range(0)));
+  auto fn = measure;
+  const MeasureFn m(fn);
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (NodeId leaf : f.leaves)
+      (void)f.engine.mark_dirty(leaf);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(f.engine.compute_layout(f.root, kWindow, m));
+  }
+  state.counters["nodes"] = static_cast<double>(f.engine.node_count());
+}
+
+void BM_UnchangedLayout(benchmark::State& state) {
+  Frame f(static_cast<int>(state.range(0)));
+  auto fn = measure;
+  const MeasureFn m(fn);
+  (void)f.engine.compute_layout(f.root, kWindow, m);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(f.engine.compute_layout(f.root, kWindow, m));
+  state.counters["nodes"] = static_cast<double>(f.engine.node_count());
+}
+
+void BM_OneDirtyLeaf(benchmark::State& state) {
+  Frame f(static_cast<int>(state.range(0)));
+  auto fn = measure;
+  const MeasureFn m(fn);
+  (void)f.engine.compute_layout(f.root, kWindow, m);
+  const NodeId leaf = f.leaves[f.leaves.size() / 2];
+  for (auto _ : state) {
+    (void)f.engine.mark_dirty(leaf);
+    benchmark::DoNotOptimize(f.engine.compute_layout(f.root, kWindow, m));
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_FullLayout)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UnchangedLayout)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OneDirtyLeaf)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
