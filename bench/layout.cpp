@@ -18,7 +18,9 @@ struct Frame {
   NodeId root{};
   std::vector<NodeId> leaves;
 
-  explicit Frame(int nodes) {
+  // wrapping: rows wrap and two thirds of the leaves are measured text; otherwise rows do not
+  // wrap and every leaf has a fixed size or grows.
+  Frame(int nodes, bool wrapping) {
     const int per_row = 9;
     const int rows_per_section = 10;
     const int section_size = rows_per_section * (per_row + 1) + 1;
@@ -30,10 +32,16 @@ struct Frame {
         std::vector<NodeId> kids;
         for (int l = 0; l < per_row; ++l) {
           Style leaf;
-          if (l % 3 == 0) {
+          if (l % 3 == 0 || !wrapping) {
             leaf.size.width = Dimension::length(24);
             leaf.size.height = Dimension::length(24);
-          } else {
+          }
+          if (l % 3 != 0) {
+            if (!wrapping) {
+              leaf.size.width = Dimension::auto_();
+              leaf.flex_basis = Dimension::length(0);
+              leaf.min_size.width = Dimension::length(0);
+            }
             leaf.flex_grow = 1;
             leaf.margin.left = Dimension::length(4);
           }
@@ -41,7 +49,7 @@ struct Frame {
           leaves.push_back(kids.back());
         }
         Style row;
-        row.flex_wrap = FlexWrap::Wrap;
+        row.flex_wrap = wrapping ? FlexWrap::Wrap : FlexWrap::NoWrap;
         row.align_items = AlignItems::Center;
         row.padding.left = LengthPercentage::length(8);
         row.gap.width = LengthPercentage::length(4);
@@ -78,7 +86,7 @@ Size<float> measure(Size<std::optional<float>> known, Size<AvailableSpace> avail
 const Size<AvailableSpace> kWindow{AvailableSpace::definite(1200), AvailableSpace::definite(640)};
 
 void BM_FullLayout(benchmark::State& state) {
-  Frame f(static_cast<int>(state.range(0)));
+  Frame f(static_cast<int>(state.range(0)), state.range(1) != 0);
   auto fn = measure;
   const MeasureFn m(fn);
   for (auto _ : state) {
@@ -92,7 +100,7 @@ void BM_FullLayout(benchmark::State& state) {
 }
 
 void BM_UnchangedLayout(benchmark::State& state) {
-  Frame f(static_cast<int>(state.range(0)));
+  Frame f(static_cast<int>(state.range(0)), state.range(1) != 0);
   auto fn = measure;
   const MeasureFn m(fn);
   (void)f.engine.compute_layout(f.root, kWindow, m);
@@ -102,7 +110,7 @@ void BM_UnchangedLayout(benchmark::State& state) {
 }
 
 void BM_OneDirtyLeaf(benchmark::State& state) {
-  Frame f(static_cast<int>(state.range(0)));
+  Frame f(static_cast<int>(state.range(0)), state.range(1) != 0);
   auto fn = measure;
   const MeasureFn m(fn);
   (void)f.engine.compute_layout(f.root, kWindow, m);
@@ -115,6 +123,8 @@ void BM_OneDirtyLeaf(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_FullLayout)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_UnchangedLayout)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_OneDirtyLeaf)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+// Arguments: node count, wrapping rows of measured leaves (1) or plain rows (0).
+#define KORIN_LAYOUT_SIZES ->Args({1000, 0})->Args({10000, 0})->Args({1000, 1})->Args({10000, 1})
+BENCHMARK(BM_FullLayout) KORIN_LAYOUT_SIZES->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UnchangedLayout) KORIN_LAYOUT_SIZES->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OneDirtyLeaf) KORIN_LAYOUT_SIZES->Unit(benchmark::kMicrosecond);

@@ -73,8 +73,8 @@ const LayoutOutput* cache_get(const Cache& c, std::uint8_t mode, const LayoutInp
   if (c.has_final && entry_matches(c.final_layout, in)) return &c.final_layout.output;
   // A leaf positions no children, so a sizing result serves a full layout as well.
   if (in.run_mode == RunMode::PerformLayout && !leaf) return nullptr;
-  for (std::size_t i = 0; i < c.size_count; ++i) {
-    if (entry_matches(c.sizes[i], in)) return &c.sizes[i].output;
+  for (const CacheEntry& e : c.sizes) {
+    if (entry_matches(e, in)) return &e.output;
   }
   return nullptr;
 }
@@ -90,14 +90,15 @@ void cache_put(Cache& c, std::uint8_t mode, const LayoutInput& in, const LayoutO
     c.has_final = true;
     return;
   }
-  for (std::size_t i = 0; i < c.size_count; ++i) {
-    if (same_inputs(c.sizes[i], in)) {
-      c.sizes[i] = e;
+  for (CacheEntry& old : c.sizes) {
+    if (same_inputs(old, in)) {
+      old = e;
       return;
     }
   }
-  if (c.size_count < Cache::kSizeEntries) {
-    c.sizes[c.size_count++] = e;
+  if (c.sizes.size() < Cache::kSizeEntries) {
+    if (c.sizes.empty()) c.sizes.reserve(4);
+    c.sizes.push_back(e);
     return;
   }
   c.sizes[c.next_slot] = e;

@@ -163,22 +163,49 @@ inline float cross_sum(const Sides<float>& s, bool row) {
 }
 
 // --- style resolution ---
-OptF resolve(Dimension d, OptF basis);
-float resolve_or_zero(Dimension d, OptF basis);
-float resolve_or_zero(LengthPercentage d, OptF basis);
-Size<OptF> resolve(Size<Dimension> s, Size<OptF> basis);
+inline OptF resolve(Dimension d, OptF basis) {
+  if (d.unit == Unit::Length) return d.value;
+  if (d.unit == Unit::Percent && basis) return *basis * d.value;
+  return std::nullopt;
+}
+inline float resolve_or_zero(Dimension d, OptF basis) {
+  return resolve(d, basis).value_or(0.0f);
+}
+inline float resolve_or_zero(LengthPercentage d, OptF basis) {
+  if (d.unit == Unit::Percent) return basis ? *basis * d.value : 0.0f;
+  return d.value;
+}
+inline Size<OptF> resolve(Size<Dimension> s, Size<OptF> basis) {
+  return {resolve(s.width, basis.width), resolve(s.height, basis.height)};
+}
 // Margins (auto as absent) against the containing block's width.
-Sides<OptF> resolve_margin(const Sides<Dimension>& m, OptF width);
+inline Sides<OptF> resolve_margin(const Sides<Dimension>& m, OptF width) {
+  return {resolve(m.left, width), resolve(m.right, width), resolve(m.top, width),
+          resolve(m.bottom, width)};
+}
 // Auto margins and insets as zero; every side against the containing block's width.
-Sides<float> resolve_sides(const Sides<Dimension>& s, OptF width);
-Sides<float> resolve_sides(const Sides<LengthPercentage>& s, OptF width);
+inline Sides<float> resolve_sides(const Sides<Dimension>& s, OptF width) {
+  return {resolve_or_zero(s.left, width), resolve_or_zero(s.right, width),
+          resolve_or_zero(s.top, width), resolve_or_zero(s.bottom, width)};
+}
+inline Sides<float> resolve_sides(const Sides<LengthPercentage>& s, OptF width) {
+  return {resolve_or_zero(s.left, width), resolve_or_zero(s.right, width),
+          resolve_or_zero(s.top, width), resolve_or_zero(s.bottom, width)};
+}
 // Fills one missing side of a size from the other and the aspect ratio.
 Size<OptF> apply_aspect_ratio(Size<OptF> s, std::optional<float> ratio);
-bool is_scroll_container(Overflow o);
+inline bool is_scroll_container(Overflow o) {
+  return o == Overflow::Hidden || o == Overflow::Scroll;
+}
 // The reserved scroll bar room: x is the width taken from the right, y from the bottom.
-Point<float> scrollbar_gutter(const Style& s);
+inline Point<float> scrollbar_gutter(const Style& s) {
+  return {s.overflow.y == Overflow::Scroll ? s.scrollbar_width : 0.0f,
+          s.overflow.x == Overflow::Scroll ? s.scrollbar_width : 0.0f};
+}
 // Padding plus border, against the containing block's width.
-Sides<float> padding_border(const Style& s, OptF width);
+inline Sides<float> padding_border(const Style& s, OptF width) {
+  return resolve_sides(s.padding, width) + resolve_sides(s.border, width);
+}
 
 // A style's size, min and max resolved against the parent, with aspect ratio and
 // box-sizing applied: all as border-box sizes.
@@ -187,7 +214,13 @@ struct ResolvedSizes {
   Size<OptF> min;
   Size<OptF> max;
 };
-ResolvedSizes resolve_sizes(const Style& s, Size<OptF> parent, Size<float> padding_border_sum);
+ResolvedSizes resolve_sizes_with_ratio(const Style& s, Size<OptF> parent, Size<float> adjust);
+inline ResolvedSizes resolve_sizes(const Style& s, Size<OptF> parent, Size<float> pb_sum) {
+  const Size<float> adjust = s.box_sizing == BoxSizing::ContentBox ? pb_sum : Size<float>{};
+  if (s.aspect_ratio) return resolve_sizes_with_ratio(s, parent, adjust);
+  return {add(resolve(s.size, parent), adjust), add(resolve(s.min_size, parent), adjust),
+          add(resolve(s.max_size, parent), adjust)};
+}
 
 // --- one node's layout call ---
 enum class RunMode : std::uint8_t { PerformLayout, ComputeSize, PerformHiddenLayout };
@@ -242,20 +275,20 @@ struct CacheEntry {
 };
 
 struct Cache {
+  // Sizing results kept per node; past this many the oldest is replaced.
   static constexpr std::size_t kSizeEntries = 16;
   std::uint8_t mode = 0;  // 1 without a measure callback, 2 with one; 0 when empty
   bool has_final = false;
-  CacheEntry final_layout{};  // the last full layout: the children's boxes match it
-  std::uint8_t size_count = 0;
   std::uint8_t next_slot = 0;  // oldest entry, replaced when full
-  std::array<CacheEntry, kSizeEntries> sizes{};
+  CacheEntry final_layout{};   // the last full layout: the children's boxes match it
+  std::vector<CacheEntry> sizes;
 
   bool empty() const { return mode == 0; }
   void clear() {
     mode = 0;
     has_final = false;
-    size_count = 0;
     next_slot = 0;
+    sizes.clear();
   }
 };
 

@@ -28,7 +28,6 @@ AvailableSpace leaf_available(AvailableSpace outer, float margins, OptF fixed, O
 LayoutOutput compute_leaf(Context& cx, Index node, const LayoutInput& in) {
   const Style& s = cx.style(node);
   const OptF pw = in.parent_size.width;
-  const Sides<float> margin = resolve_sides(s.margin, pw);
   const Sides<float> padding = resolve_sides(s.padding, pw);
   const Sides<float> pb = padding + resolve_sides(s.border, pw);
   const Size<float> pb_sum = sum_axes(pb);
@@ -43,7 +42,7 @@ LayoutOutput compute_leaf(Context& cx, Index node, const LayoutInput& in) {
     max_size = r.max;
   }
   // A known side fixes the other through the aspect ratio.
-  node_size = apply_aspect_ratio(node_size, s.aspect_ratio);
+  if (s.aspect_ratio) node_size = apply_aspect_ratio(node_size, s.aspect_ratio);
   const Size<OptF> fixed = max_of(clamp(node_size, min_size, max_size), pb_sum);
 
   const Point<float> gutter = scrollbar_gutter(s);
@@ -63,6 +62,7 @@ LayoutOutput compute_leaf(Context& cx, Index node, const LayoutInput& in) {
     return out;
   }
 
+  const Sides<float> margin = resolve_sides(s.margin, pw);
   const Size<AvailableSpace> available{
       leaf_available(in.available_space.width, horizontal(margin), fixed.width, min_size.width,
                      max_size.width, inset.width),

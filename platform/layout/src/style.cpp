@@ -62,46 +62,6 @@ bool operator==(const Style& a, const Style& b) {
 
 namespace detail {
 
-OptF resolve(Dimension d, OptF basis) {
-  switch (d.unit) {
-    case Unit::Length:
-      return d.value;
-    case Unit::Percent:
-      return basis ? OptF(*basis * d.value) : std::nullopt;
-    case Unit::Auto:
-      break;
-  }
-  return std::nullopt;
-}
-
-float resolve_or_zero(Dimension d, OptF basis) {
-  return resolve(d, basis).value_or(0.0f);
-}
-
-float resolve_or_zero(LengthPercentage d, OptF basis) {
-  if (d.unit == Unit::Percent) return basis ? *basis * d.value : 0.0f;
-  return d.value;
-}
-
-Size<OptF> resolve(Size<Dimension> s, Size<OptF> basis) {
-  return {resolve(s.width, basis.width), resolve(s.height, basis.height)};
-}
-
-Sides<OptF> resolve_margin(const Sides<Dimension>& m, OptF width) {
-  return {resolve(m.left, width), resolve(m.right, width), resolve(m.top, width),
-          resolve(m.bottom, width)};
-}
-
-Sides<float> resolve_sides(const Sides<Dimension>& s, OptF width) {
-  return {resolve_or_zero(s.left, width), resolve_or_zero(s.right, width),
-          resolve_or_zero(s.top, width), resolve_or_zero(s.bottom, width)};
-}
-
-Sides<float> resolve_sides(const Sides<LengthPercentage>& s, OptF width) {
-  return {resolve_or_zero(s.left, width), resolve_or_zero(s.right, width),
-          resolve_or_zero(s.top, width), resolve_or_zero(s.bottom, width)};
-}
-
 Size<OptF> apply_aspect_ratio(Size<OptF> s, std::optional<float> ratio) {
   if (!ratio || !(*ratio > 0.0f) || !std::isfinite(*ratio)) return s;
   if (s.width && !s.height) return {s.width, *s.width / *ratio};
@@ -109,22 +69,7 @@ Size<OptF> apply_aspect_ratio(Size<OptF> s, std::optional<float> ratio) {
   return s;
 }
 
-bool is_scroll_container(Overflow o) {
-  return o == Overflow::Hidden || o == Overflow::Scroll;
-}
-
-Point<float> scrollbar_gutter(const Style& s) {
-  // A vertical scroller (overflow-y) takes width; a horizontal one takes height.
-  return {s.overflow.y == Overflow::Scroll ? s.scrollbar_width : 0.0f,
-          s.overflow.x == Overflow::Scroll ? s.scrollbar_width : 0.0f};
-}
-
-Sides<float> padding_border(const Style& s, OptF width) {
-  return resolve_sides(s.padding, width) + resolve_sides(s.border, width);
-}
-
-ResolvedSizes resolve_sizes(const Style& s, Size<OptF> parent, Size<float> pb_sum) {
-  const Size<float> adjust = s.box_sizing == BoxSizing::ContentBox ? pb_sum : Size<float>{};
+ResolvedSizes resolve_sizes_with_ratio(const Style& s, Size<OptF> parent, Size<float> adjust) {
   auto one = [&](Size<Dimension> d) {
     return add(apply_aspect_ratio(resolve(d, parent), s.aspect_ratio), adjust);
   };
