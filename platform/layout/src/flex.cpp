@@ -332,32 +332,48 @@ void determine_container_main_size(Context& cx, Size<AvailableSpace> available,
   if (main_of(k.node_outer_size, row)) {
     outer = *main_of(k.node_outer_size, row);
   } else {
+    // The sum of the items' contributions on one line, each being its base size moved towards
+    // its min- or max-content contribution (by the main space kind in `a`).
+    auto line_sum = [&](std::size_t begin, std::size_t end, Size<AvailableSpace> a) {
+      float sum = gap_sum(main_of(k.gap, row), end - begin);
+      for (std::size_t i = begin; i < end; ++i) {
+        Item& it = items[i];
+        const float diff = content_contribution(cx, it, a, k) - it.flex_basis;
+        float contribution = 0.0f;
+        if (diff > 0.0f) {
+          contribution = diff / std::max(1.0f, it.flex_grow) * std::max(1.0f, it.flex_grow);
+        } else if (diff < 0.0f) {
+          const float scaled = std::max(1.0f, it.flex_shrink * it.inner_flex_basis);
+          contribution = diff / scaled * (std::max(1.0f, it.flex_shrink) * it.inner_flex_basis);
+        }
+        it.content_flex_fraction = diff;
+        sum += it.flex_basis + contribution;
+      }
+      return sum;
+    };
+    auto intrinsic = [&](AvailableSpace main_space) {
+      Size<AvailableSpace> a = available;
+      main_of(a, row) = main_space;
+      float longest = 0.0f;
+      for (const FlexLine& line : lines)
+        longest = std::max(longest, line_sum(line.begin, line.end, a));
+      return longest + inset;
+    };
     const AvailableSpace space = main_of(available, row);
     if (space.is_definite()) {
-      outer = longest_line_of_bases(lines, items, k) + inset;
-      if (lines.size() > 1) outer = std::max(outer, space.value);
+      // Shrink-to-fit: the max-content size when it fits, else the room, but never less than
+      // the min-content size.
+      const float room = space.value + inset;
+      if (lines.size() > 1) {
+        outer = std::max(longest_line_of_bases(lines, items, k) + inset, room);
+      } else {
+        outer = intrinsic(AvailableSpace::max_content());
+        if (outer > room) outer = std::max(intrinsic(AvailableSpace::min_content()), room);
+      }
     } else if (space.kind == AvailableKind::MinContent && k.wrap) {
       outer = longest_line_of_bases(lines, items, k) + inset;
     } else {
-      float longest = 0.0f;
-      for (const FlexLine& line : lines) {
-        float sum = 0.0f;
-        for (std::size_t i = line.begin; i < line.end; ++i) {
-          Item& it = items[i];
-          const float diff = content_contribution(cx, it, available, k) - it.flex_basis;
-          float contribution = 0.0f;
-          if (diff > 0.0f) {
-            contribution = diff / std::max(1.0f, it.flex_grow) * std::max(1.0f, it.flex_grow);
-          } else if (diff < 0.0f) {
-            const float scaled = std::max(1.0f, it.flex_shrink * it.inner_flex_basis);
-            contribution = diff / scaled * (std::max(1.0f, it.flex_shrink) * it.inner_flex_basis);
-          }
-          it.content_flex_fraction = diff;
-          sum += it.flex_basis + contribution;
-        }
-        longest = std::max(longest, sum + gap_sum(main_of(k.gap, row), line.end - line.begin));
-      }
-      outer = longest + inset;
+      outer = intrinsic(space);
     }
   }
   outer = std::max(clamp(outer, main_of(k.min_size, row), main_of(k.max_size, row)),

@@ -111,6 +111,8 @@ Style parse_style(const std::string& css) {
     auto lp = [](const std::string& x) { return length_percentage(x); };
     if (k == "display") {
       s.display = v == "block" ? Display::Block : v == "none" ? Display::None : Display::Flex;
+    } else if (k == "box-sizing") {
+      s.box_sizing = v == "content-box" ? BoxSizing::ContentBox : BoxSizing::BorderBox;
     } else if (k == "position") {
       s.position = v == "absolute" ? Position::Absolute : Position::Relative;
     } else if (k == "overflow") {
@@ -143,6 +145,14 @@ Style parse_style(const std::string& css) {
       s.margin.bottom = dimension(v);
     } else if (k == "padding") {
       four(v, s.padding, lp);
+    } else if (k == "padding-left") {
+      s.padding.left = lp(v);
+    } else if (k == "padding-right") {
+      s.padding.right = lp(v);
+    } else if (k == "padding-top") {
+      s.padding.top = lp(v);
+    } else if (k == "padding-bottom") {
+      s.padding.bottom = lp(v);
     } else if (k == "border-width") {
       four(v, s.border, lp);
     } else if (k == "left") {
