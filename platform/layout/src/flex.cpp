@@ -351,13 +351,11 @@ void determine_container_main_size(Context& cx, Size<AvailableSpace> available,
       }
       return sum;
     };
+    // An intrinsic size never wraps: all items count as one line.
     auto intrinsic = [&](AvailableSpace main_space) {
       Size<AvailableSpace> a = available;
       main_of(a, row) = main_space;
-      float longest = 0.0f;
-      for (const FlexLine& line : lines)
-        longest = std::max(longest, line_sum(line.begin, line.end, a));
-      return longest + inset;
+      return line_sum(0, items.size(), a) + inset;
     };
     const AvailableSpace space = main_of(available, row);
     if (space.is_definite()) {
