@@ -3,8 +3,9 @@
 #include <fmt/format.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
+
+#include "plat/sys/diag.hpp"
 
 namespace vistral_layout {
 namespace {
@@ -115,8 +116,8 @@ std::expected<void, LayoutError> flatten(const LayoutTree& tree, NodeId node, fl
                                          float parent_y, ComputedLayout& out) {
   const plat::layout::Engine& e = tree.engine();
   if (!e.contains(node)) {
-    std::fprintf(stderr, "vistral-layout: el nodo %llu no está en el árbol\n",
-                 static_cast<unsigned long long>(node));
+    plat::sys::write_line(plat::sys::Stream::Err,
+                          fmt::format("vistral-layout: el nodo {} no está en el árbol", node));
     std::abort();
   }
   const plat::layout::Layout& l = e.layout(node);

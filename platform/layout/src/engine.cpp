@@ -4,12 +4,12 @@
 
 #include <fmt/format.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <utility>
 
 #include "internal.hpp"
+#include "plat/sys/diag.hpp"
 
 namespace plat::layout {
 
@@ -23,17 +23,17 @@ using detail::RunMode;
 std::string to_string(const Error& e) {
   switch (e.kind) {
     case ErrorKind::InvalidNode:
-      return fmt::format("invalid node {}", e.node);
+      return fmt::format("nodo {} no válido", e.node);
     case ErrorKind::InvalidChild:
-      return fmt::format("invalid child node {}", e.node);
+      return fmt::format("nodo hijo {} no válido", e.node);
     case ErrorKind::ChildHasParent:
-      return fmt::format("node {} already has a parent", e.node);
+      return fmt::format("el nodo {} ya tiene padre", e.node);
     case ErrorKind::RepeatedChild:
-      return fmt::format("node {} appears twice among the children", e.node);
+      return fmt::format("el nodo {} aparece dos veces entre los hijos", e.node);
     case ErrorKind::TooManyNodes:
-      return "too many nodes";
+      return "demasiados nodos";
   }
-  return "unknown layout error";
+  return "error de layout desconocido";
 }
 
 struct Engine::Impl {
@@ -176,8 +176,8 @@ Size<float> Context::measure_leaf(Index n, Size<OptF> known, Size<AvailableSpace
 namespace {
 
 [[noreturn]] void invalid_id(NodeId id) {
-  std::fprintf(stderr, "plat::layout: node %llu is not in the tree\n",
-               static_cast<unsigned long long>(id));
+  plat::sys::write_line(plat::sys::Stream::Err,
+                        fmt::format("plat_layout: el nodo {} no está en el árbol", id));
   std::abort();
 }
 

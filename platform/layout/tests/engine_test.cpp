@@ -101,12 +101,12 @@ TEST(Engine, LinkingErrors) {
     const char* text;
   };
   const std::vector<Case> cases{
-      {"unknown child", {999}, {ErrorKind::InvalidChild, 999}, "invalid child node 999"},
+      {"unknown child", {999}, {ErrorKind::InvalidChild, 999}, "nodo hijo 999 no válido"},
       {"child owned by another node",
        {a},
        {ErrorKind::ChildHasParent, a},
-       "node 0 already has a parent"},
-      {"child listed twice", {p, p}, {ErrorKind::RepeatedChild, p}, "node 1 appears twice"},
+       "el nodo 0 ya tiene padre"},
+      {"child listed twice", {p, p}, {ErrorKind::RepeatedChild, p}, "el nodo 1 aparece dos veces"},
   };
   for (const Case& c : cases) {
     const auto r = e.new_with_children(Style{}, c.children);
@@ -129,6 +129,11 @@ TEST(Engine, ClearInvalidatesEarlierIds) {
   EXPECT_EQ(e.compute_layout(old, definite(1, 1)).error().kind, ErrorKind::InvalidNode);
   EXPECT_EQ(e.set_style(old, Style{}).error().kind, ErrorKind::InvalidNode);
   EXPECT_EQ(e.mark_dirty(old).error().kind, ErrorKind::InvalidNode);
+}
+
+TEST(Engine, ReadingAnUnknownNodeStops) {
+  Engine e;
+  EXPECT_DEATH((void)e.style(12345), "plat_layout: el nodo 12345 no está en el árbol");
 }
 
 TEST(Style, EqualityComparesFloatsByBits) {

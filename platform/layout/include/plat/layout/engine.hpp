@@ -62,7 +62,7 @@ struct Error {
   bool operator==(const Error&) const = default;
 };
 
-// "invalid node 5", "invalid child node 5", "node 5 already has a parent", ...
+// "nodo 5 no válido", "nodo hijo 5 no válido", "el nodo 5 ya tiene padre", ...
 std::string to_string(const Error& e);
 
 class Engine {
