@@ -79,6 +79,18 @@ TEST(Engine, HiddenNodesGetEmptyBoxes) {
   EXPECT_EQ(e.layout(after).location.x, 0.0f);
 }
 
+TEST(Engine, ScrollContainersReserveTheirScrollBar) {
+  Engine e;
+  const NodeId child = *e.new_leaf(grow(1));
+  Style scroller = sized(100, 50);
+  scroller.overflow = {Overflow::Visible, Overflow::Scroll};
+  scroller.scrollbar_width = 12;
+  const NodeId root = *e.new_with_children(scroller, std::vector<NodeId>{child});
+  ASSERT_TRUE(e.compute_layout(root, definite(100, 50)));
+  EXPECT_EQ(e.layout(child).size.width, 88.0f);  // the vertical bar takes width
+  EXPECT_EQ(e.layout(child).size.height, 50.0f);
+}
+
 TEST(Engine, GridContainersLayOutAsBlocksForNow) {
   Engine e;
   const NodeId a = *e.new_leaf(sized(0, 10));
