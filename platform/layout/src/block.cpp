@@ -38,7 +38,7 @@ std::vector<BlockItem> generate_items(Context& cx, Index node, Size<OptF> inner)
   for (Index c : cx.children(node)) {
     const Style& s = cx.style(c);
     if (s.display == Display::None) continue;
-    BlockItem it;
+    BlockItem& it = items.emplace_back();
     it.node = c;
     it.padding = resolve_sides(s.padding, inner.width);
     it.border = resolve_sides(s.border, inner.width);
@@ -51,7 +51,6 @@ std::vector<BlockItem> generate_items(Context& cx, Index node, Size<OptF> inner)
     it.position = s.position;
     it.inset = s.inset;
     it.margin = s.margin;
-    items.push_back(it);
   }
   return items;
 }

@@ -193,7 +193,7 @@ std::vector<Item> generate_items(Context& cx, Index node, const Constants& k) {
   for (Index c : kids) {
     const Style& s = cx.style(c);
     if (s.position == Position::Absolute || s.display == Display::None) continue;
-    Item it;
+    Item& it = items.emplace_back();
     it.node = c;
     it.padding = resolve_sides(s.padding, inner_w);
     it.border = resolve_sides(s.border, inner_w);
@@ -211,7 +211,6 @@ std::vector<Item> generate_items(Context& cx, Index node, const Constants& k) {
     it.overflow = s.overflow;
     it.flex_grow = s.flex_grow;
     it.flex_shrink = s.flex_shrink;
-    items.push_back(it);
   }
   return items;
 }
