@@ -77,8 +77,10 @@ float content_based_width(Context& cx, const std::vector<BlockItem>& items,
   return widest;
 }
 
-InFlowResult layout_in_flow(Context& cx, std::vector<BlockItem>& items, float outer_width,
-                            const Sides<float>& inset, Line<bool> own_collapse) {
+// Stacks the in-flow children; only a full layout (mode PerformLayout) writes their boxes, so
+// sizing a block leaves the boxes of its last layout untouched.
+InFlowResult layout_in_flow(Context& cx, RunMode mode, std::vector<BlockItem>& items,
+                            float outer_width, const Sides<float>& inset, Line<bool> own_collapse) {
   const float inner_width = outer_width - horizontal(inset);
   const Size<OptF> parent{outer_width, std::nullopt};
   InFlowResult res;
@@ -100,10 +102,15 @@ InFlowResult layout_in_flow(Context& cx, std::vector<BlockItem>& items, float ou
                         it.max_size.width);
     known = clamp(known, it.min_size, it.max_size);
 
-    const LayoutOutput out = cx.perform_child(
-        it.node, known, parent,
-        {AvailableSpace::definite(inner_width - fixed_x_margins), AvailableSpace::min_content()},
-        SizingMode::InherentSize, {true, true});
+    LayoutInput child_in;
+    child_in.run_mode = mode;
+    child_in.sizing_mode = SizingMode::InherentSize;
+    child_in.known_dimensions = known;
+    child_in.parent_size = parent;
+    child_in.available_space = {AvailableSpace::definite(inner_width - fixed_x_margins),
+                                AvailableSpace::min_content()};
+    child_in.vertical_margins_are_collapsible = {true, true};
+    const LayoutOutput out = cx.layout_child(it.node, child_in);
     const MarginSet top_set = out.top_margin.with(margin.top.value_or(0.0f));
     const MarginSet bottom_set = out.bottom_margin.with(margin.bottom.value_or(0.0f));
 
@@ -133,7 +140,7 @@ InFlowResult layout_in_flow(Context& cx, std::vector<BlockItem>& items, float ou
     l.padding = it.padding;
     l.border = it.border;
     l.margin = used_margin;
-    cx.set_layout(it.node, l);
+    if (mode == RunMode::PerformLayout) cx.set_layout(it.node, l);
 
     const bool clips = it.overflow.x != Overflow::Visible || it.overflow.y != Overflow::Visible;
     const Size<float> extent = clips ? out.size : max_of(out.size, out.content_size);
@@ -265,10 +272,6 @@ LayoutOutput compute_block(Context& cx, Index node, const LayoutInput& in) {
     known = max_of(or_else(known, or_else(or_else(min_max, clamp(r.size, r.min, r.max)), stretch)),
                    pb_sum);
   }
-  if (in.run_mode == RunMode::ComputeSize && known.width && known.height) {
-    return LayoutOutput::of_size({*known.width, *known.height});
-  }
-
   const Point<float> gutter = scrollbar_gutter(s);
   Sides<float> inset = padding + border;
   inset.right += gutter.x;
@@ -284,6 +287,13 @@ LayoutOutput compute_block(Context& cx, Index node, const LayoutInput& in) {
       padding.top > 0.0f || padding.bottom > 0.0f || border.top > 0.0f || border.bottom > 0.0f ||
       (r.size.height && *r.size.height > 0.0f) || (r.min.height && *r.min.height > 0.0f);
 
+  // Sizing may skip the children only when their margins cannot show through this box.
+  const bool sized_alone = in.run_mode == RunMode::ComputeSize && !own_collapse.start &&
+                           !own_collapse.end && blocks_collapse_through;
+  if (sized_alone && known.width && known.height) {
+    return LayoutOutput::of_size({*known.width, *known.height});
+  }
+
   std::vector<BlockItem> items = generate_items(cx, node, sub(known, sum_axes(inset)));
 
   float outer_width = 0.0f;
@@ -295,9 +305,7 @@ LayoutOutput compute_block(Context& cx, Index node, const LayoutInput& in) {
         horizontal(inset);
     outer_width = std::max(clamp(w, r.min.width, r.max.width), pb_sum.width);
   }
-  if (in.run_mode == RunMode::ComputeSize && known.height) {
-    return LayoutOutput::of_size({outer_width, *known.height});
-  }
+  if (sized_alone && known.height) return LayoutOutput::of_size({outer_width, *known.height});
 
   // Percentages of padding and border now resolve against the final width.
   const Sides<float> padding2 = resolve_sides(s.padding, outer_width);
@@ -305,7 +313,8 @@ LayoutOutput compute_block(Context& cx, Index node, const LayoutInput& in) {
   Sides<float> inset2 = padding2 + border2;
   inset2.right += gutter.x;
   inset2.bottom += gutter.y;
-  const InFlowResult flow = layout_in_flow(cx, items, outer_width, inset2, own_collapse);
+  const InFlowResult flow =
+      layout_in_flow(cx, in.run_mode, items, outer_width, inset2, own_collapse);
   const float outer_height = std::max(
       known.height.value_or(clamp(flow.height, r.min.height, r.max.height)), pb_sum.height);
   const Size<float> size{outer_width, outer_height};

@@ -51,47 +51,63 @@ std::optional<Index> Tree::index_of(NodeId id) const {
 
 namespace {
 
-bool entry_matches(const CacheEntry& e, const LayoutInput& in) {
-  const Size<float> s = e.output.size;
-  return (in.known_dimensions.width == e.known.width || in.known_dimensions.width == s.width) &&
-         (in.known_dimensions.height == e.known.height || in.known_dimensions.height == s.height) &&
+bool same_context(const CacheEntry& e, const LayoutInput& in, bool percent) {
+  if (e.sizing != in.sizing_mode ||
+      e.collapsible.start != in.vertical_margins_are_collapsible.start ||
+      e.collapsible.end != in.vertical_margins_are_collapsible.end) {
+    return false;
+  }
+  return !percent ||
+         (e.parent.width == in.parent_size.width && e.parent.height == in.parent_size.height);
+}
+
+// A result serves a request with the same known sizes and, in every axis they leave open, the
+// same available space.
+bool entry_matches(const CacheEntry& e, const LayoutInput& in, bool percent) {
+  if (!same_context(e, in, percent)) return false;
+  return in.known_dimensions.width == e.known.width &&
+         in.known_dimensions.height == e.known.height &&
          (in.known_dimensions.width ||
           roughly_equal(e.available.width, in.available_space.width)) &&
          (in.known_dimensions.height ||
           roughly_equal(e.available.height, in.available_space.height));
 }
 
-bool same_inputs(const CacheEntry& e, const LayoutInput& in) {
-  return e.known.width == in.known_dimensions.width &&
+bool same_inputs(const CacheEntry& e, const LayoutInput& in, bool percent) {
+  return same_context(e, in, percent) && e.known.width == in.known_dimensions.width &&
          e.known.height == in.known_dimensions.height &&
          roughly_equal(e.available.width, in.available_space.width) &&
          roughly_equal(e.available.height, in.available_space.height);
 }
 
-const LayoutOutput* cache_get(const Cache& c, std::uint8_t mode, const LayoutInput& in, bool leaf) {
+const LayoutOutput* cache_get(const Cache& c, std::uint8_t mode, const LayoutInput& in, bool leaf,
+                              bool percent) {
   if (c.mode != mode) return nullptr;
-  if (c.has_final && entry_matches(c.final_layout, in)) return &c.final_layout.output;
+  if (c.has_final && entry_matches(c.final_layout, in, percent)) return &c.final_layout.output;
   // A leaf positions no children, so a sizing result serves a full layout as well.
   if (in.run_mode == RunMode::PerformLayout && !leaf) return nullptr;
   for (const CacheEntry& e : c.sizes) {
-    if (entry_matches(e, in)) return &e.output;
+    if (entry_matches(e, in, percent)) return &e.output;
   }
   return nullptr;
 }
 
-void cache_put(Cache& c, std::uint8_t mode, const LayoutInput& in, const LayoutOutput& out) {
+void cache_put(Cache& c, std::uint8_t mode, const LayoutInput& in, const LayoutOutput& out,
+               bool percent) {
   if (c.mode != mode) {
     c.clear();
     c.mode = mode;
   }
-  const CacheEntry e{in.known_dimensions, in.available_space, out};
+  const CacheEntry e{in.sizing_mode,      in.vertical_margins_are_collapsible,
+                     in.known_dimensions, in.parent_size,
+                     in.available_space,  out};
   if (in.run_mode == RunMode::PerformLayout) {
     c.final_layout = e;
     c.has_final = true;
     return;
   }
   for (CacheEntry& old : c.sizes) {
-    if (same_inputs(old, in)) {
+    if (same_inputs(old, in, percent)) {
       old = e;
       return;
     }
@@ -115,9 +131,17 @@ LayoutOutput Context::layout_child(Index n, const LayoutInput& in) {
   }
   const std::uint8_t mode = measure_ ? 2 : 1;
   const bool leaf = node.children.empty();
-  if (const LayoutOutput* hit = cache_get(node.cache, mode, in, leaf)) return *hit;
+  if (const LayoutOutput* hit = cache_get(node.cache, mode, in, leaf, node.percent_sized)) {
+    return *hit;
+  }
 
   ++node.computes;
+  if (node.cache.mode != mode) {
+    node.cache.clear();
+    node.cache.mode = mode;
+  }
+  if (in.run_mode == RunMode::PerformLayout) ++performs_;
+  const std::uint64_t performs_before = performs_;
   LayoutOutput out;
   if (node.style.display == Display::None) {
     for (Index c : node.children)
@@ -130,7 +154,13 @@ LayoutOutput Context::layout_child(Index n, const LayoutInput& in) {
     // Grid containers lay out as block containers until grid layout exists.
     out = compute_block(*this, n, in);
   }
-  cache_put(tree_.nodes[n].cache, mode, in, out);
+  Cache& cache = tree_.nodes[n].cache;
+  cache_put(cache, mode, in, out, tree_.nodes[n].percent_sized);
+  // Sizing that laid out descendants (for their baselines) changed boxes the last full layout
+  // of this node left; that layout can no longer be served.
+  if (in.run_mode == RunMode::ComputeSize && performs_ != performs_before) {
+    cache.has_final = false;
+  }
   return out;
 }
 
@@ -168,7 +198,24 @@ void Context::hide(Index n) {
 
 Size<float> Context::measure_leaf(Index n, Size<OptF> known, Size<AvailableSpace> available) {
   if (!measure_) return {};
-  return (*measure_)(known, available, tree_.id_of(n));
+  // The same inputs get the same answer: each is asked once until the leaf is marked dirty.
+  Cache& c = tree_.nodes[n].cache;
+  for (const MeasureEntry& e : c.measures) {
+    if (e.known.width == known.width && e.known.height == known.height &&
+        roughly_equal(e.available.width, available.width) &&
+        roughly_equal(e.available.height, available.height)) {
+      return e.size;
+    }
+  }
+  const Size<float> size = (*measure_)(known, available, tree_.id_of(n));
+  const MeasureEntry entry{known, available, size};
+  if (c.measures.size() < Cache::kSizeEntries) {
+    c.measures.push_back(entry);
+  } else {
+    c.measures[c.next_measure] = entry;
+    c.next_measure = static_cast<std::uint8_t>((c.next_measure + 1) % Cache::kSizeEntries);
+  }
+  return size;
 }
 
 }  // namespace detail
@@ -220,6 +267,7 @@ std::expected<NodeId, Error> Engine::new_with_children(Style style,
   for (Index k : kids)
     t.nodes[k].parent = self;
   detail::Node node;
+  node.percent_sized = detail::percent_sized(style);
   node.style = std::move(style);
   node.children = std::move(kids);
   node.child_ids.assign(children.begin(), children.end());
@@ -269,6 +317,7 @@ std::expected<void, Error> Engine::set_style(NodeId node, Style style) {
   const auto i = impl_->tree.index_of(node);
   if (!i) return std::unexpected(Error{ErrorKind::InvalidNode, node});
   if (impl_->tree.nodes[*i].style == style) return {};
+  impl_->tree.nodes[*i].percent_sized = detail::percent_sized(style);
   impl_->tree.nodes[*i].style = std::move(style);
   return mark_dirty(node);
 }

@@ -222,6 +222,9 @@ inline ResolvedSizes resolve_sizes(const Style& s, Size<OptF> parent, Size<float
           add(resolve(s.max_size, parent), adjust)};
 }
 
+// Whether a style's own box depends on its parent's size through percentages.
+bool percent_sized(const Style& s);
+
 // --- one node's layout call ---
 enum class RunMode : std::uint8_t { PerformLayout, ComputeSize, PerformHiddenLayout };
 // ContentSize ignores the node's own size styles (the parent has applied them).
@@ -269,9 +272,19 @@ struct LayoutOutput {
 
 // --- per-node caches ---
 struct CacheEntry {
+  SizingMode sizing = SizingMode::InherentSize;
+  Line<bool> collapsible{false, false};
   Size<OptF> known{};
+  Size<OptF> parent{};  // compared only for styles with percentages
   Size<AvailableSpace> available{};
   LayoutOutput output{};
+};
+
+// One answer of the measure callback, by its exact inputs.
+struct MeasureEntry {
+  Size<OptF> known{};
+  Size<AvailableSpace> available{};
+  Size<float> size{};
 };
 
 struct Cache {
@@ -282,6 +295,8 @@ struct Cache {
   std::uint8_t next_slot = 0;  // oldest entry, replaced when full
   CacheEntry final_layout{};   // the last full layout: the children's boxes match it
   std::vector<CacheEntry> sizes;
+  std::uint8_t next_measure = 0;
+  std::vector<MeasureEntry> measures;  // leaves only
 
   bool empty() const { return mode == 0; }
   void clear() {
@@ -289,11 +304,14 @@ struct Cache {
     has_final = false;
     next_slot = 0;
     sizes.clear();
+    next_measure = 0;
+    measures.clear();
   }
 };
 
 struct Node {
   Style style;
+  bool percent_sized = false;  // the style resolves something against the parent's size
   std::vector<Index> children;
   std::vector<NodeId> child_ids;
   Index parent = kNoParent;
@@ -336,6 +354,7 @@ class Context {
  private:
   Tree& tree_;
   const MeasureFn* measure_;
+  std::uint64_t performs_ = 0;  // full layouts run so far in this computation
 };
 
 // --- the algorithms ---

@@ -62,6 +62,16 @@ bool operator==(const Style& a, const Style& b) {
 
 namespace detail {
 
+bool percent_sized(const Style& s) {
+  auto pct = [](auto v) { return v.unit == Unit::Percent; };
+  auto sides = [&](const auto& x) {
+    return pct(x.left) || pct(x.right) || pct(x.top) || pct(x.bottom);
+  };
+  auto size = [&](const auto& x) { return pct(x.width) || pct(x.height); };
+  return size(s.size) || size(s.min_size) || size(s.max_size) || sides(s.margin) ||
+         sides(s.padding) || sides(s.border);
+}
+
 Size<OptF> apply_aspect_ratio(Size<OptF> s, std::optional<float> ratio) {
   if (!ratio || !(*ratio > 0.0f) || !std::isfinite(*ratio)) return s;
   if (s.width && !s.height) return {s.width, *s.width / *ratio};
