@@ -62,7 +62,8 @@ bool same_context(const CacheEntry& e, const LayoutInput& in, bool percent) {
 }
 
 // A result serves a request with the same known sizes and, in every axis they leave open, the
-// same available space.
+// same available space. (Serving a request that fixes the sizes an entry chose by itself would
+// save work but is not exact: minimums, maximums and aspect ratios apply differently.)
 bool entry_matches(const CacheEntry& e, const LayoutInput& in, bool percent) {
   if (!same_context(e, in, percent)) return false;
   return in.known_dimensions.width == e.known.width &&

@@ -76,6 +76,11 @@ LayoutOutput compute_leaf(Context& cx, Index node, const LayoutInput& in) {
   Size<float> size{fixed.width.value_or(measured.width + inset.width),
                    fixed.height.value_or(measured.height + inset.height)};
   size.width = std::max(clamp(size.width, min_size.width, max_size.width), pb_sum.width);
+  // With the width from the content, the aspect ratio gives the height unless the content
+  // needs more.
+  if (s.aspect_ratio && *s.aspect_ratio > 0.0f && !fixed.height) {
+    size.height = std::max(size.height, size.width / *s.aspect_ratio);
+  }
   size.height = std::max(clamp(size.height, min_size.height, max_size.height), pb_sum.height);
 
   LayoutOutput out;
