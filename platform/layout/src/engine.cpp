@@ -62,12 +62,15 @@ bool same_context(const CacheEntry& e, const LayoutInput& in, bool percent) {
 }
 
 // A result serves a request with the same known sizes and, in every axis they leave open, the
-// same available space. (Serving a request that fixes the sizes an entry chose by itself would
-// save work but is not exact: minimums, maximums and aspect ratios apply differently.)
-bool entry_matches(const CacheEntry& e, const LayoutInput& in, bool percent) {
+// same available space. A leaf without limits or aspect ratio also serves a request that fixes
+// the very sizes it chose itself: its measure answers the same at the width it chose.
+bool entry_matches(const CacheEntry& e, const LayoutInput& in, bool percent, bool free_leaf) {
   if (!same_context(e, in, percent)) return false;
-  return in.known_dimensions.width == e.known.width &&
-         in.known_dimensions.height == e.known.height &&
+  const Size<float> s = e.output.size;
+  return (in.known_dimensions.width == e.known.width ||
+          (free_leaf && !e.known.width && in.known_dimensions.width == s.width)) &&
+         (in.known_dimensions.height == e.known.height ||
+          (free_leaf && !e.known.height && in.known_dimensions.height == s.height)) &&
          (in.known_dimensions.width ||
           roughly_equal(e.available.width, in.available_space.width)) &&
          (in.known_dimensions.height ||
@@ -82,13 +85,14 @@ bool same_inputs(const CacheEntry& e, const LayoutInput& in, bool percent) {
 }
 
 const LayoutOutput* cache_get(const Cache& c, std::uint8_t mode, const LayoutInput& in, bool leaf,
-                              bool percent) {
+                              bool percent, bool free) {
   if (c.mode != mode) return nullptr;
-  if (c.has_final && entry_matches(c.final_layout, in, percent)) return &c.final_layout.output;
+  if (c.has_final && entry_matches(c.final_layout, in, percent, leaf && free))
+    return &c.final_layout.output;
   // A leaf positions no children, so a sizing result serves a full layout as well.
   if (in.run_mode == RunMode::PerformLayout && !leaf) return nullptr;
   for (const CacheEntry& e : c.sizes) {
-    if (entry_matches(e, in, percent)) return &e.output;
+    if (entry_matches(e, in, percent, leaf && free)) return &e.output;
   }
   return nullptr;
 }
@@ -132,7 +136,8 @@ LayoutOutput Context::layout_child(Index n, const LayoutInput& in) {
   }
   const std::uint8_t mode = measure_ ? 2 : 1;
   const bool leaf = node.children.empty();
-  if (const LayoutOutput* hit = cache_get(node.cache, mode, in, leaf, node.percent_sized)) {
+  if (const LayoutOutput* hit =
+          cache_get(node.cache, mode, in, leaf, node.percent_sized, node.free_sized)) {
     return *hit;
   }
 
@@ -269,6 +274,7 @@ std::expected<NodeId, Error> Engine::new_with_children(Style style,
     t.nodes[k].parent = self;
   detail::Node node;
   node.percent_sized = detail::percent_sized(style);
+  node.free_sized = detail::free_sized(style);
   node.style = std::move(style);
   node.children = std::move(kids);
   node.child_ids.assign(children.begin(), children.end());
@@ -319,6 +325,7 @@ std::expected<void, Error> Engine::set_style(NodeId node, Style style) {
   if (!i) return std::unexpected(Error{ErrorKind::InvalidNode, node});
   if (impl_->tree.nodes[*i].style == style) return {};
   impl_->tree.nodes[*i].percent_sized = detail::percent_sized(style);
+  impl_->tree.nodes[*i].free_sized = detail::free_sized(style);
   impl_->tree.nodes[*i].style = std::move(style);
   return mark_dirty(node);
 }

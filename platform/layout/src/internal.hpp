@@ -224,6 +224,8 @@ inline ResolvedSizes resolve_sizes(const Style& s, Size<OptF> parent, Size<float
 
 // Whether a style's own box depends on its parent's size through percentages.
 bool percent_sized(const Style& s);
+// Whether a style sets no minimum, maximum or aspect ratio.
+bool free_sized(const Style& s);
 
 // --- one node's layout call ---
 enum class RunMode : std::uint8_t { PerformLayout, ComputeSize, PerformHiddenLayout };
@@ -312,6 +314,7 @@ struct Cache {
 struct Node {
   Style style;
   bool percent_sized = false;  // the style resolves something against the parent's size
+  bool free_sized = false;     // no minimum, maximum or aspect ratio
   std::vector<Index> children;
   std::vector<NodeId> child_ids;
   Index parent = kNoParent;

@@ -72,6 +72,11 @@ bool percent_sized(const Style& s) {
          sides(s.padding) || sides(s.border);
 }
 
+bool free_sized(const Style& s) {
+  return !s.aspect_ratio && s.min_size.width.is_auto() && s.min_size.height.is_auto() &&
+         s.max_size.width.is_auto() && s.max_size.height.is_auto();
+}
+
 Size<OptF> apply_aspect_ratio(Size<OptF> s, std::optional<float> ratio) {
   if (!ratio || !(*ratio > 0.0f) || !std::isfinite(*ratio)) return s;
   if (s.width && !s.height) return {s.width, *s.width / *ratio};
