@@ -176,71 +176,19 @@ Size<float> layout_absolute(Context& cx, const std::vector<BlockItem>& items, Si
   Size<float> content{};
   for (const BlockItem& it : items) {
     if (it.position != Position::Absolute) continue;
-    const Style& s = cx.style(it.node);
-    const Sides<OptF> margin = resolve_margin(s.margin, area.width);
-    const Sides<float> padding = resolve_sides(s.padding, area.width);
-    const Sides<float> border = resolve_sides(s.border, area.width);
-    const Size<float> pb_sum = sum_axes(padding + border);
-    const OptF left = resolve(s.inset.left, area.width);
-    const OptF right = resolve(s.inset.right, area.width);
-    const OptF top = resolve(s.inset.top, area.height);
-    const OptF bottom = resolve(s.inset.bottom, area.height);
-    ResolvedSizes r = resolve_sizes(s, some(area), pb_sum);
-    r.min = max_of(or_else(r.min, some(pb_sum)), pb_sum);
-    Size<OptF> known = clamp(r.size, r.min, r.max);
-    if (!known.width && left && right) {
-      known.width = std::max(
-          area.width - margin.left.value_or(0.0f) - margin.right.value_or(0.0f) - *left - *right,
-          0.0f);
-      known = clamp(apply_aspect_ratio(known, s.aspect_ratio), r.min, r.max);
-    }
-    if (!known.height && top && bottom) {
-      known.height = std::max(
-          area.height - margin.top.value_or(0.0f) - margin.bottom.value_or(0.0f) - *top - *bottom,
-          0.0f);
-      known = clamp(apply_aspect_ratio(known, s.aspect_ratio), r.min, r.max);
-    }
-    const Size<float> room{area.width - left.value_or(0.0f) - right.value_or(0.0f) -
-                               margin.left.value_or(0.0f) - margin.right.value_or(0.0f),
-                           area.height - top.value_or(0.0f) - bottom.value_or(0.0f) -
-                               margin.top.value_or(0.0f) - margin.bottom.value_or(0.0f)};
-    const LayoutOutput out =
-        cx.perform_child(it.node, known, some(area),
-                         {AvailableSpace::definite(clamp(room.width, r.min.width, r.max.width)),
-                          AvailableSpace::definite(clamp(room.height, r.min.height, r.max.height))},
-                         SizingMode::InherentSize, {false, false});
-    const Size<float> size = value_or(clamp(known, r.min, r.max), out.size);
-
-    // Auto margins resolve only between two set insets; otherwise they are zero.
-    Sides<float> m{margin.left.value_or(0.0f), margin.right.value_or(0.0f),
-                   margin.top.value_or(0.0f), margin.bottom.value_or(0.0f)};
-    auto auto_axis = [](OptF si, OptF ei, OptF ms, OptF me, float& rs, float& re, float extent,
-                        float sz) {
-      if (!si || !ei || (ms && me)) return;
-      const float free = extent - *si - *ei - sz - ms.value_or(0.0f) - me.value_or(0.0f);
-      if (!ms && !me) {
-        rs = std::max(free, 0.0f) / 2.0f;
-        re = free - rs;
-      } else if (!ms) {
-        rs = free;
-      } else {
-        re = free;
-      }
-    };
-    auto_axis(left, right, margin.left, margin.right, m.left, m.right, area.width, size.width);
-    auto_axis(top, bottom, margin.top, margin.bottom, m.top, m.bottom, area.height, size.height);
-
+    const AbsoluteBox box = layout_absolute_box(cx, it.node, area, some(area));
+    const Sides<float>& m = box.margin;
+    const Size<float> size = box.size;
     Layout l;
-    l.location.x = left    ? offset.x + *left + m.left
-                   : right ? offset.x + area.width - size.width - *right - m.right
-                           : it.static_position.x + m.left;
-    l.location.y = top      ? offset.y + *top + m.top
-                   : bottom ? offset.y + area.height - size.height - *bottom - m.bottom
-                            : it.static_position.y + m.top;
+    l.location = {
+        offset.x + place_absolute(box.inset.left, box.inset.right, m.left, m.right, area.width,
+                                  size.width, it.static_position.x + m.left - offset.x),
+        offset.y + place_absolute(box.inset.top, box.inset.bottom, m.top, m.bottom, area.height,
+                                  size.height, it.static_position.y + m.top - offset.y)};
     l.size = size;
-    l.content_size = out.content_size;
-    l.padding = padding;
-    l.border = border;
+    l.content_size = box.content_size;
+    l.padding = box.padding;
+    l.border = box.border;
     l.margin = m;
     cx.set_layout(it.node, l);
     content.width = std::max(content.width, l.location.x + size.width);

@@ -310,62 +310,9 @@ Size<float> layout_absolute_children(Context& cx, Index node, const Constants& k
   for (Index c : cx.children(node)) {
     const Style& s = cx.style(c);
     if (s.display == Display::None || s.position != Position::Absolute) continue;
-    const Sides<OptF> margin = resolve_margin(s.margin, area.width);
-    const Sides<float> padding = resolve_sides(s.padding, area.width);
-    const Sides<float> border = resolve_sides(s.border, area.width);
-    const Size<float> pb_sum = sum_axes(padding + border);
-    const OptF left = resolve(s.inset.left, area.width);
-    const OptF right = resolve(s.inset.right, area.width);
-    const OptF top = resolve(s.inset.top, area.height);
-    const OptF bottom = resolve(s.inset.bottom, area.height);
-    ResolvedSizes r = resolve_sizes(s, some(area), pb_sum);
-    r.min = max_of(or_else(r.min, some(pb_sum)), pb_sum);
-    Size<OptF> known = clamp(r.size, r.min, r.max);
-    // Both insets of an axis fix the size in that axis.
-    if (!known.width && left && right) {
-      known.width = std::max(
-          area.width - margin.left.value_or(0.0f) - margin.right.value_or(0.0f) - *left - *right,
-          0.0f);
-      known = clamp(apply_aspect_ratio(known, s.aspect_ratio), r.min, r.max);
-    }
-    if (!known.height && top && bottom) {
-      known.height = std::max(
-          area.height - margin.top.value_or(0.0f) - margin.bottom.value_or(0.0f) - *top - *bottom,
-          0.0f);
-      known = clamp(apply_aspect_ratio(known, s.aspect_ratio), r.min, r.max);
-    }
-    // Shrink-to-fit inside the room the insets leave.
-    const Size<float> room{area.width - left.value_or(0.0f) - right.value_or(0.0f) -
-                               margin.left.value_or(0.0f) - margin.right.value_or(0.0f),
-                           area.height - top.value_or(0.0f) - bottom.value_or(0.0f) -
-                               margin.top.value_or(0.0f) - margin.bottom.value_or(0.0f)};
-    const LayoutOutput out =
-        cx.perform_child(c, known, k.node_inner_size,
-                         {AvailableSpace::definite(clamp(room.width, r.min.width, r.max.width)),
-                          AvailableSpace::definite(clamp(room.height, r.min.height, r.max.height))},
-                         SizingMode::InherentSize, {false, false});
-    const Size<float> size = value_or(clamp(known, r.min, r.max), out.size);
-
-    // Auto margins take the free room of an axis whose insets are both set.
-    Sides<float> m{margin.left.value_or(0.0f), margin.right.value_or(0.0f),
-                   margin.top.value_or(0.0f), margin.bottom.value_or(0.0f)};
-    auto auto_axis = [](OptF start_inset, OptF end_inset, OptF& ms, OptF& me, float& rs, float& re,
-                        float extent, float sz) {
-      if (!start_inset || !end_inset || (ms && me)) return;
-      const float free =
-          extent - *start_inset - *end_inset - sz - ms.value_or(0.0f) - me.value_or(0.0f);
-      if (!ms && !me) {
-        rs = std::max(free, 0.0f) / 2.0f;
-        re = free - rs;
-      } else if (!ms) {
-        rs = free;
-      } else {
-        re = free;
-      }
-    };
-    Sides<OptF> mm = margin;
-    auto_axis(left, right, mm.left, mm.right, m.left, m.right, area.width, size.width);
-    auto_axis(top, bottom, mm.top, mm.bottom, m.top, m.bottom, area.height, size.height);
+    const AbsoluteBox box = layout_absolute_box(cx, c, area, k.node_inner_size);
+    const Size<float> size = box.size;
+    const Sides<float>& m = box.margin;
 
     // An axis without insets puts the box where it would stand as the container's sole item.
     auto static_main = [&] {
@@ -385,21 +332,17 @@ Size<float> layout_absolute_children(Context& cx, Index node, const Constants& k
                              0.0f, 0.0f, k) +
              cross_start(m, row);
     };
-    auto place = [](OptF start_inset, OptF end_inset, float ms, float me, float extent, float sz,
-                    float fallback) {
-      if (start_inset) return *start_inset + ms;
-      if (end_inset) return extent - sz - *end_inset - me;
-      return fallback;
-    };
     const float sx = row ? static_main() : static_cross();
     const float sy = row ? static_cross() : static_main();
     Layout l;
-    l.location = {k.border.left + place(left, right, m.left, m.right, area.width, size.width, sx),
-                  k.border.top + place(top, bottom, m.top, m.bottom, area.height, size.height, sy)};
+    l.location = {k.border.left + place_absolute(box.inset.left, box.inset.right, m.left, m.right,
+                                                 area.width, size.width, sx),
+                  k.border.top + place_absolute(box.inset.top, box.inset.bottom, m.top, m.bottom,
+                                                area.height, size.height, sy)};
     l.size = size;
-    l.content_size = out.content_size;
-    l.padding = padding;
-    l.border = border;
+    l.content_size = box.content_size;
+    l.padding = box.padding;
+    l.border = box.border;
     l.margin = m;
     cx.set_layout(c, l);
     content.width = std::max(content.width, l.location.x + size.width);

@@ -360,6 +360,22 @@ class Context {
   std::uint64_t performs_ = 0;  // full layouts run so far in this computation
 };
 
+// An absolutely positioned box laid out inside its containing block (`area`, the padding box):
+// its size and used margins; the caller places it.
+struct AbsoluteBox {
+  Size<float> size{};
+  Size<float> content_size{};
+  Sides<float> margin{};
+  Sides<float> padding{};
+  Sides<float> border{};
+  Sides<OptF> inset{};  // resolved against the containing block
+};
+AbsoluteBox layout_absolute_box(Context& cx, Index child, Size<float> area, Size<OptF> parent);
+// Offset in the containing block along one axis: from the start inset, else from the end
+// inset, else the static position.
+float place_absolute(OptF start_inset, OptF end_inset, float margin_start, float margin_end,
+                     float extent, float size, float static_position);
+
 // --- the algorithms ---
 LayoutOutput compute_flexbox(Context& cx, Index node, const LayoutInput& in);
 LayoutOutput compute_block(Context& cx, Index node, const LayoutInput& in);
