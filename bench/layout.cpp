@@ -22,7 +22,7 @@ struct Frame {
   // wrap and every leaf has a fixed size or grows.
   Frame(int nodes, bool wrapping) {
     const int per_row = 9;
-    const int rows_per_section = 10;
+    const int rows_per_section = 11;
     const int section_size = rows_per_section * (per_row + 1) + 1;
     const int sections = std::max(1, nodes / section_size);
     std::vector<NodeId> section_ids;
