@@ -78,7 +78,9 @@ void rasguear(Track& acordes, const std::vector<Pitch>& V, const Patron* patron,
       for (std::size_t i = 0; i < m; ++i) {
         // k: the tone's place in the strum's order of attack.
         const std::size_t k = r->direccion == Direccion::Abajo ? i : m - 1 - i;
-        const float ti = t + static_cast<float>(k) * P;
+        // The first tone starts on the step even when a hand-edited spread is infinite
+        // (0 × ∞ would be NaN).
+        const float ti = k == 0 ? t : t + static_cast<float>(k) * P;
         if (ti >= E) continue;
         const int vel = std::clamp(v - 3 * static_cast<int>(k), 1, 127);
         nota(acordes, V[i], ti, std::fmax(t + D - ti, kLargoMin), vel);

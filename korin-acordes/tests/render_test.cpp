@@ -330,6 +330,21 @@ TEST(RenderBound, NonFiniteCountsAndStartsReachTheBound) {
     EXPECT_TRUE(std::isfinite(x.start));
 }
 
+TEST(RenderBound, InfiniteSpreadStillStartsTheStrumOnTheStep) {
+  Banco b;
+  b.agregar(Patron::desde("ancho", 3e38f, {Paso{Golpe{Golpe::Rasgueo{}}, 100, 1.f}}));
+  b.agregar(
+      Patron::desde("ancho", 3e38f, {Paso{Golpe{Golpe::Rasgueo{Direccion::Arriba}}, 100, 1.f}}));
+  Ajustes a = sin_bajo();
+  a.beats_por_compas = 3e38f;  // the spread in beats is 3e38 × 3e38: infinite
+  for (std::size_t patron : {11u, 12u}) {
+    const Score s = render::render(una(ranura(kDo, 1.f, patron)), b, a);
+    ASSERT_EQ(s.tracks[0].notes.size(), 1u) << patron;
+    EXPECT_EQ(s.tracks[0].notes[0].start, 0.f);
+    EXPECT_EQ(s.tracks[0].notes[0].velocity, 100);
+  }
+}
+
 TEST(RenderBound, SlotsThatRunBackwardShareOneBudget) {
   // A negative slot sends the next one back to -4e30 beats, where all its steps collapse onto
   // one instant; repeating the pair must not multiply the work.
