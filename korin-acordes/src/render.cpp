@@ -16,7 +16,8 @@ using korin_core::Track;
 
 namespace {
 
-constexpr float kLargoMin = 0.05f;  // beats: no note is shorter
+constexpr float kLargoMin = 0.05f;     // beats: no note is shorter
+constexpr float kCompasesMin = 0.05f;  // bars: no slot plays shorter
 constexpr int kInversionesMax = 4;
 
 // What is left to produce before the bound.
@@ -166,7 +167,7 @@ korin_core::Score render(const Progresion& progresion, const Banco& banco, const
     const Ranura& r = progresion.ranuras[i];
     const float J = inicios[i] * u;
     if (!std::isfinite(J) || !(quedan.beats > 0.f)) break;
-    const float K = std::fmax(r.compases, 0.05f) * u;
+    const float K = std::fmax(r.compases, kCompasesMin) * u;
     const std::vector<Pitch> V = voces_de(r);
     const float antes = quedan.beats;
     if (!V.empty()) {
