@@ -54,7 +54,9 @@ function(korin_library target)
     korin_warnings(${target}_tests)
     gtest_discover_tests(${target}_tests
       DISCOVERY_MODE PRE_TEST
+      # One variable per property: the discovery script splits a list value at its semicolons.
       PROPERTIES LABELS ${target}
-                 ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+                 ENVIRONMENT SDL_VIDEODRIVER=dummy
+                 ENVIRONMENT_MODIFICATION SDL_AUDIODRIVER=set:dummy)
   endif()
 endfunction()
