@@ -31,13 +31,6 @@ Scratch::~Scratch() {
   ubidi_close(bidi);
 }
 
-bool is_char_range(std::string_view text, std::size_t start, std::size_t end) {
-  auto boundary = [&](std::size_t i) {
-    return i == text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
-  };
-  return start < end && end <= text.size() && boundary(start) && boundary(end);
-}
-
 namespace {
 
 // Characters a font need not map for a cluster to count as covered.
@@ -299,6 +292,13 @@ void itemize(Scratch& s, FontCollection& fonts, ParagraphData& d) {
 }  // namespace
 
 }  // namespace detail
+
+bool is_char_range(std::string_view text, std::size_t start, std::size_t end) {
+  auto boundary = [&](std::size_t i) {
+    return i == text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+  };
+  return start < end && end <= text.size() && boundary(start) && boundary(end);
+}
 
 LayoutContext::LayoutContext() : scratch_(std::make_unique<detail::Scratch>()) {}
 LayoutContext::~LayoutContext() = default;

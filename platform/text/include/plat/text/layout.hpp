@@ -149,8 +149,10 @@ struct StyleRanges {
 
 Paragraph build_paragraph(LayoutContext& context, FontCollection& fonts, std::string text,
                           const StyleRanges& styles, bool quantize);
-bool is_char_range(std::string_view text, std::size_t start, std::size_t end);
 }  // namespace detail
+
+// True when start < end <= text size and both ends fall on character boundaries.
+bool is_char_range(std::string_view text, std::size_t start, std::size_t end);
 
 // A paragraph and the brushes its runs index.
 template <class B>
@@ -187,12 +189,11 @@ class RangedBuilder {
 
   void push_default(const StyleProperty& property) { apply(ranges_.defaults, property); }
   void push(const StyleProperty& property, std::size_t start, std::size_t end) {
-    if (detail::is_char_range(text_, start, end))
-      ranges_.entries.push_back({property, {}, start, end});
+    if (is_char_range(text_, start, end)) ranges_.entries.push_back({property, {}, start, end});
   }
   void push_default_brush(const B& brush) { ranges_.defaults.brush = intern(brush); }
   void push_brush(const B& brush, std::size_t start, std::size_t end) {
-    if (detail::is_char_range(text_, start, end))
+    if (is_char_range(text_, start, end))
       ranges_.entries.push_back({prop::FontSize{}, intern(brush), start, end});
   }
 

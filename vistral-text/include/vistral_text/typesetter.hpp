@@ -1,0 +1,182 @@
+// The toolkit's text engine: the font collection with the embedded fonts, plain layouts
+// through a two-generation shape cache, clamped layouts with an ellipsis, rich layouts with
+// styled spans or coloured runs, and questions about the available families.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <random>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "plat/text/font.hpp"
+#include "plat/text/layout.hpp"
+#include "plat/vector/brush.hpp"
+#include "vistral_text/emoji.hpp"
+
+namespace vistral_text {
+
+// Start and End follow the paragraph's base direction.
+enum class TextAlign : std::uint8_t { Start = 0, Center = 1, End = 2, Justify = 3 };
+
+// The one-colour brush of rich layouts (sRGB, 0..1).
+struct RunBrush {
+  plat::vector::Color color;
+  bool operator==(const RunBrush&) const = default;
+};
+
+// A style override for a byte range of a rich text; unset fields keep the defaults.
+struct TextSpan {
+  std::optional<std::string> family;
+  std::optional<float> size;
+  std::optional<float> weight;
+  std::optional<plat::vector::Color> color;
+  std::optional<bool> italic;
+  std::optional<bool> underline;
+  std::optional<bool> strikethrough;
+  ByteRange range;
+};
+
+// A coloured byte range of `layout_runs`.
+struct TextRun {
+  std::size_t start = 0;
+  std::size_t end = 0;
+  plat::vector::Color color;
+};
+
+using PlainLayout = plat::text::Layout<plat::text::NoBrush>;
+using RichLayout = plat::text::Layout<RunBrush>;
+
+// Everything a plain layout depends on. Floats compare by bit pattern (0.0 and -0.0
+// differ, a NaN equals itself); the family is the caller's text, before any substitution.
+struct ShapeKey {
+  std::string text;
+  std::string features;
+  std::string variations;
+  std::optional<std::string> family;
+  std::optional<float> max_width;
+  float size = 0.f;
+  float line_height = 0.f;
+  float weight = 0.f;
+  float letter_spacing = 0.f;
+  float word_spacing = 0.f;
+  float font_width = 100.f;
+  bool italic = false;
+  bool underline = false;
+  bool strikethrough = false;
+  bool overflow_anywhere = false;
+  TextAlign align = TextAlign::Start;
+
+  bool operator==(const ShapeKey& other) const;
+};
+
+// Hashes the same fields, floats by their bits, under a per-map seed.
+struct ShapeKeyHash {
+  std::uint64_t seed = 0;
+  std::size_t operator()(const ShapeKey& key) const;
+};
+
+// Plain layouts by key in two generations: a hit in `previous` moves back to `current`; when
+// `current` is full, it becomes `previous` and the old `previous` is dropped.
+struct ShapeCache {
+  using Map = std::unordered_map<ShapeKey, PlainLayout, ShapeKeyHash>;
+
+  explicit ShapeCache(std::uint64_t seed = std::random_device{}());
+
+  Map current;
+  Map previous;
+  std::size_t capacity = 512;
+  std::uint64_t hits = 0;
+  std::uint64_t misses = 0;
+
+  // The stored layout, counting a hit; none counts a miss.
+  std::optional<PlainLayout> get(const ShapeKey& key);
+  // Stores a freshly built layout, rotating the generations first when `current` is full.
+  void insert(ShapeKey key, const PlainLayout& layout);
+  // Empties both maps; the counters stay.
+  void clear();
+
+ private:
+  Map fresh_map();
+  std::mt19937_64 seeds_;
+};
+
+class TypesetterProsa {
+ public:
+  // The system's fonts through fontconfig, plus the embedded ones.
+  TypesetterProsa();
+  static TypesetterProsa make() { return TypesetterProsa(); }
+  // The fonts a source lists (tests give a fixed list), plus the embedded ones.
+  explicit TypesetterProsa(std::unique_ptr<plat::text::SystemFontSource> source);
+
+  // A plain layout through the cache: no overflow-anywhere, features or variations, width 100.
+  PlainLayout layout(std::string_view text, float size, std::optional<float> max_width,
+                     TextAlign align, float line_height, bool italic,
+                     const std::optional<std::string>& family, float weight, bool underline,
+                     bool strikethrough, float letter_spacing, float word_spacing);
+  // A plain layout through the cache with every setting.
+  PlainLayout layout_inner(std::string_view text, float size, std::optional<float> max_width,
+                           TextAlign align, float line_height, bool italic,
+                           const std::optional<std::string>& family, float weight, bool underline,
+                           bool strikethrough, float letter_spacing, float word_spacing,
+                           bool overflow_anywhere, std::string_view features,
+                           std::string_view variations, float font_width);
+  // At most max_lines lines (none or 0: all), cut after a line and, with the ellipsis, ended
+  // by "…" with no white space before it. Every attempt goes through the cache.
+  PlainLayout layout_clamped(std::string_view text, float size, std::optional<float> max_width,
+                             TextAlign align, float line_height, bool italic,
+                             const std::optional<std::string>& family, float weight,
+                             std::optional<std::size_t> max_lines, bool ellipsis, bool underline,
+                             bool strikethrough, float letter_spacing, float word_spacing,
+                             bool overflow_anywhere, std::string_view features,
+                             std::string_view variations, float font_width);
+  // A rich layout with styled spans (later spans win; bad ranges are skipped); not cached.
+  RichLayout layout_spans(std::string_view text, float size, plat::vector::Color color,
+                          float weight, float line_height, bool italic,
+                          const std::optional<std::string>& family, bool underline,
+                          bool strikethrough, std::span<const TextSpan> spans,
+                          std::optional<float> max_width, TextAlign align);
+  // A rich layout with coloured runs and no width limit; not cached.
+  RichLayout layout_runs(std::string_view text, float size, plat::vector::Color color,
+                         std::span<const TextRun> runs, TextAlign align, float line_height,
+                         float weight, bool underline, bool strikethrough,
+                         const std::optional<std::string>& family);
+
+  // Some family has this name, ignoring ASCII case.
+  bool hay_familia(std::string_view name) const;
+  // Every family name, sorted by bytes, without repeats.
+  std::vector<std::string> familias_disponibles() const;
+  // The emoji generic family lists at least one family.
+  bool hay_fuente_de_emoji() const;
+  // The collection, for registering more fonts; empties the cache first (counters kept).
+  plat::text::FontCollection& font_context_mut();
+
+  // The family list that stands in for "Liberation Mono".
+  const std::string& monospace_stack() const { return monospace_stack_; }
+  const ShapeCache& cache() const { return cache_; }
+
+ private:
+  PlainLayout build_plain(const ShapeKey& key);
+  // The family text as a font stack, "Liberation Mono" exactly standing for the monospace stack.
+  plat::text::FontStack stack_for(const std::string& family) const;
+
+  plat::text::LayoutContext plain_context_;
+  plat::text::LayoutContext rich_context_;
+  plat::text::FontCollection font_context_;
+  std::string monospace_stack_;
+  ShapeCache cache_;
+};
+
+// "Liberation Mono", followed by the best installed Nerd Font (names ending in "Nerd Font
+// Mono" first, then "Nerd Font", then the rest, each by bytes) when there is one.
+std::string stack_monospace(const std::vector<std::string>& families);
+
+// The engine's alignment for a TextAlign.
+plat::text::Alignment to_alignment(TextAlign align);
+
+}  // namespace vistral_text
