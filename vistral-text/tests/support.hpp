@@ -26,9 +26,11 @@ struct Drawn {
   std::vector<std::uint32_t> data;
   std::vector<plat::vector::Point> points;
 
+  // A solid colour's channels; a glyph run's brush data comes after its run index and tag.
   plat::vector::Color color() const {
-    return {std::bit_cast<float>(data[0]), std::bit_cast<float>(data[1]),
-            std::bit_cast<float>(data[2]), std::bit_cast<float>(data[3])};
+    const std::size_t at = tag == plat::vector::draw_tag::Glyphs ? 2 : 0;
+    return {std::bit_cast<float>(data[at]), std::bit_cast<float>(data[at + 1]),
+            std::bit_cast<float>(data[at + 2]), std::bit_cast<float>(data[at + 3])};
   }
   // Box of the path's points.
   plat::vector::Rect box() const {

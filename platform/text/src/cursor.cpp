@@ -50,8 +50,8 @@ std::vector<plat::vector::Rect> Selection::geometry(const Paragraph& paragraph) 
     const Line& line = d.lines[li];
     if (line.text_end <= start || line.text_start >= end) continue;
     const detail::LineData& ld = d.line_data[li];
-    const double top = line.metrics.min_coord;
-    const double bottom = line.metrics.max_coord;
+    const auto top = static_cast<double>(line.metrics.min_coord);
+    const auto bottom = static_cast<double>(line.metrics.max_coord);
     bool open = false;
     for (std::size_t k = 0; k < ld.visual.size(); ++k) {
       const detail::Cluster& c = d.clusters[ld.visual[k]];
@@ -60,7 +60,7 @@ std::vector<plat::vector::Rect> Selection::geometry(const Paragraph& paragraph) 
         if (ld.w[k] > 0.f) open = false;
         continue;
       }
-      const double x0 = ld.x[k];
+      const auto x0 = static_cast<double>(ld.x[k]);
       const double x1 = static_cast<double>(ld.x[k] + ld.w[k]);
       if (open && std::fabs(rects.back().x1 - x0) < 1e-3) {
         rects.back().x1 = x1;

@@ -128,7 +128,10 @@ hb_font_t* Face::font(const std::vector<FontSetting>& variations) {
     hb_font_destroy(variants_.front().second);
     variants_.erase(variants_.begin());
   }
-  hb_font_t* font = hb_font_create_sub_font(base_);
+  // A font of its own (not a sub-font), so advances and metrics follow the variations.
+  hb_font_t* font = hb_font_create(face_);
+  const int scale = static_cast<int>(upem_);
+  hb_font_set_scale(font, scale, scale);
   std::vector<hb_variation_t> vars;
   for (const auto& v : variations)
     vars.push_back({v.tag, v.value});
