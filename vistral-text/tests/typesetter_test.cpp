@@ -242,6 +242,12 @@ TEST(TypesetterProsa, RunsColourRangesWithoutWrapping) {
   EXPECT_EQ(layout.brush(r[0]).color, blue);
   EXPECT_EQ(r[0].text_end, 10u);
   EXPECT_EQ(layout.brush(r[1]).color, grey);
+  // A run that ends inside a character is ignored.
+  const std::vector<TextRun> split = {{0, 1, blue}};
+  const RichLayout accent = ts.layout_runs("ñu", 16.f, grey, split, TextAlign::Start, 1.2f, 400.f,
+                                           false, false, std::nullopt);
+  ASSERT_EQ(accent.runs(accent.lines()[0]).size(), 1u);
+  EXPECT_EQ(accent.brush(accent.runs(accent.lines()[0])[0]).color, grey);
 }
 
 TEST(TypesetterProsa, EmojiRangesTakeTheEmojiFamily) {

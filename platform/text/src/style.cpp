@@ -144,7 +144,10 @@ std::vector<FontSetting> parse_variation_settings(std::string_view text) {
 void apply(Style& style, const StyleProperty& property) {
   struct Visitor {
     Style& s;
-    void operator()(const prop::FontStack& p) { s.families = p.families; }
+    // An empty list keeps text visible in the default family.
+    void operator()(const prop::FontStack& p) {
+      s.families = p.families.empty() ? text::FontStack{GenericFamily::SansSerif} : p.families;
+    }
     void operator()(const prop::FontSize& p) { s.size = p.value; }
     void operator()(const prop::LineHeight& p) { s.line_height = p.factor; }
     void operator()(const prop::FontWeight& p) { s.attrs.weight = p.value; }

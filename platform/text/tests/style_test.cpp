@@ -67,6 +67,13 @@ TEST(RangedBuilder, BrushesSplitRunsByRange) {
   EXPECT_EQ(layout.width(), plain.width());
 }
 
+TEST(RangedBuilder, AnEmptyFamilyListMeansSansSerif) {
+  text_test::Fonts f;
+  const auto layout =
+      build(f, "x", [](auto& b) { b.push_default(prop::FontStack{parse_font_stack(" , ")}); });
+  EXPECT_EQ(layout.runs(layout.lines()[0])[0].font.data, f.inter);
+}
+
 TEST(RangedBuilder, LaterRangesWinAndBadRangesAreIgnored) {
   text_test::Fonts f;
   const std::string text = "a\u00E9b";  // é is two bytes: 1..3

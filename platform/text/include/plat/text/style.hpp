@@ -114,7 +114,7 @@ struct Style {
   bool operator==(const Style&) const = default;
 };
 
-// The style with one property set.
+// The style with one property set; an empty font stack stands for sans-serif.
 void apply(Style& style, const StyleProperty& property);
 
 }  // namespace plat::text
