@@ -21,7 +21,7 @@ bool is_word_separator(char32_t c) {
          c == 0x1091F;
 }
 
-std::uint8_t flags_of(const Scratch& s, const ParagraphData& d, std::uint32_t start) {
+std::uint8_t flags_of(const Scratch& s, std::uint32_t start) {
   const std::size_t cp = s.index.cp_at(start);
   const char32_t c = s.index.cps[cp];
   std::uint8_t flags = 0;
@@ -31,7 +31,6 @@ std::uint8_t flags_of(const Scratch& s, const ParagraphData& d, std::uint32_t st
   if (is_newline(c) && !crlf) flags |= kNewline;
   if (c != '\t' && (is_newline(c) || u_charType(static_cast<UChar32>(c)) == U_CONTROL_CHAR))
     flags |= kInvisible;
-  (void)d;
   return flags;
 }
 
@@ -55,7 +54,7 @@ void unshaped(const Scratch& s, ParagraphData& d, std::uint32_t item_index) {
     c.item = item_index;
     c.style = s.cp_style[cp];
     c.level = item.level;
-    c.flags = flags_of(s, d, c.start);
+    c.flags = flags_of(s, c.start);
     d.clusters.push_back(c);
   }
 }
@@ -115,7 +114,7 @@ void shape_items(Scratch& s, FontCollection& fonts, ParagraphData& d) {
       cl.item = item_index;
       cl.level = item.level;
       cl.style = s.cp_style[s.index.cp_at(cl.start)];
-      cl.flags = flags_of(s, d, cl.start);
+      cl.flags = flags_of(s, cl.start);
       cl.glyph_start = static_cast<std::uint32_t>(d.glyphs.size());
       float advance = 0.f;
       if (!cl.is(kInvisible)) {
