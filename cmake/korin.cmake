@@ -20,8 +20,11 @@ function(korin_warnings target)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${target} PRIVATE -Werror)
   else()
-    # clang's -Wconversion includes -Wsign-conversion, which g++'s does not.
-    target_compile_options(${target} PRIVATE -Werror -Wno-sign-conversion)
+    # clang's -Wconversion includes -Wsign-conversion, which g++'s does not. libstdc++ 12's own
+    # std::stable_sort calls a function it marks deprecated, which only clang reports; the g++
+    # tree still treats real deprecations as errors.
+    target_compile_options(${target} PRIVATE -Werror -Wno-sign-conversion
+                                             -Wno-deprecated-declarations)
   endif()
 endfunction()
 
