@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "cursor.hpp"
+#include "plat/unicode/text.hpp"
 
 namespace plat::fluent {
 
@@ -20,24 +21,6 @@ using detail::SyntaxFault;
 template <class T>
 ExpressionPtr make_expression(T node) {
   return std::make_shared<const Expression>(Expression{std::move(node)});
-}
-
-void append_utf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
 }
 
 // A pattern piece before dedenting: text, a placeable, or the blank lines and indent that
@@ -419,7 +402,7 @@ class Parser {
     const auto cp = static_cast<std::uint32_t>(std::stoul(sequence, nullptr, 16));
     std::string out;
     // Surrogates are well-formed escapes but no characters.
-    append_utf8(out, (cp <= 0xD7FF || (cp >= 0xE000 && cp <= 0x10FFFF)) ? cp : 0xFFFD);
+    plat::unicode::append_utf8(out, static_cast<char32_t>(cp));  // non-scalars become U+FFFD
     return out;
   }
 

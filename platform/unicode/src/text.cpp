@@ -38,14 +38,6 @@ std::u16string to_utf16(std::string_view text) {
   return out;
 }
 
-void append_utf8(std::string& out, UChar32 c) {
-  if (U_IS_SURROGATE(c) || c < 0 || c > 0x10FFFF) c = kReplacement;
-  char buf[U8_MAX_LENGTH];
-  std::int32_t len = 0;
-  U8_APPEND_UNSAFE(buf, len, c);  // c is a scalar value and buf holds any of them
-  out.append(buf, static_cast<std::size_t>(len));
-}
-
 }  // namespace
 
 std::string to_lower(std::string_view text) {
@@ -70,7 +62,7 @@ std::string to_lower(std::string_view text) {
     for (std::size_t i = 0; i < dst.size();) {
       UChar32 c;
       U16_NEXT(dst.data(), i, dst.size(), c);
-      append_utf8(out, c);
+      append_utf8(out, static_cast<char32_t>(c));
     }
     return out;
   }
@@ -79,7 +71,7 @@ std::string to_lower(std::string_view text) {
   for (std::size_t i = 0; i < src.size();) {
     UChar32 c;
     U16_NEXT(src.data(), i, src.size(), c);
-    append_utf8(out, c);
+    append_utf8(out, static_cast<char32_t>(c));
   }
   return out;
 }
@@ -122,11 +114,20 @@ std::u32string to_utf32(std::string_view text) {
   return out;
 }
 
+void append_utf8(std::string& out, char32_t c) {
+  UChar32 v = c > 0x10FFFF ? kReplacement : static_cast<UChar32>(c);
+  if (U_IS_SURROGATE(v)) v = kReplacement;
+  char buf[U8_MAX_LENGTH];
+  std::int32_t len = 0;
+  U8_APPEND_UNSAFE(buf, len, v);  // v is a scalar value and buf holds any of them
+  out.append(buf, static_cast<std::size_t>(len));
+}
+
 std::string to_utf8(std::u32string_view text) {
   std::string out;
   out.reserve(text.size());
   for (char32_t c : text)
-    append_utf8(out, c > 0x10FFFF ? kReplacement : static_cast<UChar32>(c));
+    append_utf8(out, c);
   return out;
 }
 

@@ -26,5 +26,6 @@ std::u32string to_utf32(std::string_view text);
 
 // UTF-8 of the scalar values; surrogates and values past U+10FFFF become U+FFFD.
 std::string to_utf8(std::u32string_view text);
+void append_utf8(std::string& out, char32_t c);
 
 }  // namespace plat::unicode
