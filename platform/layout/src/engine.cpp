@@ -275,6 +275,8 @@ std::expected<NodeId, Error> Engine::new_with_children(Style style,
   detail::Node node;
   node.percent_sized = detail::percent_sized(style);
   node.free_sized = detail::free_sized(style);
+  node.fixed_box = detail::fixed_box(style);
+  node.box = detail::resolve_box(style, {});
   node.style = std::move(style);
   node.children = std::move(kids);
   node.child_ids.assign(children.begin(), children.end());
@@ -326,6 +328,8 @@ std::expected<void, Error> Engine::set_style(NodeId node, Style style) {
   if (impl_->tree.nodes[*i].style == style) return {};
   impl_->tree.nodes[*i].percent_sized = detail::percent_sized(style);
   impl_->tree.nodes[*i].free_sized = detail::free_sized(style);
+  impl_->tree.nodes[*i].fixed_box = detail::fixed_box(style);
+  impl_->tree.nodes[*i].box = detail::resolve_box(style, {});
   impl_->tree.nodes[*i].style = std::move(style);
   return mark_dirty(node);
 }

@@ -10,19 +10,18 @@ namespace plat::layout::detail {
 namespace flex {
 namespace {
 
-Constants compute_constants(const Style& s, Size<OptF> known, Size<OptF> parent) {
+Constants compute_constants(const Style& s, const ResolvedBox& box, Size<OptF> known) {
   Constants k;
   k.row = s.flex_direction == FlexDirection::Row || s.flex_direction == FlexDirection::RowReverse;
   k.reverse = s.flex_direction == FlexDirection::RowReverse ||
               s.flex_direction == FlexDirection::ColumnReverse;
   k.wrap = s.flex_wrap != FlexWrap::NoWrap;
   k.wrap_reverse = s.flex_wrap == FlexWrap::WrapReverse;
-  k.margin = resolve_sides(s.margin, parent.width);
-  const Sides<float> padding = resolve_sides(s.padding, parent.width);
-  k.border = resolve_sides(s.border, parent.width);
-  const ResolvedSizes r = resolve_sizes(s, parent, sum_axes(padding + k.border));
-  k.min_size = r.min;
-  k.max_size = r.max;
+  k.margin = box.margin;
+  const Sides<float> padding = box.padding;
+  k.border = box.border;
+  k.min_size = box.sizes.min;
+  k.max_size = box.sizes.max;
   k.align_items = s.align_items.value_or(AlignItems::Stretch);
   k.align_content = s.align_content.value_or(AlignContent::Stretch);
   k.justify_content = s.justify_content;
@@ -189,22 +188,19 @@ std::vector<Item> generate_items(Context& cx, Index node, const Constants& k) {
   std::vector<Item> items;
   const auto& kids = cx.children(node);
   items.reserve(kids.size());
-  const OptF inner_w = k.node_inner_size.width;
   for (Index c : kids) {
     const Style& s = cx.style(c);
     if (s.position == Position::Absolute || s.display == Display::None) continue;
     Item& it = items.emplace_back();
     it.node = c;
-    it.padding = resolve_sides(s.padding, inner_w);
-    it.border = resolve_sides(s.border, inner_w);
-    const ResolvedSizes r = resolve_sizes(s, k.node_inner_size, sum_axes(it.padding + it.border));
-    it.size = r.size;
-    it.min_size = r.min;
-    it.max_size = r.max;
-    it.inset = {resolve(s.inset.left, inner_w), resolve(s.inset.right, inner_w),
-                resolve(s.inset.top, k.node_inner_size.height),
-                resolve(s.inset.bottom, k.node_inner_size.height)};
-    it.margin = resolve_sides(s.margin, inner_w);
+    const ResolvedBox box = cx.box(c, k.node_inner_size);
+    it.padding = box.padding;
+    it.border = box.border;
+    it.size = box.sizes.size;
+    it.min_size = box.sizes.min;
+    it.max_size = box.sizes.max;
+    it.inset = box.inset;
+    it.margin = box.margin;
     it.margin_is_auto = {s.margin.left.is_auto(), s.margin.right.is_auto(), s.margin.top.is_auto(),
                          s.margin.bottom.is_auto()};
     it.align_self = s.align_self.value_or(k.align_items);
@@ -491,9 +487,9 @@ void resolve_flexible_lengths(Context& cx, const FlexLine& line, std::vector<Ite
 LayoutOutput compute_flexbox(Context& cx, Index node, const LayoutInput& in) {
   using namespace flex;
   const Style& s = cx.style(node);
-  const Sides<float> pb = padding_border(s, in.parent_size.width);
-  const Size<float> pb_sum = sum_axes(pb);
-  const ResolvedSizes r = resolve_sizes(s, in.parent_size, pb_sum);
+  const ResolvedBox box = cx.box(node, in.parent_size);
+  const Size<float> pb_sum = sum_axes(box.padding + box.border);
+  const ResolvedSizes& r = box.sizes;
 
   Size<OptF> known = in.known_dimensions;
   if (in.sizing_mode == SizingMode::InherentSize) {
@@ -508,7 +504,7 @@ LayoutOutput compute_flexbox(Context& cx, Index node, const LayoutInput& in) {
     return LayoutOutput::of_size({*known.width, *known.height});
   }
 
-  Constants k = compute_constants(s, known, in.parent_size);
+  Constants k = compute_constants(s, box, known);
   std::vector<Item> items = generate_items(cx, node, k);
   const Size<AvailableSpace> available = determine_available_space(known, in.available_space, k);
   determine_flex_base_size(cx, k, available, items);

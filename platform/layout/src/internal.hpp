@@ -222,8 +222,21 @@ inline ResolvedSizes resolve_sizes(const Style& s, Size<OptF> parent, Size<float
           add(resolve(s.max_size, parent), adjust)};
 }
 
+// A style's box values against a containing block: padding, border, margins (auto as zero),
+// insets (auto as absent) and the border-box sizes.
+struct ResolvedBox {
+  Sides<float> padding;
+  Sides<float> border;
+  Sides<float> margin;
+  Sides<OptF> inset;
+  ResolvedSizes sizes;
+};
+ResolvedBox resolve_box(const Style& s, Size<OptF> parent);
+
 // Whether a style's own box depends on its parent's size through percentages.
 bool percent_sized(const Style& s);
+// Whether a style's box values need no containing block: no percentage among them.
+bool fixed_box(const Style& s);
 // Whether a style sets no minimum, maximum or aspect ratio.
 bool free_sized(const Style& s);
 
@@ -315,6 +328,8 @@ struct Node {
   Style style;
   bool percent_sized = false;  // the style resolves something against the parent's size
   bool free_sized = false;     // no minimum, maximum or aspect ratio
+  bool fixed_box = false;      // box holds the style's box values for any containing block
+  ResolvedBox box{};
   std::vector<Index> children;
   std::vector<NodeId> child_ids;
   Index parent = kNoParent;
@@ -339,6 +354,11 @@ class Context {
   Context(Tree& tree, const MeasureFn* measure) : tree_(tree), measure_(measure) {}
 
   const Style& style(Index n) const { return tree_.nodes[n].style; }
+  // The node's box values against this containing block, resolved once where they can be.
+  ResolvedBox box(Index n, Size<OptF> parent) const {
+    const Node& node = tree_.nodes[n];
+    return node.fixed_box ? node.box : resolve_box(node.style, parent);
+  }
   const std::vector<Index>& children(Index n) const { return tree_.nodes[n].children; }
   void set_layout(Index n, const Layout& l) { tree_.nodes[n].unrounded = l; }
 

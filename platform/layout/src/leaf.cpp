@@ -27,16 +27,16 @@ AvailableSpace leaf_available(AvailableSpace outer, float margins, OptF fixed, O
 
 LayoutOutput compute_leaf(Context& cx, Index node, const LayoutInput& in) {
   const Style& s = cx.style(node);
-  const OptF pw = in.parent_size.width;
-  const Sides<float> padding = resolve_sides(s.padding, pw);
-  const Sides<float> pb = padding + resolve_sides(s.border, pw);
+  const ResolvedBox box = cx.box(node, in.parent_size);
+  const Sides<float>& padding = box.padding;
+  const Sides<float> pb = padding + box.border;
   const Size<float> pb_sum = sum_axes(pb);
 
   Size<OptF> node_size = in.known_dimensions;
   Size<OptF> min_size{};
   Size<OptF> max_size{};
   if (in.sizing_mode == SizingMode::InherentSize) {
-    const ResolvedSizes r = resolve_sizes(s, in.parent_size, pb_sum);
+    const ResolvedSizes& r = box.sizes;
     node_size = or_else(node_size, r.size);
     min_size = r.min;
     max_size = r.max;
@@ -62,7 +62,7 @@ LayoutOutput compute_leaf(Context& cx, Index node, const LayoutInput& in) {
     return out;
   }
 
-  const Sides<float> margin = resolve_sides(s.margin, pw);
+  const Sides<float>& margin = box.margin;
   const Size<AvailableSpace> available{
       leaf_available(in.available_space.width, horizontal(margin), fixed.width, min_size.width,
                      max_size.width, inset.width),

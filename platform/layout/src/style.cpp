@@ -72,6 +72,27 @@ bool percent_sized(const Style& s) {
          sides(s.padding) || sides(s.border);
 }
 
+bool fixed_box(const Style& s) {
+  auto pct = [](auto v) { return v.unit == Unit::Percent; };
+  auto sides = [&](const auto& x) {
+    return pct(x.left) || pct(x.right) || pct(x.top) || pct(x.bottom);
+  };
+  auto size = [&](const auto& x) { return pct(x.width) || pct(x.height); };
+  return !size(s.size) && !size(s.min_size) && !size(s.max_size) && !sides(s.margin) &&
+         !sides(s.padding) && !sides(s.border) && !sides(s.inset);
+}
+
+ResolvedBox resolve_box(const Style& s, Size<OptF> parent) {
+  ResolvedBox b;
+  b.padding = resolve_sides(s.padding, parent.width);
+  b.border = resolve_sides(s.border, parent.width);
+  b.margin = resolve_sides(s.margin, parent.width);
+  b.inset = {resolve(s.inset.left, parent.width), resolve(s.inset.right, parent.width),
+             resolve(s.inset.top, parent.height), resolve(s.inset.bottom, parent.height)};
+  b.sizes = resolve_sizes(s, parent, sum_axes(b.padding + b.border));
+  return b;
+}
+
 bool free_sized(const Style& s) {
   return !s.aspect_ratio && s.min_size.width.is_auto() && s.min_size.height.is_auto() &&
          s.max_size.width.is_auto() && s.max_size.height.is_auto();
