@@ -8,6 +8,7 @@
 #include <limits>
 #include <utility>
 
+#include "flex.hpp"
 #include "internal.hpp"
 #include "plat/sys/diag.hpp"
 
@@ -127,6 +128,16 @@ void cache_put(Cache& c, std::uint8_t mode, const LayoutInput& in, const LayoutO
 }
 
 }  // namespace
+
+Context::Context(Tree& tree, const MeasureFn* measure) : tree_(tree), measure_(measure) {}
+Context::~Context() = default;
+
+Context::FlexBuffers::FlexBuffers(Context& cx) : cx_(cx) {
+  if (cx.flex_depth_ == cx.flex_buffers_.size()) {
+    cx.flex_buffers_.push_back(std::make_unique<flex::Buffers>());
+  }
+  buffers_ = cx.flex_buffers_[cx.flex_depth_++].get();
+}
 
 LayoutOutput Context::layout_child(Index n, const LayoutInput& in) {
   Node& node = tree_.nodes[n];

@@ -184,9 +184,9 @@ float alignment_offset(float free_space, std::size_t count, float gap, AlignCont
   }
 }
 
-std::vector<Item> generate_items(Context& cx, Index node, const Constants& k) {
-  std::vector<Item> items;
+void generate_items(Context& cx, Index node, const Constants& k, std::vector<Item>& items) {
   const auto& kids = cx.children(node);
+  items.clear();
   items.reserve(kids.size());
   for (Index c : kids) {
     const Style& s = cx.style(c);
@@ -208,7 +208,6 @@ std::vector<Item> generate_items(Context& cx, Index node, const Constants& k) {
     it.flex_grow = s.flex_grow;
     it.flex_shrink = s.flex_shrink;
   }
-  return items;
 }
 
 void resolve_auto_min(Context& cx, Item& it, const Constants& k) {
@@ -282,12 +281,12 @@ void determine_flex_base_size(Context& cx, const Constants& k, Size<AvailableSpa
   }
 }
 
-std::vector<FlexLine> collect_lines(const Constants& k, Size<AvailableSpace> available,
-                                    std::vector<Item>& items) {
-  std::vector<FlexLine> lines;
+void collect_lines(const Constants& k, Size<AvailableSpace> available, std::vector<Item>& items,
+                   std::vector<FlexLine>& lines) {
+  lines.clear();
   if (!k.wrap || items.empty()) {
     lines.push_back({0, items.size()});
-    return lines;
+    return;
   }
   AvailableSpace space = main_of(available, k.row);
   if (!space.is_definite() && main_of(k.max_size, k.row)) {
@@ -296,12 +295,12 @@ std::vector<FlexLine> collect_lines(const Constants& k, Size<AvailableSpace> ava
   }
   if (space.kind == AvailableKind::MaxContent) {
     lines.push_back({0, items.size()});
-    return lines;
+    return;
   }
   if (space.kind == AvailableKind::MinContent) {
     for (std::size_t i = 0; i < items.size(); ++i)
       lines.push_back({i, i + 1});
-    return lines;
+    return;
   }
   const float gap = main_of(k.gap, k.row);
   std::size_t begin = 0;
@@ -315,7 +314,6 @@ std::vector<FlexLine> collect_lines(const Constants& k, Size<AvailableSpace> ava
     lines.push_back({begin, end});
     begin = end;
   }
-  return lines;
 }
 
 void determine_container_main_size(Context& cx, Size<AvailableSpace> available,
@@ -505,10 +503,13 @@ LayoutOutput compute_flexbox(Context& cx, Index node, const LayoutInput& in) {
   }
 
   Constants k = compute_constants(s, box, known);
-  std::vector<Item> items = generate_items(cx, node, k);
+  const Context::FlexBuffers buffers = cx.flex_buffers();
+  std::vector<Item>& items = buffers->items;
+  std::vector<FlexLine>& lines = buffers->lines;
+  generate_items(cx, node, k, items);
   const Size<AvailableSpace> available = determine_available_space(known, in.available_space, k);
   determine_flex_base_size(cx, k, available, items);
-  std::vector<FlexLine> lines = collect_lines(k, available, items);
+  collect_lines(k, available, items, lines);
 
   if (main_of(k.node_inner_size, k.row)) {
     const float inner = *main_of(k.node_inner_size, k.row);
@@ -529,13 +530,13 @@ LayoutOutput compute_flexbox(Context& cx, Index node, const LayoutInput& in) {
   calculate_baselines(cx, known, available, lines, items, k);
   calculate_cross_size(lines, items, known, k);
   handle_align_content_stretch(lines, known, k);
+  const float total_cross = determine_container_cross_size(lines, known, k);
+  // The container's size is known now; the rest places the items.
+  if (in.run_mode == RunMode::ComputeSize) return LayoutOutput::of_size(k.container_size);
+
   determine_used_cross_size(cx, lines, items, k);
   distribute_remaining_free_space(lines, items, k);
   resolve_cross_axis_auto_margins(lines, items, k);
-  const float total_cross = determine_container_cross_size(lines, known, k);
-
-  if (in.run_mode == RunMode::ComputeSize) return LayoutOutput::of_size(k.container_size);
-
   align_lines(lines, k, total_cross);
   const Size<float> inflow = final_layout_pass(cx, lines, items, k);
   const Size<float> absolute = layout_absolute_children(cx, node, k);

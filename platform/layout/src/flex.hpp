@@ -68,6 +68,13 @@ struct Constants {
   Size<float> inner_container_size{};
 };
 
+// A flex container's working lists, kept by the computation for reuse by later containers at
+// the same depth.
+struct Buffers {
+  std::vector<Item> items;
+  std::vector<FlexLine> lines;
+};
+
 inline float gap_sum(float gap, std::size_t count) {
   return count < 2 ? 0.0f : gap * static_cast<float>(count - 1);
 }
@@ -80,11 +87,11 @@ float alignment_offset(float free_space, std::size_t count, float gap, AlignCont
                        bool reversed, bool first);
 
 // Main-axis half.
-std::vector<Item> generate_items(Context& cx, Index node, const Constants& k);
+void generate_items(Context& cx, Index node, const Constants& k, std::vector<Item>& items);
 void determine_flex_base_size(Context& cx, const Constants& k, Size<AvailableSpace> available,
                               std::vector<Item>& items);
-std::vector<FlexLine> collect_lines(const Constants& k, Size<AvailableSpace> available,
-                                    std::vector<Item>& items);
+void collect_lines(const Constants& k, Size<AvailableSpace> available, std::vector<Item>& items,
+                   std::vector<FlexLine>& lines);
 void determine_container_main_size(Context& cx, Size<AvailableSpace> available,
                                    std::vector<FlexLine>& lines, std::vector<Item>& items,
                                    Constants& k);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -348,10 +349,17 @@ struct Tree {
   std::optional<Index> index_of(NodeId id) const;
 };
 
+namespace flex {
+struct Buffers;
+}
+
 // One computation: the tree, the measure callback and the cache mode in use.
 class Context {
  public:
-  Context(Tree& tree, const MeasureFn* measure) : tree_(tree), measure_(measure) {}
+  Context(Tree& tree, const MeasureFn* measure);
+  ~Context();
+  Context(const Context&) = delete;
+  Context& operator=(const Context&) = delete;
 
   const Style& style(Index n) const { return tree_.nodes[n].style; }
   // The node's box values against this containing block, resolved once where they can be.
@@ -369,6 +377,22 @@ class Context {
   LayoutOutput perform_child(Index n, Size<OptF> known, Size<OptF> parent,
                              Size<AvailableSpace> available, SizingMode sizing,
                              Line<bool> collapsible);
+  // Working lists for one flex container, held until the lease ends; nested containers get
+  // their own.
+  class FlexBuffers {
+   public:
+    explicit FlexBuffers(Context& cx);
+    ~FlexBuffers() { --cx_.flex_depth_; }
+    FlexBuffers(const FlexBuffers&) = delete;
+    FlexBuffers& operator=(const FlexBuffers&) = delete;
+    flex::Buffers* operator->() const { return buffers_; }
+
+   private:
+    Context& cx_;
+    flex::Buffers* buffers_;
+  };
+  FlexBuffers flex_buffers() { return FlexBuffers(*this); }
+
   // Zero boxes for a hidden subtree.
   void hide(Index n);
   // The leaf's measure callback, or zero without one.
@@ -378,6 +402,8 @@ class Context {
   Tree& tree_;
   const MeasureFn* measure_;
   std::uint64_t performs_ = 0;  // full layouts run so far in this computation
+  std::vector<std::unique_ptr<flex::Buffers>> flex_buffers_;  // by nesting depth
+  std::size_t flex_depth_ = 0;
 };
 
 // An absolutely positioned box laid out inside its containing block (`area`, the padding box):
