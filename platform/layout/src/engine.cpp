@@ -139,14 +139,20 @@ Context::FlexBuffers::FlexBuffers(Context& cx) : cx_(cx) {
   buffers_ = cx.flex_buffers_[cx.flex_depth_++].get();
 }
 
-LayoutOutput Context::layout_child(Index n, const LayoutInput& in) {
+LayoutOutput Context::layout_child(Index n, const LayoutInput& request) {
   Node& node = tree_.nodes[n];
-  if (in.run_mode == RunMode::PerformHiddenLayout) {
+  if (request.run_mode == RunMode::PerformHiddenLayout) {
     hide(n);
     return {};
   }
   const std::uint8_t mode = measure_ ? 2 : 1;
   const bool leaf = node.children.empty();
+  // Without size styles of its own, a flex container gives the same answer in both sizing
+  // modes; one cached answer then serves both.
+  LayoutInput in = request;
+  if (node.auto_sized && !leaf && node.style.display == Display::Flex) {
+    in.sizing_mode = SizingMode::ContentSize;
+  }
   if (const LayoutOutput* hit =
           cache_get(node.cache, mode, in, leaf, node.percent_sized, node.free_sized)) {
     return *hit;
@@ -286,6 +292,7 @@ std::expected<NodeId, Error> Engine::new_with_children(Style style,
   detail::Node node;
   node.percent_sized = detail::percent_sized(style);
   node.free_sized = detail::free_sized(style);
+  node.auto_sized = detail::auto_sized(style);
   node.fixed_box = detail::fixed_box(style);
   node.box = detail::resolve_box(style, {});
   node.style = std::move(style);
@@ -339,6 +346,7 @@ std::expected<void, Error> Engine::set_style(NodeId node, Style style) {
   if (impl_->tree.nodes[*i].style == style) return {};
   impl_->tree.nodes[*i].percent_sized = detail::percent_sized(style);
   impl_->tree.nodes[*i].free_sized = detail::free_sized(style);
+  impl_->tree.nodes[*i].auto_sized = detail::auto_sized(style);
   impl_->tree.nodes[*i].fixed_box = detail::fixed_box(style);
   impl_->tree.nodes[*i].box = detail::resolve_box(style, {});
   impl_->tree.nodes[*i].style = std::move(style);

@@ -240,6 +240,9 @@ bool percent_sized(const Style& s);
 bool fixed_box(const Style& s);
 // Whether a style sets no minimum, maximum or aspect ratio.
 bool free_sized(const Style& s);
+// Whether a style sets no size, minimum, maximum or aspect ratio: a flex container then sizes
+// alike whether or not its own size styles apply.
+bool auto_sized(const Style& s);
 
 // --- one node's layout call ---
 enum class RunMode : std::uint8_t { PerformLayout, ComputeSize, PerformHiddenLayout };
@@ -329,6 +332,7 @@ struct Node {
   Style style;
   bool percent_sized = false;  // the style resolves something against the parent's size
   bool free_sized = false;     // no minimum, maximum or aspect ratio
+  bool auto_sized = false;     // free_sized and no size either
   bool fixed_box = false;      // box holds the style's box values for any containing block
   ResolvedBox box{};
   std::vector<Index> children;

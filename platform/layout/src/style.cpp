@@ -98,6 +98,10 @@ bool free_sized(const Style& s) {
          s.max_size.width.is_auto() && s.max_size.height.is_auto();
 }
 
+bool auto_sized(const Style& s) {
+  return free_sized(s) && s.size.width.is_auto() && s.size.height.is_auto();
+}
+
 Size<OptF> apply_aspect_ratio(Size<OptF> s, std::optional<float> ratio) {
   if (!ratio || !(*ratio > 0.0f) || !std::isfinite(*ratio)) return s;
   if (s.width && !s.height) return {s.width, *s.width / *ratio};
