@@ -150,7 +150,8 @@ LayoutOutput Context::layout_child(Index n, const LayoutInput& request) {
   // Without size styles of its own, a flex container gives the same answer in both sizing
   // modes; one cached answer then serves both.
   LayoutInput in = request;
-  if (node.auto_sized && !leaf && node.style.display == Display::Flex) {
+  const Display display = node.item.display;
+  if (node.auto_sized && !leaf && display == Display::Flex) {
     in.sizing_mode = SizingMode::ContentSize;
   }
   if (const LayoutOutput* hit =
@@ -166,12 +167,12 @@ LayoutOutput Context::layout_child(Index n, const LayoutInput& request) {
   if (in.run_mode == RunMode::PerformLayout) ++performs_;
   const std::uint64_t performs_before = performs_;
   LayoutOutput out;
-  if (node.style.display == Display::None) {
+  if (display == Display::None) {
     for (Index c : node.children)
       hide(c);
   } else if (leaf) {
     out = compute_leaf(*this, n, in);
-  } else if (node.style.display == Display::Flex) {
+  } else if (display == Display::Flex) {
     out = compute_flexbox(*this, n, in);
   } else {
     // Grid containers lay out as block containers until grid layout exists.
@@ -257,6 +258,7 @@ Engine::Engine() : Engine(16) {}
 
 Engine::Engine(std::size_t capacity) : impl_(std::make_unique<Impl>()) {
   impl_->tree.nodes.reserve(capacity);
+  impl_->tree.extras.reserve(capacity);
 }
 
 Engine::~Engine() = default;
@@ -290,21 +292,20 @@ std::expected<NodeId, Error> Engine::new_with_children(Style style,
   for (Index k : kids)
     t.nodes[k].parent = self;
   detail::Node node;
-  node.percent_sized = detail::percent_sized(style);
-  node.free_sized = detail::free_sized(style);
-  node.auto_sized = detail::auto_sized(style);
-  node.fixed_box = detail::fixed_box(style);
-  node.box = detail::resolve_box(style, {});
-  node.style = std::move(style);
+  detail::derive_from_style(node, style);
   node.children = std::move(kids);
-  node.child_ids.assign(children.begin(), children.end());
   t.nodes.push_back(std::move(node));
+  detail::NodeExtra extra;
+  extra.style = std::move(style);
+  extra.child_ids.assign(children.begin(), children.end());
+  t.extras.push_back(std::move(extra));
   return t.id_of(self);
 }
 
 void Engine::clear() {
   auto& t = impl_->tree;
   t.nodes.clear();
+  t.extras.clear();
   ++t.generation;
 }
 
@@ -324,14 +325,20 @@ detail::Node& at(detail::Tree& t, NodeId id) {
   return t.nodes[*i];
 }
 
+const detail::NodeExtra& extra(const detail::Tree& t, NodeId id) {
+  const auto i = t.index_of(id);
+  if (!i) invalid_id(id);
+  return t.extras[*i];
+}
+
 }  // namespace
 
 const Style& Engine::style(NodeId node) const {
-  return at(impl_->tree, node).style;
+  return extra(impl_->tree, node).style;
 }
 
 std::span<const NodeId> Engine::children(NodeId node) const {
-  return at(impl_->tree, node).child_ids;
+  return extra(impl_->tree, node).child_ids;
 }
 
 std::optional<NodeId> Engine::parent(NodeId node) const {
@@ -343,13 +350,9 @@ std::optional<NodeId> Engine::parent(NodeId node) const {
 std::expected<void, Error> Engine::set_style(NodeId node, Style style) {
   const auto i = impl_->tree.index_of(node);
   if (!i) return std::unexpected(Error{ErrorKind::InvalidNode, node});
-  if (impl_->tree.nodes[*i].style == style) return {};
-  impl_->tree.nodes[*i].percent_sized = detail::percent_sized(style);
-  impl_->tree.nodes[*i].free_sized = detail::free_sized(style);
-  impl_->tree.nodes[*i].auto_sized = detail::auto_sized(style);
-  impl_->tree.nodes[*i].fixed_box = detail::fixed_box(style);
-  impl_->tree.nodes[*i].box = detail::resolve_box(style, {});
-  impl_->tree.nodes[*i].style = std::move(style);
+  if (impl_->tree.extras[*i].style == style) return {};
+  detail::derive_from_style(impl_->tree.nodes[*i], style);
+  impl_->tree.extras[*i].style = std::move(style);
   return mark_dirty(node);
 }
 
@@ -398,8 +401,8 @@ std::expected<void, Error> Engine::compute_layout(NodeId root, Size<AvailableSpa
 }
 
 const Layout& Engine::layout(NodeId node) const {
-  const auto& n = at(impl_->tree, node);
-  return impl_->tree.rounding ? n.rounded : n.unrounded;
+  if (!impl_->tree.rounding) return at(impl_->tree, node).unrounded;
+  return extra(impl_->tree, node).rounded;
 }
 
 const Layout& Engine::unrounded_layout(NodeId node) const {

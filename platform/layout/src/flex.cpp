@@ -189,7 +189,7 @@ void generate_items(Context& cx, Index node, const Constants& k, std::vector<Ite
   items.clear();
   items.reserve(kids.size());
   for (Index c : kids) {
-    const Style& s = cx.style(c);
+    const ItemStyle& s = cx.item_style(c);
     if (s.position == Position::Absolute || s.display == Display::None) continue;
     Item& it = items.emplace_back();
     it.node = c;
@@ -201,8 +201,7 @@ void generate_items(Context& cx, Index node, const Constants& k, std::vector<Ite
     it.max_size = box.sizes.max;
     it.inset = box.inset;
     it.margin = box.margin;
-    it.margin_is_auto = {s.margin.left.is_auto(), s.margin.right.is_auto(), s.margin.top.is_auto(),
-                         s.margin.bottom.is_auto()};
+    it.margin_is_auto = s.margin_is_auto;
     it.align_self = s.align_self.value_or(k.align_items);
     it.overflow = s.overflow;
     it.flex_grow = s.flex_grow;
@@ -230,7 +229,7 @@ void determine_flex_base_size(Context& cx, const Constants& k, Size<AvailableSpa
                               std::vector<Item>& items) {
   const bool row = k.row;
   for (Item& it : items) {
-    const Style& s = cx.style(it.node);
+    const ItemStyle& s = cx.item_style(it.node);
     Size<OptF> child_parent{};
     cross_of(child_parent, row) = cross_of(k.node_inner_size, row);
     const AvailableSpace cross_space = child_cross_space(cross_of(available, row), it, row);
@@ -541,7 +540,7 @@ LayoutOutput compute_flexbox(Context& cx, Index node, const LayoutInput& in) {
   const Size<float> inflow = final_layout_pass(cx, lines, items, k);
   const Size<float> absolute = layout_absolute_children(cx, node, k);
   for (Index c : cx.children(node)) {
-    if (cx.style(c).display == Display::None) cx.hide(c);
+    if (cx.item_style(c).display == Display::None) cx.hide(c);
   }
 
   LayoutOutput out;

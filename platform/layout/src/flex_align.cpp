@@ -308,8 +308,9 @@ Size<float> layout_absolute_children(Context& cx, Index node, const Constants& k
                          k.container_size.height - vertical(k.border) - k.scrollbar_gutter.y};
   Size<float> content{};
   for (Index c : cx.children(node)) {
+    const ItemStyle& item = cx.item_style(c);
+    if (item.display == Display::None || item.position != Position::Absolute) continue;
     const Style& s = cx.style(c);
-    if (s.display == Display::None || s.position != Position::Absolute) continue;
     const AbsoluteBox box = layout_absolute_box(cx, c, area, k.node_inner_size);
     const Size<float> size = box.size;
     const Sides<float>& m = box.margin;

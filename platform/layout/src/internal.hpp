@@ -328,24 +328,47 @@ struct Cache {
   }
 };
 
+// What a parent reads of a child's style on every pass over its items.
+struct ItemStyle {
+  Display display = Display::Flex;
+  Position position = Position::Relative;
+  BoxSizing box_sizing = BoxSizing::BorderBox;
+  Point<Overflow> overflow{};
+  std::optional<AlignItems> align_self;
+  Sides<bool> margin_is_auto{};
+  Dimension flex_basis{};
+  float flex_grow = 0.0f;
+  float flex_shrink = 1.0f;
+};
+
+// The part of a node a computation works on, kept small so that a tree's nodes stay close.
 struct Node {
-  Style style;
   bool percent_sized = false;  // the style resolves something against the parent's size
   bool free_sized = false;     // no minimum, maximum or aspect ratio
   bool auto_sized = false;     // free_sized and no size either
   bool fixed_box = false;      // box holds the style's box values for any containing block
+  ItemStyle item{};
+  Index parent = kNoParent;
   ResolvedBox box{};
   std::vector<Index> children;
-  std::vector<NodeId> child_ids;
-  Index parent = kNoParent;
   Cache cache;
   Layout unrounded{};
-  Layout rounded{};
   std::uint64_t computes = 0;
 };
 
+// The rest: the style as given, the ids of the children and the rounded box.
+struct NodeExtra {
+  Style style;
+  std::vector<NodeId> child_ids;
+  Layout rounded{};
+};
+
+// Fills the node's values derived from its style.
+void derive_from_style(Node& node, const Style& s);
+
 struct Tree {
   std::vector<Node> nodes;
+  std::vector<NodeExtra> extras;  // by the same index
   std::uint32_t generation = 0;
   bool rounding = true;
 
@@ -365,11 +388,12 @@ class Context {
   Context(const Context&) = delete;
   Context& operator=(const Context&) = delete;
 
-  const Style& style(Index n) const { return tree_.nodes[n].style; }
+  const Style& style(Index n) const { return tree_.extras[n].style; }
+  const ItemStyle& item_style(Index n) const { return tree_.nodes[n].item; }
   // The node's box values against this containing block, resolved once where they can be.
   ResolvedBox box(Index n, Size<OptF> parent) const {
     const Node& node = tree_.nodes[n];
-    return node.fixed_box ? node.box : resolve_box(node.style, parent);
+    return node.fixed_box ? node.box : resolve_box(tree_.extras[n].style, parent);
   }
   const std::vector<Index>& children(Index n) const { return tree_.nodes[n].children; }
   void set_layout(Index n, const Layout& l) { tree_.nodes[n].unrounded = l; }

@@ -1,5 +1,6 @@
 // A computation's entry (the root sized inside the available space) and the rounding pass.
 #include <cmath>
+#include <cstdint>
 
 #include "internal.hpp"
 
@@ -35,19 +36,35 @@ void compute_root(Context& cx, Index root, Size<AvailableSpace> available) {
 
 namespace {
 
+// std::round (halves away from zero) without the library call: this pass rounds every box.
+float round_half_away(float x) {
+  if (!(std::abs(x) < 8388608.0f)) return x;  // already whole, or not finite
+  const float whole = static_cast<float>(static_cast<std::int32_t>(x));  // toward zero
+  const float rest = x - whole;                                          // exact
+  float r = whole;
+  if (rest >= 0.5f) {
+    r = whole + 1.0f;
+  } else if (rest <= -0.5f) {
+    r = whole - 1.0f;
+  }
+  return std::copysign(r, x);  // keeps the sign of a zero result
+}
+
 void round_node(Tree& t, Index n, float abs_x, float abs_y) {
   Node& node = t.nodes[n];
   const Layout& u = node.unrounded;
   abs_x += u.location.x;
   abs_y += u.location.y;
   Layout r = u;
-  r.location = {std::round(u.location.x), std::round(u.location.y)};
+  r.location = {round_half_away(u.location.x), round_half_away(u.location.y)};
   // Both edges are rounded in absolute terms, so adjacent boxes share their edges.
-  r.size = {std::round(abs_x + u.size.width) - std::round(abs_x),
-            std::round(abs_y + u.size.height) - std::round(abs_y)};
-  r.content_size = {std::round(abs_x + u.content_size.width) - std::round(abs_x),
-                    std::round(abs_y + u.content_size.height) - std::round(abs_y)};
-  node.rounded = r;
+  const float left = round_half_away(abs_x);
+  const float top = round_half_away(abs_y);
+  r.size = {round_half_away(abs_x + u.size.width) - left,
+            round_half_away(abs_y + u.size.height) - top};
+  r.content_size = {round_half_away(abs_x + u.content_size.width) - left,
+                    round_half_away(abs_y + u.content_size.height) - top};
+  t.extras[n].rounded = r;
   for (Index c : node.children)
     round_node(t, c, abs_x, abs_y);
 }
