@@ -150,7 +150,7 @@ LayoutOutput Context::layout_child(Index n, const LayoutInput& request) {
   // Without size styles of its own, a flex container gives the same answer in both sizing
   // modes; one cached answer then serves both.
   LayoutInput in = request;
-  const Display display = node.item.display;
+  const Display display = node.display;
   if (node.auto_sized && !leaf && display == Display::Flex) {
     in.sizing_mode = SizingMode::ContentSize;
   }
@@ -214,7 +214,7 @@ LayoutOutput Context::perform_child(Index n, Size<OptF> known, Size<OptF> parent
 
 void Context::hide(Index n) {
   Node& node = tree_.nodes[n];
-  node.unrounded = Layout{};
+  tree_.unrounded[n] = Layout{};
   node.cache.clear();
   for (Index c : node.children)
     hide(c);
@@ -258,6 +258,9 @@ Engine::Engine() : Engine(16) {}
 
 Engine::Engine(std::size_t capacity) : impl_(std::make_unique<Impl>()) {
   impl_->tree.nodes.reserve(capacity);
+  impl_->tree.items.reserve(capacity);
+  impl_->tree.unrounded.reserve(capacity);
+  impl_->tree.rounded.reserve(capacity);
   impl_->tree.extras.reserve(capacity);
 }
 
@@ -292,9 +295,13 @@ std::expected<NodeId, Error> Engine::new_with_children(Style style,
   for (Index k : kids)
     t.nodes[k].parent = self;
   detail::Node node;
-  detail::derive_from_style(node, style);
+  detail::ItemData item;
+  detail::derive_from_style(node, item, style);
   node.children = std::move(kids);
   t.nodes.push_back(std::move(node));
+  t.items.push_back(item);
+  t.unrounded.emplace_back();
+  t.rounded.emplace_back();
   detail::NodeExtra extra;
   extra.style = std::move(style);
   extra.child_ids.assign(children.begin(), children.end());
@@ -305,6 +312,9 @@ std::expected<NodeId, Error> Engine::new_with_children(Style style,
 void Engine::clear() {
   auto& t = impl_->tree;
   t.nodes.clear();
+  t.items.clear();
+  t.unrounded.clear();
+  t.rounded.clear();
   t.extras.clear();
   ++t.generation;
 }
@@ -319,16 +329,18 @@ std::size_t Engine::node_count() const {
 
 namespace {
 
-detail::Node& at(detail::Tree& t, NodeId id) {
+Index index_or_stop(const detail::Tree& t, NodeId id) {
   const auto i = t.index_of(id);
   if (!i) invalid_id(id);
-  return t.nodes[*i];
+  return *i;
+}
+
+detail::Node& at(detail::Tree& t, NodeId id) {
+  return t.nodes[index_or_stop(t, id)];
 }
 
 const detail::NodeExtra& extra(const detail::Tree& t, NodeId id) {
-  const auto i = t.index_of(id);
-  if (!i) invalid_id(id);
-  return t.extras[*i];
+  return t.extras[index_or_stop(t, id)];
 }
 
 }  // namespace
@@ -351,7 +363,7 @@ std::expected<void, Error> Engine::set_style(NodeId node, Style style) {
   const auto i = impl_->tree.index_of(node);
   if (!i) return std::unexpected(Error{ErrorKind::InvalidNode, node});
   if (impl_->tree.extras[*i].style == style) return {};
-  detail::derive_from_style(impl_->tree.nodes[*i], style);
+  detail::derive_from_style(impl_->tree.nodes[*i], impl_->tree.items[*i], style);
   impl_->tree.extras[*i].style = std::move(style);
   return mark_dirty(node);
 }
@@ -401,12 +413,12 @@ std::expected<void, Error> Engine::compute_layout(NodeId root, Size<AvailableSpa
 }
 
 const Layout& Engine::layout(NodeId node) const {
-  if (!impl_->tree.rounding) return at(impl_->tree, node).unrounded;
-  return extra(impl_->tree, node).rounded;
+  const Index i = index_or_stop(impl_->tree, node);
+  return impl_->tree.rounding ? impl_->tree.rounded[i] : impl_->tree.unrounded[i];
 }
 
 const Layout& Engine::unrounded_layout(NodeId node) const {
-  return at(impl_->tree, node).unrounded;
+  return impl_->tree.unrounded[index_or_stop(impl_->tree, node)];
 }
 
 std::uint64_t Engine::compute_count(NodeId node) const {

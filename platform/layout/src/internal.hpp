@@ -341,34 +341,43 @@ struct ItemStyle {
   float flex_shrink = 1.0f;
 };
 
-// The part of a node a computation works on, kept small so that a tree's nodes stay close.
+// What a parent reads of a child on every pass over its items. Kept apart from the nodes so
+// that siblings' values sit side by side.
+struct ItemData {
+  ItemStyle style{};
+  ResolvedBox box{};  // for any containing block where the node's fixed_box is set
+};
+
+// The part of a node a computation looks at on every visit, kept small so that a tree's nodes
+// stay close.
 struct Node {
   bool percent_sized = false;  // the style resolves something against the parent's size
   bool free_sized = false;     // no minimum, maximum or aspect ratio
   bool auto_sized = false;     // free_sized and no size either
-  bool fixed_box = false;      // box holds the style's box values for any containing block
-  ItemStyle item{};
+  bool fixed_box = false;      // the item data's box serves any containing block
+  Display display = Display::Flex;
   Index parent = kNoParent;
-  ResolvedBox box{};
   std::vector<Index> children;
   Cache cache;
-  Layout unrounded{};
   std::uint64_t computes = 0;
 };
 
-// The rest: the style as given, the ids of the children and the rounded box.
+// The rest: the style as given and the ids of the children.
 struct NodeExtra {
   Style style;
   std::vector<NodeId> child_ids;
-  Layout rounded{};
 };
 
 // Fills the node's values derived from its style.
-void derive_from_style(Node& node, const Style& s);
+void derive_from_style(Node& node, ItemData& item, const Style& s);
 
 struct Tree {
+  // By node index:
   std::vector<Node> nodes;
-  std::vector<NodeExtra> extras;  // by the same index
+  std::vector<ItemData> items;
+  std::vector<Layout> unrounded;
+  std::vector<Layout> rounded;
+  std::vector<NodeExtra> extras;
   std::uint32_t generation = 0;
   bool rounding = true;
 
@@ -389,14 +398,14 @@ class Context {
   Context& operator=(const Context&) = delete;
 
   const Style& style(Index n) const { return tree_.extras[n].style; }
-  const ItemStyle& item_style(Index n) const { return tree_.nodes[n].item; }
+  const ItemStyle& item_style(Index n) const { return tree_.items[n].style; }
   // The node's box values against this containing block, resolved once where they can be.
   ResolvedBox box(Index n, Size<OptF> parent) const {
-    const Node& node = tree_.nodes[n];
-    return node.fixed_box ? node.box : resolve_box(tree_.extras[n].style, parent);
+    return tree_.nodes[n].fixed_box ? tree_.items[n].box
+                                    : resolve_box(tree_.extras[n].style, parent);
   }
   const std::vector<Index>& children(Index n) const { return tree_.nodes[n].children; }
-  void set_layout(Index n, const Layout& l) { tree_.nodes[n].unrounded = l; }
+  void set_layout(Index n, const Layout& l) { tree_.unrounded[n] = l; }
 
   // Lays out (or sizes) a child, through its cache.
   LayoutOutput layout_child(Index n, const LayoutInput& in);

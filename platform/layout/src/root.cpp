@@ -51,8 +51,7 @@ float round_half_away(float x) {
 }
 
 void round_node(Tree& t, Index n, float abs_x, float abs_y) {
-  Node& node = t.nodes[n];
-  const Layout& u = node.unrounded;
+  const Layout& u = t.unrounded[n];
   abs_x += u.location.x;
   abs_y += u.location.y;
   Layout r = u;
@@ -64,8 +63,8 @@ void round_node(Tree& t, Index n, float abs_x, float abs_y) {
             round_half_away(abs_y + u.size.height) - top};
   r.content_size = {round_half_away(abs_x + u.content_size.width) - left,
                     round_half_away(abs_y + u.content_size.height) - top};
-  t.extras[n].rounded = r;
-  for (Index c : node.children)
+  t.rounded[n] = r;
+  for (Index c : t.nodes[n].children)
     round_node(t, c, abs_x, abs_y);
 }
 

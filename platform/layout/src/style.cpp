@@ -93,22 +93,23 @@ ResolvedBox resolve_box(const Style& s, Size<OptF> parent) {
   return b;
 }
 
-void derive_from_style(Node& node, const Style& s) {
+void derive_from_style(Node& node, ItemData& item, const Style& s) {
   node.percent_sized = percent_sized(s);
   node.free_sized = free_sized(s);
   node.auto_sized = auto_sized(s);
   node.fixed_box = fixed_box(s);
-  node.item = {s.display,
-               s.position,
-               s.box_sizing,
-               s.overflow,
-               s.align_self,
-               {s.margin.left.is_auto(), s.margin.right.is_auto(), s.margin.top.is_auto(),
-                s.margin.bottom.is_auto()},
-               s.flex_basis,
-               s.flex_grow,
-               s.flex_shrink};
-  node.box = resolve_box(s, {});
+  node.display = s.display;
+  item.style = {s.display,
+                s.position,
+                s.box_sizing,
+                s.overflow,
+                s.align_self,
+                {s.margin.left.is_auto(), s.margin.right.is_auto(), s.margin.top.is_auto(),
+                 s.margin.bottom.is_auto()},
+                s.flex_basis,
+                s.flex_grow,
+                s.flex_shrink};
+  item.box = resolve_box(s, {});
 }
 
 bool free_sized(const Style& s) {
