@@ -241,6 +241,7 @@ void determine_flex_base_size(Context& cx, const Constants& k, Size<AvailableSpa
 
     // A definite flex basis or main size is the base size (an aspect ratio has already turned
     // a definite cross size into a main size); otherwise the item's max-content size.
+    const bool from_size = !basis && main_of(it.size, row);
     if (!basis) basis = main_of(it.size, row);
     const bool measured = !basis && main_of(available, row).kind != AvailableKind::MinContent;
     if (!basis) {
@@ -269,9 +270,10 @@ void determine_flex_base_size(Context& cx, const Constants& k, Size<AvailableSpa
       it.min_cross_space = cross_space;
       it.min_pending = true;
       it.resolved_min_main = pb_main;
-      // A content-based base size is at least the min-content size, so the minimum matters
-      // only once the line shrinks; measure it then.
-      if (!measured) resolve_auto_min(cx, it, k);
+      // A content-based base size is at least the min-content size, and a base size from the
+      // main size at least the minimum it caps; either way the minimum matters only once the
+      // item shrinks below its base size: measure it then.
+      if (!measured && !from_size) resolve_auto_min(cx, it, k);
     }
     const float hypo =
         clamp(it.flex_basis, std::max(it.resolved_min_main, pb_main), main_of(it.max_size, row));
@@ -458,6 +460,7 @@ void resolve_flexible_lengths(Context& cx, const FlexLine& line, std::vector<Ite
       if (it.frozen) continue;
       const float pb = main_sum(it.padding, row) + main_sum(it.border, row);
       const float target = main_of(it.target, row);
+      if (target < it.flex_basis) resolve_auto_min(cx, it, k);
       const float clamped =
           std::max(clamp(target, it.resolved_min_main, main_of(it.max_size, row)), pb);
       it.violation = clamped - target;
