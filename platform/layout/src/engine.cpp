@@ -231,7 +231,8 @@ Size<float> Context::measure_leaf(Index n, Size<OptF> known, Size<AvailableSpace
       return e.size;
     }
   }
-  const Size<float> size = (*measure_)(known, available, tree_.id_of(n));
+  const Size<float> size =
+      (*measure_)({known.width.to_std(), known.height.to_std()}, available, tree_.id_of(n));
   const MeasureEntry entry{known, available, size};
   if (c.measures.size() < Cache::kSizeEntries) {
     c.measures.push_back(entry);

@@ -10,11 +10,11 @@
 #include <optional>
 #include <vector>
 
+#include "opt_float.hpp"
 #include "plat/layout/engine.hpp"
 
 namespace plat::layout::detail {
 
-using OptF = std::optional<float>;
 using Index = std::uint32_t;
 inline constexpr Index kNoParent = 0xFFFFFFFFu;
 
