@@ -98,33 +98,39 @@ const LayoutOutput* cache_get(const Cache& c, std::uint8_t mode, const LayoutInp
   return nullptr;
 }
 
+// The slot a result of these inputs goes to.
+CacheEntry& cache_slot(Cache& c, const LayoutInput& in, bool percent) {
+  if (in.run_mode == RunMode::PerformLayout) {
+    c.has_final = true;
+    return c.final_layout;
+  }
+  for (CacheEntry& old : c.sizes) {
+    if (same_inputs(old, in, percent)) return old;
+  }
+  if (c.sizes.size() < Cache::kSizeEntries) {
+    if (c.sizes.empty()) c.sizes.reserve(4);
+    return c.sizes.emplace_back();
+  }
+  CacheEntry& e = c.sizes[c.next_slot];
+  c.next_slot = static_cast<std::uint8_t>((c.next_slot + 1) % Cache::kSizeEntries);
+  return e;
+}
+
+// Written field by field into its slot: a whole entry built aside and copied would be read
+// back in wider pieces than it was written, which stalls.
 void cache_put(Cache& c, std::uint8_t mode, const LayoutInput& in, const LayoutOutput& out,
                bool percent) {
   if (c.mode != mode) {
     c.clear();
     c.mode = mode;
   }
-  const CacheEntry e{in.sizing_mode,      in.vertical_margins_are_collapsible,
-                     in.known_dimensions, in.parent_size,
-                     in.available_space,  out};
-  if (in.run_mode == RunMode::PerformLayout) {
-    c.final_layout = e;
-    c.has_final = true;
-    return;
-  }
-  for (CacheEntry& old : c.sizes) {
-    if (same_inputs(old, in, percent)) {
-      old = e;
-      return;
-    }
-  }
-  if (c.sizes.size() < Cache::kSizeEntries) {
-    if (c.sizes.empty()) c.sizes.reserve(4);
-    c.sizes.push_back(e);
-    return;
-  }
-  c.sizes[c.next_slot] = e;
-  c.next_slot = static_cast<std::uint8_t>((c.next_slot + 1) % Cache::kSizeEntries);
+  CacheEntry& e = cache_slot(c, in, percent);
+  e.sizing = in.sizing_mode;
+  e.collapsible = in.vertical_margins_are_collapsible;
+  e.known = in.known_dimensions;
+  e.parent = in.parent_size;
+  e.available = in.available_space;
+  e.output = out;
 }
 
 }  // namespace

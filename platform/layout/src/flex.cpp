@@ -64,12 +64,11 @@ AvailableSpace child_cross_space(AvailableSpace cross, const Item& item, bool ro
 
 // A stretched item with an auto cross size knows its cross size from the available space.
 Size<OptF> child_known(const Item& item, AvailableSpace cross_space, bool row) {
-  Size<OptF> known = item.size;
-  main_of(known, row) = std::nullopt;
-  if (item.align_self == AlignItems::Stretch && !cross_of(known, row)) {
-    cross_of(known, row) = sub(cross_space.as_option(), cross_sum(item.margin, row));
+  OptF cross = cross_of(item.size, row);
+  if (item.align_self == AlignItems::Stretch && !cross) {
+    cross = sub(cross_space.as_option(), cross_sum(item.margin, row));
   }
-  return known;
+  return from_main_cross(OptF(), cross, row);
 }
 
 float longest_line_of_bases(const std::vector<FlexLine>& lines, const std::vector<Item>& items,
@@ -117,8 +116,7 @@ float content_contribution(Context& cx, Item& it, Size<AvailableSpace> available
     cross.value = *cross_of(k.node_inner_size, row);
   }
   cross = child_cross_space(cross, it, row);
-  Size<AvailableSpace> child_space = available;
-  cross_of(child_space, row) = cross;
+  const Size<AvailableSpace> child_space = from_main_cross(main_of(available, row), cross, row);
   const float content =
       main_of(cx.measure_child(it.node, child_known(it, cross, row), k.node_inner_size, child_space,
                                SizingMode::InherentSize),
@@ -213,8 +211,7 @@ void resolve_auto_min(Context& cx, Item& it, const Constants& k) {
   if (!it.min_pending) return;
   it.min_pending = false;
   const bool row = k.row;
-  Size<OptF> child_parent{};
-  cross_of(child_parent, row) = cross_of(k.node_inner_size, row);
+  const Size<OptF> child_parent = from_main_cross(OptF(), cross_of(k.node_inner_size, row), row);
   const float pb_main = main_sum(it.padding, row) + main_sum(it.border, row);
   const float min_content = main_of(
       cx.measure_child(it.node, child_known(it, it.min_cross_space, row), child_parent,
@@ -230,8 +227,7 @@ void determine_flex_base_size(Context& cx, const Constants& k, Size<AvailableSpa
   const bool row = k.row;
   for (Item& it : items) {
     const ItemStyle& s = cx.item_style(it.node);
-    Size<OptF> child_parent{};
-    cross_of(child_parent, row) = cross_of(k.node_inner_size, row);
+    const Size<OptF> child_parent = from_main_cross(OptF(), cross_of(k.node_inner_size, row), row);
     const AvailableSpace cross_space = child_cross_space(cross_of(available, row), it, row);
     const Size<OptF> known = child_known(it, cross_space, row);
 
@@ -347,8 +343,7 @@ void determine_container_main_size(Context& cx, Size<AvailableSpace> available,
     };
     // An intrinsic size never wraps: all items count as one line.
     auto intrinsic = [&](AvailableSpace main_space) {
-      Size<AvailableSpace> a = available;
-      main_of(a, row) = main_space;
+      const Size<AvailableSpace> a = from_main_cross(main_space, cross_of(available, row), row);
       return line_sum(0, items.size(), a) + inset;
     };
     const AvailableSpace space = main_of(available, row);

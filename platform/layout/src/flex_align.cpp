@@ -55,8 +55,7 @@ void determine_hypothetical_cross_size(Context& cx, const FlexLine& line, std::v
       AvailableSpace cross_space = sub(cross_of(available, row), cross_sum(it.margin, row));
       cross_space = clamp(cross_space, lo, hi);
       if (cross_space.is_definite()) cross_space.value = std::max(cross_space.value, pb);
-      Size<OptF> known{};
-      main_of(known, row) = main_of(it.target, row);
+      const Size<OptF> known = from_main_cross(OptF(main_of(it.target, row)), OptF(), row);
       const Size<AvailableSpace> space = from_main_cross(
           AvailableSpace::definite(main_of(k.container_size, row)), cross_space, row);
       const Size<float> measured =

@@ -112,12 +112,13 @@ template <class T>
 T& cross_of(Size<T>& s, bool row) {
   return row ? s.height : s.width;
 }
+// Read by value, so that a size built in registers can stay there.
 template <class T>
-const T& main_of(const Size<T>& s, bool row) {
+T main_of(const Size<T>& s, bool row) {
   return row ? s.width : s.height;
 }
 template <class T>
-const T& cross_of(const Size<T>& s, bool row) {
+T cross_of(const Size<T>& s, bool row) {
   return row ? s.height : s.width;
 }
 template <class T>

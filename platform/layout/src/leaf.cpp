@@ -54,8 +54,9 @@ LayoutOutput compute_leaf(Context& cx, Index node, const LayoutInput& in) {
       pb.bottom > 0.0f || (node_size.height && *node_size.height > 0.0f) ||
       (min_size.height && *min_size.height > 0.0f);
 
+  // One result object for every return, built in place in the caller's.
+  LayoutOutput out;
   if (fixed.width && fixed.height) {
-    LayoutOutput out;
     out.size = {*fixed.width, *fixed.height};
     out.content_size = out.size;
     out.margins_can_collapse_through = !blocks_collapse_through && out.size.height == 0.0f;
@@ -83,7 +84,6 @@ LayoutOutput compute_leaf(Context& cx, Index node, const LayoutInput& in) {
   }
   size.height = std::max(clamp(size.height, min_size.height, max_size.height), pb_sum.height);
 
-  LayoutOutput out;
   out.size = size;
   out.content_size = {measured.width + horizontal(padding), measured.height + vertical(padding)};
   out.margins_can_collapse_through =
