@@ -146,10 +146,10 @@ void determine_used_cross_size(Context& cx, const std::vector<FlexLine>& lines,
   for (const FlexLine& line : lines) {
     for (std::size_t i = line.begin; i < line.end; ++i) {
       Item& it = items[i];
-      const Style& s = cx.style(it.node);
+      const ItemStyle& s = cx.item_style(it.node);
       float cross = cross_of(it.hypothetical_inner, row);
       if (it.align_self == AlignItems::Stretch && !cross_margins_auto(it, row) &&
-          cross_of(s.size, row).is_auto()) {
+          cross_of(s.size_is_auto, row)) {
         // Stretching honours max sizes without transferring them through the aspect ratio.
         const float pb = pb_cross(it, row);
         OptF hi = resolve(cross_of(s.max_size, row), cross_of(k.node_inner_size, row));

@@ -200,7 +200,8 @@ inline bool is_scroll_container(Overflow o) {
   return o == Overflow::Hidden || o == Overflow::Scroll;
 }
 // The reserved scroll bar room: x is the width taken from the right, y from the bottom.
-inline Point<float> scrollbar_gutter(const Style& s) {
+template <class S>  // Style or ItemStyle
+Point<float> scrollbar_gutter(const S& s) {
   return {s.overflow.y == Overflow::Scroll ? s.scrollbar_width : 0.0f,
           s.overflow.x == Overflow::Scroll ? s.scrollbar_width : 0.0f};
 }
@@ -329,7 +330,7 @@ struct Cache {
   }
 };
 
-// What a parent reads of a child's style on every pass over its items.
+// What a parent reads of a child's style on every pass over its items, and a leaf of its own.
 struct ItemStyle {
   Display display = Display::Flex;
   Position position = Position::Relative;
@@ -340,6 +341,10 @@ struct ItemStyle {
   Dimension flex_basis{};
   float flex_grow = 0.0f;
   float flex_shrink = 1.0f;
+  float scrollbar_width = 0.0f;
+  std::optional<float> aspect_ratio;
+  Size<bool> size_is_auto{};
+  Size<Dimension> max_size{};
 };
 
 // What a parent reads of a child on every pass over its items. Kept apart from the nodes so

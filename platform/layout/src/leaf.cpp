@@ -26,7 +26,7 @@ AvailableSpace leaf_available(AvailableSpace outer, float margins, OptF fixed, O
 }  // namespace
 
 LayoutOutput compute_leaf(Context& cx, Index node, const LayoutInput& in) {
-  const Style& s = cx.style(node);
+  const ItemStyle& s = cx.item_style(node);
   const ResolvedBox box = cx.box(node, in.parent_size);
   const Sides<float>& padding = box.padding;
   const Sides<float> pb = padding + box.border;

@@ -108,7 +108,11 @@ void derive_from_style(Node& node, ItemData& item, const Style& s) {
                  s.margin.bottom.is_auto()},
                 s.flex_basis,
                 s.flex_grow,
-                s.flex_shrink};
+                s.flex_shrink,
+                s.scrollbar_width,
+                s.aspect_ratio,
+                {s.size.width.is_auto(), s.size.height.is_auto()},
+                s.max_size};
   item.box = resolve_box(s, {});
 }
 
