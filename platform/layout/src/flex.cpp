@@ -189,21 +189,7 @@ void generate_items(Context& cx, Index node, const Constants& k, std::vector<Ite
   for (Index c : kids) {
     const ItemStyle& s = cx.item_style(c);
     if (s.position == Position::Absolute || s.display == Display::None) continue;
-    Item& it = items.emplace_back();
-    it.node = c;
-    const ResolvedBox box = cx.box(c, k.node_inner_size);
-    it.padding = box.padding;
-    it.border = box.border;
-    it.size = box.sizes.size;
-    it.min_size = box.sizes.min;
-    it.max_size = box.sizes.max;
-    it.inset = box.inset;
-    it.margin = box.margin;
-    it.margin_is_auto = s.margin_is_auto;
-    it.align_self = s.align_self.value_or(k.align_items);
-    it.overflow = s.overflow;
-    it.flex_grow = s.flex_grow;
-    it.flex_shrink = s.flex_shrink;
+    items.emplace_back(c, cx.box(c, k.node_inner_size), s, k.align_items);
   }
 }
 

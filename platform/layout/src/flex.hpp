@@ -9,6 +9,23 @@
 namespace plat::layout::detail::flex {
 
 struct Item {
+  // Every field written once, by its own store: a value-initialised item is cleared first with a
+  // slow block store.
+  Item(Index n, const ResolvedBox& box, const ItemStyle& s, AlignItems align_items)
+      : node(n),
+        size(box.sizes.size),
+        min_size(box.sizes.min),
+        max_size(box.sizes.max),
+        inset(box.inset),
+        margin(box.margin),
+        margin_is_auto(s.margin_is_auto),
+        padding(box.padding),
+        border(box.border),
+        align_self(s.align_self.value_or(align_items)),
+        overflow(s.overflow),
+        flex_grow(s.flex_grow),
+        flex_shrink(s.flex_shrink) {}
+
   Index node = 0;
   Size<OptF> size{};
   Size<OptF> min_size{};
