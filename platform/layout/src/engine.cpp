@@ -153,11 +153,11 @@ LayoutOutput Context::layout_child(Index n, const LayoutInput& request) {
   }
   const std::uint8_t mode = measure_ ? 2 : 1;
   const bool leaf = node.children.empty();
-  // Without size styles of its own, a flex container gives the same answer in both sizing
-  // modes; one cached answer then serves both.
+  // Without size styles of its own, a leaf or a flex container gives the same answer in both
+  // sizing modes; one cached answer then serves both.
   LayoutInput in = request;
   const Display display = node.display;
-  if (node.auto_sized && !leaf && display == Display::Flex) {
+  if (node.auto_sized && (leaf || display == Display::Flex)) {
     in.sizing_mode = SizingMode::ContentSize;
   }
   if (const LayoutOutput* hit =
