@@ -164,7 +164,30 @@ LayoutOutput Context::layout_child(Index n, const LayoutInput& request) {
           cache_get(node.cache, mode, in, leaf, node.percent_sized, node.free_sized)) {
     return *hit;
   }
+  return compute(n, in, mode);
+}
 
+namespace {
+
+LayoutOutput run_algorithm(Context& cx, Index n, const LayoutInput& in, Display display,
+                           bool leaf) {
+  if (display == Display::None) {
+    for (Index c : cx.children(n))
+      cx.hide(c);
+    return {};
+  }
+  if (leaf) return compute_leaf(cx, n, in);
+  if (display == Display::Flex) return compute_flexbox(cx, n, in);
+  // Grid containers lay out as block containers until grid layout exists.
+  return compute_block(cx, n, in);
+}
+
+}  // namespace
+
+// The result is built in place in the caller's: a copy soon after the algorithm wrote it field
+// by field would stall.
+LayoutOutput Context::compute(Index n, const LayoutInput& in, std::uint8_t mode) {
+  Node& node = tree_.nodes[n];
   ++node.computes;
   if (node.cache.mode != mode) {
     node.cache.clear();
@@ -172,18 +195,7 @@ LayoutOutput Context::layout_child(Index n, const LayoutInput& request) {
   }
   if (in.run_mode == RunMode::PerformLayout) ++performs_;
   const std::uint64_t performs_before = performs_;
-  LayoutOutput out;
-  if (display == Display::None) {
-    for (Index c : node.children)
-      hide(c);
-  } else if (leaf) {
-    out = compute_leaf(*this, n, in);
-  } else if (display == Display::Flex) {
-    out = compute_flexbox(*this, n, in);
-  } else {
-    // Grid containers lay out as block containers until grid layout exists.
-    out = compute_block(*this, n, in);
-  }
+  const LayoutOutput out = run_algorithm(*this, n, in, node.display, node.children.empty());
   Cache& cache = tree_.nodes[n].cache;
   cache_put(cache, mode, in, out, tree_.nodes[n].percent_sized);
   // Sizing that laid out descendants (for their baselines) changed boxes the last full layout

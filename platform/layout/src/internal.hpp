@@ -442,6 +442,9 @@ class Context {
   Size<float> measure_leaf(Index n, Size<OptF> known, Size<AvailableSpace> available);
 
  private:
+  // Runs the node's algorithm (a cache miss) and keeps the result.
+  LayoutOutput compute(Index n, const LayoutInput& in, std::uint8_t mode);
+
   Tree& tree_;
   const MeasureFn* measure_;
   std::uint64_t performs_ = 0;  // full layouts run so far in this computation
