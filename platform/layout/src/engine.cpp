@@ -151,20 +151,18 @@ LayoutOutput Context::layout_child(Index n, const LayoutInput& request) {
     hide(n);
     return {};
   }
+  if (request.sizing_mode != sizing_for(n, request.sizing_mode)) {
+    LayoutInput in = request;
+    in.sizing_mode = SizingMode::ContentSize;
+    return layout_child(n, in);
+  }
   const std::uint8_t mode = measure_ ? 2 : 1;
   const bool leaf = node.children.empty();
-  // Without size styles of its own, a leaf or a flex container gives the same answer in both
-  // sizing modes; one cached answer then serves both.
-  LayoutInput in = request;
-  const Display display = node.display;
-  if (node.auto_sized && (leaf || display == Display::Flex)) {
-    in.sizing_mode = SizingMode::ContentSize;
-  }
   if (const LayoutOutput* hit =
-          cache_get(node.cache, mode, in, leaf, node.percent_sized, node.free_sized)) {
+          cache_get(node.cache, mode, request, leaf, node.percent_sized, node.free_sized)) {
     return *hit;
   }
-  return compute(n, in, mode);
+  return compute(n, request, mode);
 }
 
 namespace {
@@ -210,7 +208,7 @@ Size<float> Context::measure_child(Index n, Size<OptF> known, Size<OptF> parent,
                                    Size<AvailableSpace> available, SizingMode sizing) {
   LayoutInput in;
   in.run_mode = RunMode::ComputeSize;
-  in.sizing_mode = sizing;
+  in.sizing_mode = sizing_for(n, sizing);
   in.known_dimensions = known;
   in.parent_size = parent;
   in.available_space = available;
@@ -222,7 +220,7 @@ LayoutOutput Context::perform_child(Index n, Size<OptF> known, Size<OptF> parent
                                     Line<bool> collapsible) {
   LayoutInput in;
   in.run_mode = RunMode::PerformLayout;
-  in.sizing_mode = sizing;
+  in.sizing_mode = sizing_for(n, sizing);
   in.known_dimensions = known;
   in.parent_size = parent;
   in.available_space = available;

@@ -415,6 +415,15 @@ class Context {
 
   // Lays out (or sizes) a child, through its cache.
   LayoutOutput layout_child(Index n, const LayoutInput& in);
+  // Without size styles of its own, a leaf or a flex container gives the same answer in both
+  // sizing modes; its results are then all asked and kept as content sizes, so that one cached
+  // answer serves both. Callers building a request set it so, sparing layout_child a copy.
+  SizingMode sizing_for(Index n, SizingMode requested) const {
+    const Node& node = tree_.nodes[n];
+    return node.auto_sized && (node.children.empty() || node.display == Display::Flex)
+               ? SizingMode::ContentSize
+               : requested;
+  }
   Size<float> measure_child(Index n, Size<OptF> known, Size<OptF> parent,
                             Size<AvailableSpace> available, SizingMode sizing);
   LayoutOutput perform_child(Index n, Size<OptF> known, Size<OptF> parent,
