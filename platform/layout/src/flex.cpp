@@ -508,7 +508,7 @@ LayoutOutput compute_flexbox(Context& cx, Index node, const LayoutInput& in) {
   for (const FlexLine& line : lines)
     resolve_flexible_lengths(cx, line, items, k);
   for (const FlexLine& line : lines) {
-    determine_hypothetical_cross_size(cx, line, items, k, available);
+    determine_hypothetical_cross_size(cx, line, items, k, available, known);
   }
   calculate_baselines(cx, known, available, lines, items, k);
   calculate_cross_size(lines, items, known, k);

@@ -119,7 +119,8 @@ void resolve_flexible_lengths(Context& cx, const FlexLine& line, std::vector<Ite
 
 // Cross-axis half.
 void determine_hypothetical_cross_size(Context& cx, const FlexLine& line, std::vector<Item>& items,
-                                       const Constants& k, Size<AvailableSpace> available);
+                                       const Constants& k, Size<AvailableSpace> available,
+                                       Size<OptF> node_size);
 void calculate_baselines(Context& cx, Size<OptF> node_size, Size<AvailableSpace> available,
                          const std::vector<FlexLine>& lines, std::vector<Item>& items,
                          const Constants& k);

@@ -15,6 +15,12 @@ bool cross_margins_auto(const Item& it, bool row) {
   return cross_start(it.margin_is_auto, row) || cross_end(it.margin_is_auto, row);
 }
 
+// Whether the item's used cross size is its line's, whatever its own content asks.
+bool stretched(const Item& it, const ItemStyle& s, bool row) {
+  return it.align_self == AlignItems::Stretch && !cross_margins_auto(it, row) &&
+         cross_of(s.size_is_auto, row);
+}
+
 // Offset of an item in its line's cross axis by align-self.
 float cross_alignment(AlignItems align, float free_space, float max_baseline, float baseline,
                       const Constants& k) {
@@ -40,8 +46,12 @@ float cross_alignment(AlignItems align, float free_space, float max_baseline, fl
 }  // namespace
 
 void determine_hypothetical_cross_size(Context& cx, const FlexLine& line, std::vector<Item>& items,
-                                       const Constants& k, Size<AvailableSpace> available) {
+                                       const Constants& k, Size<AvailableSpace> available,
+                                       Size<OptF> node_size) {
   const bool row = k.row;
+  // A single line in a container of definite cross size is as large as the container, and a
+  // stretched item then as large as the line: its hypothetical size is never read.
+  const bool line_fixed = !k.wrap && cross_of(node_size, row);
   for (std::size_t i = line.begin; i < line.end; ++i) {
     Item& it = items[i];
     const float pb = pb_cross(it, row);
@@ -51,6 +61,8 @@ void determine_hypothetical_cross_size(Context& cx, const FlexLine& line, std::v
     float inner = 0.0f;
     if (cross) {
       inner = *cross;
+    } else if (line_fixed && stretched(it, cx.item_style(it.node), row)) {
+      inner = pb;
     } else {
       AvailableSpace cross_space = sub(cross_of(available, row), cross_sum(it.margin, row));
       cross_space = clamp(cross_space, lo, hi);
@@ -148,8 +160,7 @@ void determine_used_cross_size(Context& cx, const std::vector<FlexLine>& lines,
       Item& it = items[i];
       const ItemStyle& s = cx.item_style(it.node);
       float cross = cross_of(it.hypothetical_inner, row);
-      if (it.align_self == AlignItems::Stretch && !cross_margins_auto(it, row) &&
-          cross_of(s.size_is_auto, row)) {
+      if (stretched(it, s, row)) {
         // Stretching honours max sizes without transferring them through the aspect ratio.
         const float pb = pb_cross(it, row);
         OptF hi = resolve(cross_of(s.max_size, row), cross_of(k.node_inner_size, row));
