@@ -504,6 +504,11 @@ LayoutOutput compute_flexbox(Context& cx, Index node, const LayoutInput& in) {
     main_of(k.gap, k.row) =
         resolve_or_zero(main_of(s.gap, k.row), OptF(main_of(k.inner_container_size, k.row)));
   }
+  // Sized with its cross size known, the container needs nothing of its items' cross sizes.
+  if (in.run_mode == RunMode::ComputeSize && cross_of(known, k.row)) {
+    determine_container_cross_size(lines, known, k);
+    return LayoutOutput::of_size(k.container_size);
+  }
 
   for (const FlexLine& line : lines)
     resolve_flexible_lengths(cx, line, items, k);
