@@ -64,8 +64,10 @@ bool same_context(const CacheEntry& e, const LayoutInput& in, bool percent) {
 
 // A result serves a request with the same known sizes and, in every axis they leave open, the
 // same available space. A leaf without limits or aspect ratio also serves a request that fixes
-// the very sizes it chose itself: its measure answers the same at the width it chose.
-bool entry_matches(const CacheEntry& e, const LayoutInput& in, bool percent, bool free_leaf) {
+// the very sizes it chose itself: its measure answers the same at the width it chose. Inlined
+// into the lookup loop, which runs on every visit of a node.
+[[gnu::always_inline]] inline bool entry_matches(const CacheEntry& e, const LayoutInput& in,
+                                                 bool percent, bool free_leaf) {
   if (!same_context(e, in, percent)) return false;
   const Size<float> s = e.output.size;
   return (in.known_dimensions.width == e.known.width ||

@@ -290,14 +290,13 @@ Size<float> final_layout_pass(Context& cx, std::vector<FlexLine>& lines, std::ve
           offset_main + it.offset_main + main_start(it.margin, row) + rel_main.value_or(0.0f);
       const float pos_cross = offset_cross + line.offset_cross + it.offset_cross +
                               cross_start(it.margin, row) + rel_cross.value_or(0.0f);
-      Layout l;
+      Layout& l = cx.layout_of(it.node);
       l.location = row ? Point<float>{pos_main, pos_cross} : Point<float>{pos_cross, pos_main};
       l.size = out.size;
       l.content_size = out.content_size;
       l.padding = it.padding;
       l.border = it.border;
       l.margin = it.margin;
-      cx.set_layout(it.node, l);
       // From here on the baseline is measured from the container's top edge.
       it.baseline = l.location.y + out.first_baseline.value_or(out.size.height);
 

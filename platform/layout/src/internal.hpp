@@ -412,6 +412,8 @@ class Context {
   }
   const std::vector<Index>& children(Index n) const { return tree_.nodes[n].children; }
   void set_layout(Index n, const Layout& l) { tree_.unrounded[n] = l; }
+  // The node's box, to be written in place.
+  Layout& layout_of(Index n) { return tree_.unrounded[n]; }
 
   // Lays out (or sizes) a child, through its cache.
   LayoutOutput layout_child(Index n, const LayoutInput& in);

@@ -54,7 +54,11 @@ void round_node(Tree& t, Index n, float abs_x, float abs_y) {
   const Layout& u = t.unrounded[n];
   abs_x += u.location.x;
   abs_y += u.location.y;
-  Layout r = u;
+  // Written in place: a whole box built aside and copied costs as much as the rounding.
+  Layout& r = t.rounded[n];
+  r.border = u.border;
+  r.padding = u.padding;
+  r.margin = u.margin;
   r.location = {round_half_away(u.location.x), round_half_away(u.location.y)};
   // Both edges are rounded in absolute terms, so adjacent boxes share their edges.
   const float left = round_half_away(abs_x);
@@ -63,7 +67,6 @@ void round_node(Tree& t, Index n, float abs_x, float abs_y) {
             round_half_away(abs_y + u.size.height) - top};
   r.content_size = {round_half_away(abs_x + u.content_size.width) - left,
                     round_half_away(abs_y + u.content_size.height) - top};
-  t.rounded[n] = r;
   for (Index c : t.nodes[n].children)
     round_node(t, c, abs_x, abs_y);
 }
