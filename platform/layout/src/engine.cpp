@@ -80,13 +80,6 @@ bool same_context(const CacheEntry& e, const LayoutInput& in, bool percent) {
           roughly_equal(e.available.height, in.available_space.height));
 }
 
-bool same_inputs(const CacheEntry& e, const LayoutInput& in, bool percent) {
-  return same_context(e, in, percent) && e.known.width == in.known_dimensions.width &&
-         e.known.height == in.known_dimensions.height &&
-         roughly_equal(e.available.width, in.available_space.width) &&
-         roughly_equal(e.available.height, in.available_space.height);
-}
-
 const LayoutOutput* cache_get(const Cache& c, std::uint8_t mode, const LayoutInput& in, bool leaf,
                               bool percent, bool free) {
   if (c.mode != mode) return nullptr;
@@ -100,14 +93,12 @@ const LayoutOutput* cache_get(const Cache& c, std::uint8_t mode, const LayoutInp
   return nullptr;
 }
 
-// The slot a result of these inputs goes to.
-CacheEntry& cache_slot(Cache& c, const LayoutInput& in, bool percent) {
+// The slot a result of these inputs goes to. Results are kept only after a miss, and no entry
+// of the same inputs misses, so a sizing result always takes a new (or the oldest) entry.
+CacheEntry& cache_slot(Cache& c, const LayoutInput& in) {
   if (in.run_mode == RunMode::PerformLayout) {
     c.has_final = true;
     return c.final_layout;
-  }
-  for (CacheEntry& old : c.sizes) {
-    if (same_inputs(old, in, percent)) return old;
   }
   if (c.sizes.size() < Cache::kSizeEntries) {
     if (c.sizes.empty()) c.sizes.reserve(4);
@@ -120,13 +111,12 @@ CacheEntry& cache_slot(Cache& c, const LayoutInput& in, bool percent) {
 
 // Written field by field into its slot: a whole entry built aside and copied would be read
 // back in wider pieces than it was written, which stalls.
-void cache_put(Cache& c, std::uint8_t mode, const LayoutInput& in, const LayoutOutput& out,
-               bool percent) {
+void cache_put(Cache& c, std::uint8_t mode, const LayoutInput& in, const LayoutOutput& out) {
   if (c.mode != mode) {
     c.clear();
     c.mode = mode;
   }
-  CacheEntry& e = cache_slot(c, in, percent);
+  CacheEntry& e = cache_slot(c, in);
   e.sizing = in.sizing_mode;
   e.collapsible = in.vertical_margins_are_collapsible;
   e.known = in.known_dimensions;
@@ -197,7 +187,7 @@ LayoutOutput Context::compute(Index n, const LayoutInput& in, std::uint8_t mode)
   const std::uint64_t performs_before = performs_;
   const LayoutOutput out = run_algorithm(*this, n, in, node.display, node.children.empty());
   Cache& cache = tree_.nodes[n].cache;
-  cache_put(cache, mode, in, out, tree_.nodes[n].percent_sized);
+  cache_put(cache, mode, in, out);
   // Sizing that laid out descendants (for their baselines) changed boxes the last full layout
   // of this node left; that layout can no longer be served.
   if (in.run_mode == RunMode::ComputeSize && performs_ != performs_before) {
