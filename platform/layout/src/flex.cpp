@@ -189,7 +189,8 @@ void generate_items(Context& cx, Index node, const Constants& k, std::vector<Ite
   for (Index c : kids) {
     const ItemStyle& s = cx.item_style(c);
     if (s.position == Position::Absolute || s.display == Display::None) continue;
-    items.emplace_back(c, cx.box(c, k.node_inner_size), s, k.align_items);
+    ResolvedBox scratch;
+    items.emplace_back(c, cx.box(c, k.node_inner_size, scratch), s, k.align_items);
   }
 }
 
@@ -468,7 +469,8 @@ void resolve_flexible_lengths(Context& cx, const FlexLine& line, std::vector<Ite
 LayoutOutput compute_flexbox(Context& cx, Index node, const LayoutInput& in) {
   using namespace flex;
   const Style& s = cx.style(node);
-  const ResolvedBox box = cx.box(node, in.parent_size);
+  ResolvedBox scratch;
+  const ResolvedBox& box = cx.box(node, in.parent_size, scratch);
   const Size<float> pb_sum = sum_axes(box.padding + box.border);
   const ResolvedSizes& r = box.sizes;
 

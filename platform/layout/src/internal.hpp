@@ -406,9 +406,11 @@ class Context {
   const Style& style(Index n) const { return tree_.extras[n].style; }
   const ItemStyle& item_style(Index n) const { return tree_.items[n].style; }
   // The node's box values against this containing block, resolved once where they can be.
-  ResolvedBox box(Index n, Size<OptF> parent) const {
-    return tree_.nodes[n].fixed_box ? tree_.items[n].box
-                                    : resolve_box(tree_.extras[n].style, parent);
+  // Read in place where the stored values serve, else resolved into `scratch`.
+  const ResolvedBox& box(Index n, Size<OptF> parent, ResolvedBox& scratch) const {
+    if (tree_.nodes[n].fixed_box) return tree_.items[n].box;
+    scratch = resolve_box(tree_.extras[n].style, parent);
+    return scratch;
   }
   const std::vector<Index>& children(Index n) const { return tree_.nodes[n].children; }
   void set_layout(Index n, const Layout& l) { tree_.unrounded[n] = l; }

@@ -27,7 +27,8 @@ AvailableSpace leaf_available(AvailableSpace outer, float margins, OptF fixed, O
 
 LayoutOutput compute_leaf(Context& cx, Index node, const LayoutInput& in) {
   const ItemStyle& s = cx.item_style(node);
-  const ResolvedBox box = cx.box(node, in.parent_size);
+  ResolvedBox scratch;
+  const ResolvedBox& box = cx.box(node, in.parent_size, scratch);
   const Sides<float>& padding = box.padding;
   const Sides<float> pb = padding + box.border;
   const Size<float> pb_sum = sum_axes(pb);
