@@ -47,7 +47,7 @@ Size<AvailableSpace> determine_available_space(Size<OptF> known, Size<AvailableS
 }
 
 // A child's available cross space, limited by its own min and max cross sizes.
-AvailableSpace child_cross_space(AvailableSpace cross, const Item& item, bool row) {
+inline AvailableSpace child_cross_space(AvailableSpace cross, const Item& item, bool row) {
   const float margins = cross_sum(item.margin, row);
   const OptF lo = add(cross_of(item.min_size, row), margins);
   const OptF hi = add(cross_of(item.max_size, row), margins);
@@ -63,7 +63,7 @@ AvailableSpace child_cross_space(AvailableSpace cross, const Item& item, bool ro
 }
 
 // A stretched item with an auto cross size knows its cross size from the available space.
-Size<OptF> child_known(const Item& item, AvailableSpace cross_space, bool row) {
+inline Size<OptF> child_known(const Item& item, AvailableSpace cross_space, bool row) {
   OptF cross = cross_of(item.size, row);
   if (item.align_self == AlignItems::Stretch && !cross) {
     cross = sub(cross_space.as_option(), cross_sum(item.margin, row));

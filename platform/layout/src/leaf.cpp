@@ -8,8 +8,8 @@ namespace plat::layout::detail {
 
 namespace {
 
-AvailableSpace leaf_available(AvailableSpace outer, float margins, OptF fixed, OptF lo, OptF hi,
-                              float inset) {
+inline AvailableSpace leaf_available(AvailableSpace outer, float margins, OptF fixed, OptF lo,
+                                     OptF hi, float inset) {
   AvailableSpace a = fixed ? AvailableSpace::definite(*fixed) : sub(outer, margins);
   if (!fixed) {
     if (a.is_definite()) {
