@@ -204,7 +204,14 @@ Size<float> Context::measure_child(Index n, Size<OptF> known, Size<OptF> parent,
   in.known_dimensions = known;
   in.parent_size = parent;
   in.available_space = available;
-  return layout_child(n, in).size;
+  // A hit gives its size alone, without the rest of the result.
+  const Node& node = tree_.nodes[n];
+  const std::uint8_t mode = measure_ ? 2 : 1;
+  if (const LayoutOutput* hit = cache_get(node.cache, mode, in, node.children.empty(),
+                                          node.percent_sized, node.free_sized)) {
+    return hit->size;
+  }
+  return compute(n, in, mode).size;
 }
 
 LayoutOutput Context::perform_child(Index n, Size<OptF> known, Size<OptF> parent,

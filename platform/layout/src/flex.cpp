@@ -186,10 +186,10 @@ void generate_items(Context& cx, Index node, const Constants& k, std::vector<Ite
   const auto& kids = cx.children(node);
   items.clear();
   items.reserve(kids.size());
+  ResolvedBox scratch;
   for (Index c : kids) {
     const ItemStyle& s = cx.item_style(c);
     if (s.position == Position::Absolute || s.display == Display::None) continue;
-    ResolvedBox scratch;
     items.emplace_back(c, cx.box(c, k.node_inner_size, scratch), s, k.align_items);
   }
 }
