@@ -36,16 +36,24 @@ class MeasureFn {
   template <class F>
   MeasureFn(F& f)  // NOLINT: a reference to any callable of the right shape
       : object_(&f),
-        call_([](void* o, Size<std::optional<float>> known, Size<AvailableSpace> available,
-                 NodeId node) { return (*static_cast<F*>(o))(known, available, node); }) {}
+        call_([](void* o, float width, float height, unsigned known, Size<AvailableSpace> available,
+                 NodeId node) {
+          const Size<std::optional<float>> sizes{
+              known & 1u ? std::optional<float>(width) : std::nullopt,
+              known & 2u ? std::optional<float>(height) : std::nullopt};
+          return (*static_cast<F*>(o))(sizes, available, node);
+        }) {}
   Size<float> operator()(Size<std::optional<float>> known, Size<AvailableSpace> available,
                          NodeId node) const {
-    return call_(object_, known, available, node);
+    return call_(object_, known.width.value_or(0.0f), known.height.value_or(0.0f),
+                 (known.width ? 1u : 0u) | (known.height ? 2u : 0u), available, node);
   }
 
  private:
+  // The known sizes travel as plain floats and flags: a std::optional<float> passed by value
+  // goes through memory in pieces, which stalls every call.
   void* object_;
-  Size<float> (*call_)(void*, Size<std::optional<float>>, Size<AvailableSpace>, NodeId);
+  Size<float> (*call_)(void*, float, float, unsigned, Size<AvailableSpace>, NodeId);
 };
 
 enum class ErrorKind : std::uint8_t {
