@@ -361,6 +361,7 @@ struct Node {
   bool free_sized = false;     // no minimum, maximum or aspect ratio
   bool auto_sized = false;     // free_sized and no size either
   bool fixed_box = false;      // the item data's box serves any containing block
+  bool plain_box = false;      // fixed_box, free_sized, no padding, border or scroll bar gutter
   Display display = Display::Flex;
   Index parent = kNoParent;
   std::vector<Index> children;
@@ -411,6 +412,12 @@ class Context {
     if (tree_.nodes[n].fixed_box) return tree_.items[n].box;
     scratch = resolve_box(tree_.extras[n].style, parent);
     return scratch;
+  }
+  // The box values stored with the item data; only for a node whose fixed_box is set.
+  const ResolvedBox& stored_box(Index n) const { return tree_.items[n].box; }
+  bool plain_leaf(Index n) const {
+    const Node& node = tree_.nodes[n];
+    return node.plain_box && node.children.empty();
   }
   const std::vector<Index>& children(Index n) const { return tree_.nodes[n].children; }
   void set_layout(Index n, const Layout& l) { tree_.unrounded[n] = l; }

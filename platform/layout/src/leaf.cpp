@@ -23,14 +23,13 @@ inline AvailableSpace leaf_available(AvailableSpace outer, float margins, OptF f
   return a;
 }
 
-}  // namespace
-
-LayoutOutput compute_leaf(Context& cx, Index node, const LayoutInput& in) {
+// kPlain: the box has no padding, border, scroll bar gutter, limits or aspect ratio, and its
+// values serve any containing block; those terms then fold away, as most leaves are such.
+template <bool kPlain>
+LayoutOutput leaf_layout(Context& cx, Index node, const LayoutInput& in, const ResolvedBox& box) {
   const ItemStyle& s = cx.item_style(node);
-  ResolvedBox scratch;
-  const ResolvedBox& box = cx.box(node, in.parent_size, scratch);
-  const Sides<float>& padding = box.padding;
-  const Sides<float> pb = padding + box.border;
+  const Sides<float> padding = kPlain ? Sides<float>{} : box.padding;
+  const Sides<float> pb = kPlain ? Sides<float>{} : padding + box.border;
   const Size<float> pb_sum = sum_axes(pb);
 
   Size<OptF> node_size = in.known_dimensions;
@@ -39,14 +38,16 @@ LayoutOutput compute_leaf(Context& cx, Index node, const LayoutInput& in) {
   if (in.sizing_mode == SizingMode::InherentSize) {
     const ResolvedSizes& r = box.sizes;
     node_size = or_else(node_size, r.size);
-    min_size = r.min;
-    max_size = r.max;
+    if constexpr (!kPlain) {
+      min_size = r.min;
+      max_size = r.max;
+    }
   }
   // A known side fixes the other through the aspect ratio.
-  if (s.aspect_ratio) node_size = apply_aspect_ratio(node_size, s.aspect_ratio);
+  if (!kPlain && s.aspect_ratio) node_size = apply_aspect_ratio(node_size, s.aspect_ratio);
   const Size<OptF> fixed = max_of(clamp(node_size, min_size, max_size), pb_sum);
 
-  const Point<float> gutter = scrollbar_gutter(s);
+  const Point<float> gutter = kPlain ? Point<float>{} : scrollbar_gutter(s);
   const Size<float> inset{pb_sum.width + gutter.x, pb_sum.height + gutter.y};
 
   const bool blocks_collapse_through =
@@ -80,7 +81,7 @@ LayoutOutput compute_leaf(Context& cx, Index node, const LayoutInput& in) {
   size.width = std::max(clamp(size.width, min_size.width, max_size.width), pb_sum.width);
   // With the width from the content, the aspect ratio gives the height unless the content
   // needs more.
-  if (s.aspect_ratio && *s.aspect_ratio > 0.0f && !fixed.height) {
+  if (!kPlain && s.aspect_ratio && *s.aspect_ratio > 0.0f && !fixed.height) {
     size.height = std::max(size.height, size.width / *s.aspect_ratio);
   }
   size.height = std::max(clamp(size.height, min_size.height, max_size.height), pb_sum.height);
@@ -90,6 +91,14 @@ LayoutOutput compute_leaf(Context& cx, Index node, const LayoutInput& in) {
   out.margins_can_collapse_through =
       !blocks_collapse_through && size.height == 0.0f && measured.height == 0.0f;
   return out;
+}
+
+}  // namespace
+
+LayoutOutput compute_leaf(Context& cx, Index node, const LayoutInput& in) {
+  if (cx.plain_leaf(node)) return leaf_layout<true>(cx, node, in, cx.stored_box(node));
+  ResolvedBox scratch;
+  return leaf_layout<false>(cx, node, in, cx.box(node, in.parent_size, scratch));
 }
 
 }  // namespace plat::layout::detail

@@ -114,6 +114,16 @@ void derive_from_style(Node& node, ItemData& item, const Style& s) {
                 {s.size.width.is_auto(), s.size.height.is_auto()},
                 s.max_size};
   item.box = resolve_box(s, {});
+  // Only positive zeros: the terms they stand for are then folded away exactly.
+  auto zero = [](const Sides<float>& x) {
+    return std::bit_cast<std::uint32_t>(x.left) == 0 &&
+           std::bit_cast<std::uint32_t>(x.right) == 0 && std::bit_cast<std::uint32_t>(x.top) == 0 &&
+           std::bit_cast<std::uint32_t>(x.bottom) == 0;
+  };
+  const Point<float> gutter = scrollbar_gutter(s);
+  node.plain_box = node.fixed_box && node.free_sized && zero(item.box.padding) &&
+                   zero(item.box.border) && std::bit_cast<std::uint32_t>(gutter.x) == 0 &&
+                   std::bit_cast<std::uint32_t>(gutter.y) == 0;
 }
 
 bool free_sized(const Style& s) {
