@@ -80,8 +80,10 @@ bool same_context(const CacheEntry& e, const LayoutInput& in, bool percent) {
           roughly_equal(e.available.height, in.available_space.height));
 }
 
-const LayoutOutput* cache_get(const Cache& c, std::uint8_t mode, const LayoutInput& in, bool leaf,
-                              bool percent, bool free) {
+// Inlined into its two callers, where much of a request is known at compile time.
+[[gnu::always_inline]] inline const LayoutOutput* cache_get(const Cache& c, std::uint8_t mode,
+                                                            const LayoutInput& in, bool leaf,
+                                                            bool percent, bool free) {
   if (c.mode != mode) return nullptr;
   if (c.has_final && entry_matches(c.final_layout, in, percent, leaf && free))
     return &c.final_layout.output;
