@@ -88,9 +88,9 @@ float longest_line_of_bases(const std::vector<FlexLine>& lines, const std::vecto
 }
 
 // The max-content (or min-content) contribution of one item to its container's main size.
+template <bool row>
 float content_contribution(Context& cx, Item& it, Size<AvailableSpace> available,
                            const Constants& k) {
-  const bool row = k.row;
   const float margins = main_sum(it.margin, row);
   const OptF style_min = main_of(it.min_size, row);
   const OptF style_pref = main_of(it.size, row);
@@ -209,9 +209,13 @@ void resolve_auto_min(Context& cx, Item& it, const Constants& k) {
       min_of(min_of(min_content, main_of(it.size, row)), main_of(it.max_size, row)), pb_main);
 }
 
-void determine_flex_base_size(Context& cx, const Constants& k, Size<AvailableSpace> available,
-                              std::vector<Item>& items) {
-  const bool row = k.row;
+namespace {
+
+// The per-item passes are compiled once per direction (row: the main axis is horizontal), so
+// that choosing an item's main or cross value costs nothing.
+template <bool row>
+void flex_base_sizes(Context& cx, const Constants& k, Size<AvailableSpace> available,
+                     std::vector<Item>& items) {
   for (Item& it : items) {
     const ItemStyle& s = cx.item_style(it.node);
     const Size<OptF> child_parent = from_main_cross(OptF(), cross_of(k.node_inner_size, row), row);
@@ -265,6 +269,17 @@ void determine_flex_base_size(Context& cx, const Constants& k, Size<AvailableSpa
   }
 }
 
+}  // namespace
+
+void determine_flex_base_size(Context& cx, const Constants& k, Size<AvailableSpace> available,
+                              std::vector<Item>& items) {
+  if (k.row) {
+    flex_base_sizes<true>(cx, k, available, items);
+  } else {
+    flex_base_sizes<false>(cx, k, available, items);
+  }
+}
+
 void collect_lines(const Constants& k, Size<AvailableSpace> available, std::vector<Item>& items,
                    std::vector<FlexLine>& lines) {
   lines.clear();
@@ -300,10 +315,11 @@ void collect_lines(const Constants& k, Size<AvailableSpace> available, std::vect
   }
 }
 
-void determine_container_main_size(Context& cx, Size<AvailableSpace> available,
-                                   std::vector<FlexLine>& lines, std::vector<Item>& items,
-                                   Constants& k) {
-  const bool row = k.row;
+namespace {
+
+template <bool row>
+void container_main_size(Context& cx, Size<AvailableSpace> available, std::vector<FlexLine>& lines,
+                         std::vector<Item>& items, Constants& k) {
   const float inset = main_sum(k.content_box_inset, row);
   float outer = 0.0f;
   if (main_of(k.node_outer_size, row)) {
@@ -315,7 +331,7 @@ void determine_container_main_size(Context& cx, Size<AvailableSpace> available,
       float sum = gap_sum(main_of(k.gap, row), end - begin);
       for (std::size_t i = begin; i < end; ++i) {
         Item& it = items[i];
-        const float diff = content_contribution(cx, it, a, k) - it.flex_basis;
+        const float diff = content_contribution<row>(cx, it, a, k) - it.flex_basis;
         float contribution = 0.0f;
         if (diff > 0.0f) {
           contribution = diff / std::max(1.0f, it.flex_grow) * std::max(1.0f, it.flex_grow);
@@ -359,9 +375,23 @@ void determine_container_main_size(Context& cx, Size<AvailableSpace> available,
   main_of(k.node_outer_size, row) = outer;
 }
 
-void resolve_flexible_lengths(Context& cx, const FlexLine& line, std::vector<Item>& items,
-                              const Constants& k) {
-  const bool row = k.row;
+}  // namespace
+
+void determine_container_main_size(Context& cx, Size<AvailableSpace> available,
+                                   std::vector<FlexLine>& lines, std::vector<Item>& items,
+                                   Constants& k) {
+  if (k.row) {
+    container_main_size<true>(cx, available, lines, items, k);
+  } else {
+    container_main_size<false>(cx, available, lines, items, k);
+  }
+}
+
+namespace {
+
+template <bool row>
+void flexible_lengths(Context& cx, const FlexLine& line, std::vector<Item>& items,
+                      const Constants& k) {
   const float gaps = gap_sum(main_of(k.gap, row), line.end - line.begin);
   const float inner = main_of(k.node_inner_size, row).value_or(0.0f);
 
@@ -461,6 +491,17 @@ void resolve_flexible_lengths(Context& cx, const FlexLine& line, std::vector<Ite
         it.frozen = true;
       }
     }
+  }
+}
+
+}  // namespace
+
+void resolve_flexible_lengths(Context& cx, const FlexLine& line, std::vector<Item>& items,
+                              const Constants& k) {
+  if (k.row) {
+    flexible_lengths<true>(cx, line, items, k);
+  } else {
+    flexible_lengths<false>(cx, line, items, k);
   }
 }
 

@@ -45,10 +45,13 @@ float cross_alignment(AlignItems align, float free_space, float max_baseline, fl
 
 }  // namespace
 
-void determine_hypothetical_cross_size(Context& cx, const FlexLine& line, std::vector<Item>& items,
-                                       const Constants& k, Size<AvailableSpace> available,
-                                       Size<OptF> node_size) {
-  const bool row = k.row;
+namespace {
+
+// Compiled once per direction, like the main-axis passes.
+template <bool row>
+void hypothetical_cross_sizes(Context& cx, const FlexLine& line, std::vector<Item>& items,
+                              const Constants& k, Size<AvailableSpace> available,
+                              Size<OptF> node_size) {
   // A single line in a container of definite cross size is as large as the container, and a
   // stretched item then as large as the line: its hypothetical size is never read.
   const bool line_fixed = !k.wrap && cross_of(node_size, row);
@@ -76,6 +79,18 @@ void determine_hypothetical_cross_size(Context& cx, const FlexLine& line, std::v
     }
     cross_of(it.hypothetical_inner, row) = inner;
     cross_of(it.hypothetical_outer, row) = inner + cross_sum(it.margin, row);
+  }
+}
+
+}  // namespace
+
+void determine_hypothetical_cross_size(Context& cx, const FlexLine& line, std::vector<Item>& items,
+                                       const Constants& k, Size<AvailableSpace> available,
+                                       Size<OptF> node_size) {
+  if (k.row) {
+    hypothetical_cross_sizes<true>(cx, line, items, k, available, node_size);
+  } else {
+    hypothetical_cross_sizes<false>(cx, line, items, k, available, node_size);
   }
 }
 
@@ -265,9 +280,11 @@ void align_lines(std::vector<FlexLine>& lines, const Constants& k, float total_c
   }
 }
 
-Size<float> final_layout_pass(Context& cx, std::vector<FlexLine>& lines, std::vector<Item>& items,
-                              const Constants& k) {
-  const bool row = k.row;
+namespace {
+
+template <bool row>
+Size<float> place_items(Context& cx, std::vector<FlexLine>& lines, std::vector<Item>& items,
+                        const Constants& k) {
   Size<float> content{};
   float offset_cross = cross_start(k.content_box_inset, row);
   for (std::size_t ln = 0; ln < lines.size(); ++ln) {
@@ -309,6 +326,13 @@ Size<float> final_layout_pass(Context& cx, std::vector<FlexLine>& lines, std::ve
     offset_cross += line.offset_cross + line.cross_size;
   }
   return content;
+}
+
+}  // namespace
+
+Size<float> final_layout_pass(Context& cx, std::vector<FlexLine>& lines, std::vector<Item>& items,
+                              const Constants& k) {
+  return k.row ? place_items<true>(cx, lines, items, k) : place_items<false>(cx, lines, items, k);
 }
 
 Size<float> layout_absolute_children(Context& cx, Index node, const Constants& k) {
