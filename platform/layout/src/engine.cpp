@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <limits>
+#include <memory>
 #include <utility>
 
 #include "flex.hpp"
@@ -95,36 +96,25 @@ bool same_context(const CacheEntry& e, const LayoutInput& in, bool percent) {
   return nullptr;
 }
 
-// The slot a result of these inputs goes to. Results are kept only after a miss, and no entry
-// of the same inputs misses, so a sizing result always takes a new (or the oldest) entry.
-CacheEntry& cache_slot(Cache& c, const LayoutInput& in) {
-  if (in.run_mode == RunMode::PerformLayout) {
-    c.has_final = true;
-    return c.final_layout;
-  }
-  if (c.sizes.size() < Cache::kSizeEntries) {
-    if (c.sizes.empty()) c.sizes.reserve(4);
-    return c.sizes.emplace_back();
-  }
-  CacheEntry& e = c.sizes[c.next_slot];
-  c.next_slot = static_cast<std::uint8_t>((c.next_slot + 1) % Cache::kSizeEntries);
-  return e;
-}
-
 // Written field by field into its slot: a whole entry built aside and copied would be read
-// back in wider pieces than it was written, which stalls.
+// back in wider pieces than it was written, which stalls. Results are kept only after a miss,
+// and no entry of the same inputs misses, so a sizing result always takes a new (or the oldest)
+// entry.
 void cache_put(Cache& c, std::uint8_t mode, const LayoutInput& in, const LayoutOutput& out) {
   if (c.mode != mode) {
     c.clear();
     c.mode = mode;
   }
-  CacheEntry& e = cache_slot(c, in);
-  e.sizing = in.sizing_mode;
-  e.collapsible = in.vertical_margins_are_collapsible;
-  e.known = in.known_dimensions;
-  e.parent = in.parent_size;
-  e.available = in.available_space;
-  e.output = out;
+  if (in.run_mode == RunMode::PerformLayout) {
+    c.has_final = true;
+    std::construct_at(&c.final_layout, in, out);
+  } else if (c.sizes.size() < Cache::kSizeEntries) {
+    if (c.sizes.empty()) c.sizes.reserve(4);
+    c.sizes.emplace_back(in, out);
+  } else {
+    std::construct_at(&c.sizes[c.next_slot], in, out);
+    c.next_slot = static_cast<std::uint8_t>((c.next_slot + 1) % Cache::kSizeEntries);
+  }
 }
 
 }  // namespace

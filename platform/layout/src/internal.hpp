@@ -293,6 +293,16 @@ struct LayoutOutput {
 
 // --- per-node caches ---
 struct CacheEntry {
+  CacheEntry() = default;
+  // Built in place field by field, without clearing it first.
+  CacheEntry(const LayoutInput& in, const LayoutOutput& out)
+      : sizing(in.sizing_mode),
+        collapsible(in.vertical_margins_are_collapsible),
+        known(in.known_dimensions),
+        parent(in.parent_size),
+        available(in.available_space),
+        output(out) {}
+
   SizingMode sizing = SizingMode::InherentSize;
   Line<bool> collapsible{false, false};
   Size<OptF> known{};
