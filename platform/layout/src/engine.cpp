@@ -232,8 +232,10 @@ Size<float> Context::measure_leaf(Index n, Size<OptF> known, Size<AvailableSpace
   // The same inputs get the same answer: each is asked once until the leaf is marked dirty.
   Cache& c = tree_.nodes[n].cache;
   for (const MeasureEntry& e : c.measures) {
-    if (e.known.width == known.width && e.known.height == known.height &&
-        roughly_equal(e.available.width, available.width) &&
+    // The kinds of space first: they tell most of a leaf's requests apart, and cheaply.
+    if (e.available.width.kind == available.width.kind &&
+        e.available.height.kind == available.height.kind && e.known.width == known.width &&
+        e.known.height == known.height && roughly_equal(e.available.width, available.width) &&
         roughly_equal(e.available.height, available.height)) {
       return e.size;
     }
