@@ -116,12 +116,20 @@ float content_contribution(Context& cx, Item& it, Size<AvailableSpace> available
     cross.value = *cross_of(k.node_inner_size, row);
   }
   cross = child_cross_space(cross, it, row);
-  const Size<AvailableSpace> child_space = from_main_cross(main_of(available, row), cross, row);
-  const float content =
-      main_of(cx.measure_child(it.node, child_known(it, cross, row), k.node_inner_size, child_space,
-                               SizingMode::InherentSize),
-              row) +
-      margins;
+  const AvailableSpace main_space = main_of(available, row);
+  // With the container's main size open, the parent size is the one the base size was
+  // measured against; the same spaces and sizing mode then make the same request.
+  const bool asked_before = it.base_measured && main_space.kind == it.base_main_kind &&
+                            cross.kind == it.base_cross.kind &&
+                            (!cross.is_definite() || cross.value == it.base_cross.value) &&
+                            cx.sizing_for(it.node, SizingMode::InherentSize) ==
+                                cx.sizing_for(it.node, SizingMode::ContentSize);
+  const Size<float> measured =
+      asked_before
+          ? it.base_content
+          : cx.measure_child(it.node, child_known(it, cross, row), k.node_inner_size,
+                             from_main_cross(main_space, cross, row), SizingMode::InherentSize);
+  const float content = main_of(measured, row) + margins;
   const float inset = main_sum(k.content_box_inset, row);
   if (row) return std::max(clamp(content, style_min, style_max), inset);
   return std::max(clamp(std::max(content, it.flex_basis), style_min, style_max), inset);
@@ -235,10 +243,13 @@ void flex_base_sizes(Context& cx, const Constants& k, Size<AvailableSpace> avail
       const AvailableSpace main_space = main_of(available, row).kind == AvailableKind::MinContent
                                             ? AvailableSpace::min_content()
                                             : AvailableSpace::max_content();
-      basis = main_of(
+      it.base_content =
           cx.measure_child(it.node, known, child_parent,
-                           from_main_cross(main_space, cross_space, row), SizingMode::ContentSize),
-          row);
+                           from_main_cross(main_space, cross_space, row), SizingMode::ContentSize);
+      it.base_measured = true;
+      it.base_main_kind = main_space.kind;
+      it.base_cross = cross_space;
+      basis = main_of(it.base_content, row);
     }
     // Browsers floor the base size at the item's padding and border.
     it.flex_basis = std::max(*basis, pb_main);
