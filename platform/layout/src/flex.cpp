@@ -432,42 +432,47 @@ void flexible_lengths(Context& cx, const FlexLine& line, std::vector<Item>& item
   }
   if (!growing && !shrinking) return;
 
-  auto used_space = [&] {
-    float used = gaps;
-    for (std::size_t i = line.begin; i < line.end; ++i) {
-      const Item& it = items[i];
-      used += it.frozen ? main_of(it.outer_target, row) : it.flex_basis + main_sum(it.margin, row);
-    }
-    return used;
-  };
-  const float initial_free = inner - used_space();
-
-  for (;;) {
+  // One pass gives a round's sums over the unfrozen items and the space the line uses; the
+  // pass that freezes items gives the next round's.
+  struct Round {
+    float used = 0.0f;
     bool any_unfrozen = false;
     float sum_grow = 0.0f;
     float sum_shrink = 0.0f;
     float sum_scaled_shrink = 0.0f;
-    for (std::size_t i = line.begin; i < line.end; ++i) {
-      const Item& it = items[i];
-      if (it.frozen) continue;
-      any_unfrozen = true;
-      sum_grow += it.flex_grow;
-      sum_shrink += it.flex_shrink;
-      sum_scaled_shrink += it.inner_flex_basis * it.flex_shrink;
+  };
+  auto tally = [&](Round& r, const Item& it) {
+    if (it.frozen) {
+      r.used += main_of(it.outer_target, row);
+      return;
     }
-    if (!any_unfrozen) break;
+    r.used += it.flex_basis + main_sum(it.margin, row);
+    r.any_unfrozen = true;
+    r.sum_grow += it.flex_grow;
+    r.sum_shrink += it.flex_shrink;
+    r.sum_scaled_shrink += it.inner_flex_basis * it.flex_shrink;
+  };
+  Round round{gaps};
+  for (std::size_t i = line.begin; i < line.end; ++i)
+    tally(round, items[i]);
+  const float initial_free = inner - round.used;
 
-    float free = inner - used_space();
-    const float factor_sum = growing ? sum_grow : sum_shrink;
+  while (round.any_unfrozen) {
+    const float sum_grow = round.sum_grow;
+    const float sum_scaled_shrink = round.sum_scaled_shrink;
+    float free = inner - round.used;
+    const float factor_sum = growing ? sum_grow : round.sum_shrink;
     if (factor_sum < 1.0f) {
       const float scaled = initial_free * factor_sum;
       if (std::abs(scaled) < std::abs(free)) free = scaled;
     }
 
-    if (std::isnormal(free)) {
-      for (std::size_t i = line.begin; i < line.end; ++i) {
-        Item& it = items[i];
-        if (it.frozen) continue;
+    const bool distribute = std::isnormal(free);
+    float total_violation = 0.0f;
+    for (std::size_t i = line.begin; i < line.end; ++i) {
+      Item& it = items[i];
+      if (it.frozen) continue;
+      if (distribute) {
         if (growing && sum_grow > 0.0f) {
           main_of(it.target, row) = it.flex_basis + free * (it.flex_grow / sum_grow);
         } else if (shrinking && sum_scaled_shrink > 0.0f) {
@@ -475,12 +480,6 @@ void flexible_lengths(Context& cx, const FlexLine& line, std::vector<Item>& item
           main_of(it.target, row) = it.flex_basis + free * (scaled / sum_scaled_shrink);
         }
       }
-    }
-
-    float total_violation = 0.0f;
-    for (std::size_t i = line.begin; i < line.end; ++i) {
-      Item& it = items[i];
-      if (it.frozen) continue;
       const float pb = main_sum(it.padding, row) + main_sum(it.border, row);
       const float target = main_of(it.target, row);
       if (target < it.flex_basis) resolve_auto_min(cx, it, k);
@@ -491,16 +490,19 @@ void flexible_lengths(Context& cx, const FlexLine& line, std::vector<Item>& item
       main_of(it.outer_target, row) = clamped + main_sum(it.margin, row);
       total_violation += it.violation;
     }
+    round = Round{gaps};
     for (std::size_t i = line.begin; i < line.end; ++i) {
       Item& it = items[i];
-      if (it.frozen) continue;
-      if (total_violation > 0.0f) {
-        it.frozen = it.violation > 0.0f;
-      } else if (total_violation < 0.0f) {
-        it.frozen = it.violation < 0.0f;
-      } else {
-        it.frozen = true;
+      if (!it.frozen) {
+        if (total_violation > 0.0f) {
+          it.frozen = it.violation > 0.0f;
+        } else if (total_violation < 0.0f) {
+          it.frozen = it.violation < 0.0f;
+        } else {
+          it.frozen = true;
+        }
       }
+      tally(round, it);
     }
   }
 }
