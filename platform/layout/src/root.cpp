@@ -1,4 +1,5 @@
 // A computation's entry (the root sized inside the available space) and the rounding pass.
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -65,8 +66,14 @@ void round_node(Tree& t, Index n, float abs_x, float abs_y) {
   const float top = round_half_away(abs_y);
   r.size = {round_half_away(abs_x + u.size.width) - left,
             round_half_away(abs_y + u.size.height) - top};
-  r.content_size = {round_half_away(abs_x + u.content_size.width) - left,
-                    round_half_away(abs_y + u.content_size.height) - top};
+  // Most boxes' content is exactly as large as the box: its edges are rounded already.
+  const bool same_width = std::bit_cast<std::uint32_t>(u.content_size.width) ==
+                          std::bit_cast<std::uint32_t>(u.size.width);
+  const bool same_height = std::bit_cast<std::uint32_t>(u.content_size.height) ==
+                           std::bit_cast<std::uint32_t>(u.size.height);
+  r.content_size = {
+      same_width ? r.size.width : round_half_away(abs_x + u.content_size.width) - left,
+      same_height ? r.size.height : round_half_away(abs_y + u.content_size.height) - top};
   for (Index c : t.nodes[n].children)
     round_node(t, c, abs_x, abs_y);
 }
