@@ -69,13 +69,6 @@ struct FlexLine {
   std::size_t end = 0;
   float cross_size = 0.0f;
   float offset_cross = 0.0f;
-
-  // The content size measured for the flex base size and the request's open spaces: a content
-  // contribution asking the same takes it from here.
-  bool base_measured = false;
-  AvailableKind base_main_kind = AvailableKind::MaxContent;
-  AvailableSpace base_cross{};
-  Size<float> base_content{};
 };
 
 struct Constants {
