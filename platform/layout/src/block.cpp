@@ -209,10 +209,7 @@ LayoutOutput compute_block(Context& cx, Index node, const LayoutInput& in) {
 
   Size<OptF> known = in.known_dimensions;
   if (in.sizing_mode == SizingMode::InherentSize) {
-    const Size<OptF> min_max{
-        r.min.width && r.max.width && *r.max.width <= *r.min.width ? r.min.width : std::nullopt,
-        r.min.height && r.max.height && *r.max.height <= *r.min.height ? r.min.height
-                                                                       : std::nullopt};
+    const Size<OptF> min_max = min_over_max(r);
     // A block box without a width of its own fills the definite available width.
     const Size<OptF> stretch{
         sub(in.available_space.width.as_option(), horizontal(resolve_sides(s.margin, pw))),

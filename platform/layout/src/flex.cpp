@@ -530,11 +530,7 @@ LayoutOutput compute_flexbox(Context& cx, Index node, const LayoutInput& in) {
 
   Size<OptF> known = in.known_dimensions;
   if (in.sizing_mode == SizingMode::InherentSize) {
-    // When max <= min the minimum decides the size in that axis.
-    const Size<OptF> min_max{
-        r.min.width && r.max.width && *r.max.width <= *r.min.width ? r.min.width : std::nullopt,
-        r.min.height && r.max.height && *r.max.height <= *r.min.height ? r.min.height
-                                                                       : std::nullopt};
+    const Size<OptF> min_max = min_over_max(r);
     known = or_else(known, max_of(or_else(min_max, clamp(r.size, r.min, r.max)), pb_sum));
   }
   if (in.run_mode == RunMode::ComputeSize && known.width && known.height) {

@@ -217,6 +217,12 @@ struct ResolvedSizes {
   Size<OptF> min;
   Size<OptF> max;
 };
+// Per axis, the minimum where the maximum does not exceed it: the minimum then decides the size.
+inline Size<OptF> min_over_max(const ResolvedSizes& r) {
+  return {
+      r.min.width && r.max.width && *r.max.width <= *r.min.width ? r.min.width : std::nullopt,
+      r.min.height && r.max.height && *r.max.height <= *r.min.height ? r.min.height : std::nullopt};
+}
 ResolvedSizes resolve_sizes_with_ratio(const Style& s, Size<OptF> parent, Size<float> adjust);
 inline ResolvedSizes resolve_sizes(const Style& s, Size<OptF> parent, Size<float> pb_sum) {
   const Size<float> adjust = s.box_sizing == BoxSizing::ContentBox ? pb_sum : Size<float>{};
