@@ -12,6 +12,18 @@ if(KORIN_SANITIZE OR KORIN_FUZZ)
   add_link_options(-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all)
 endif()
 
+# Unity builds: a target's sources are compiled a few at a time in one translation unit, so the
+# headers they share are parsed once per batch rather than once per file. Names private to a source
+# file must therefore differ within a library.
+function(korin_unity target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # Included into a batch, a source file counts as a header to g++, which then flags the
+    # file-local types it holds inside other types.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
 # Warnings for our own code; third-party sources do not get them.
 function(korin_warnings target)
   # Designated initializers leave fields to their defaults on purpose.
@@ -28,6 +40,23 @@ function(korin_warnings target)
   endif()
 endfunction()
 
+# Test executables share one precompiled header (GoogleTest, GMock, fmt and the standard headers
+# the tests use most), compiled once by this target and reused by every test executable.
+function(_korin_test_pch)
+  if(TARGET korin_test_pch)
+    return()
+  endif()
+  set(source ${PROJECT_BINARY_DIR}/korin_test_pch.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT "// Only carries the tests' precompiled header.\n")
+  add_library(korin_test_pch STATIC ${source})
+  target_link_libraries(korin_test_pch PRIVATE GTest::gmock fmt::fmt)
+  target_precompile_headers(korin_test_pch PRIVATE
+    <gtest/gtest.h> <gmock/gmock.h> <fmt/format.h>
+    <algorithm> <array> <cmath> <cstdint> <cstring> <expected> <filesystem> <functional>
+    <map> <memory> <optional> <span> <string> <string_view> <utility> <variant> <vector>)
+  korin_warnings(korin_test_pch)
+endfunction()
+
 # korin_library(<target> [DEPS <public deps>...] [PRIVATE_DEPS <deps>...] [TEST_DEPS <deps>...])
 #
 # One library per directory: sources in src/*.cpp, public headers in include/, tests in
@@ -41,6 +70,7 @@ function(korin_library target)
                                          PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
     target_link_libraries(${target} PUBLIC ${arg_DEPS} PRIVATE ${arg_PRIVATE_DEPS})
     korin_warnings(${target})
+    korin_unity(${target})
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/include)
@@ -51,10 +81,12 @@ function(korin_library target)
   if(KORIN_BUILD_TESTS AND tests)
     add_executable(${target}_tests ${tests})
     target_link_libraries(${target}_tests PRIVATE ${target} ${arg_TEST_DEPS} GTest::gmock
-                                                  GTest::gtest_main)
+                                                  GTest::gtest_main fmt::fmt)
     target_compile_definitions(${target}_tests
       PRIVATE KORIN_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
     korin_warnings(${target}_tests)
+    _korin_test_pch()
+    target_precompile_headers(${target}_tests REUSE_FROM korin_test_pch)
     gtest_discover_tests(${target}_tests
       DISCOVERY_MODE PRE_TEST
       # One variable per property: the discovery script splits a list value at its semicolons.

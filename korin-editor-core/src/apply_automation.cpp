@@ -18,13 +18,8 @@ using plat::num::Fixed;
 
 namespace {
 
-constexpr float kMaxVolume = 1.5f;
 // The least gap a moved point keeps to its neighbours, so the lane stays in order.
 constexpr float kNeighbourGap = 0.0001f;
-
-Track* track_at(EditorState& s, std::size_t index) {
-  return index < s.score.tracks.size() ? &s.score.tracks[index] : nullptr;
-}
 
 std::optional<AutomationLane>& lane_of(Track& t, bool volume_lane) {
   return volume_lane ? t.volume_automation : t.pan_automation;

@@ -43,6 +43,14 @@ inline bool unchanged(float now, float before) {
   return std::fabs(now - before) < kEpsilon;
 }
 
+// The loudest a track or a volume lane may be.
+inline constexpr float kMaxVolume = 1.5f;
+
+// The track at `index`, or null past the end.
+inline korin_core::Track* track_at(EditorState& s, std::size_t index) {
+  return index < s.score.tracks.size() ? &s.score.tracks[index] : nullptr;
+}
+
 // Key snapping is on and the score has a key.
 bool key_snap_in_force(const EditorState& s);
 

@@ -17,12 +17,7 @@ using plat::num::Fixed;
 
 namespace {
 
-constexpr float kMaxVolume = 1.5f;
 constexpr float kCentreBelow = 0.05f;
-
-Track* track_at(EditorState& s, std::size_t index) {
-  return index < s.score.tracks.size() ? &s.score.tracks[index] : nullptr;
-}
 
 const char* on_off(bool on) {
   return on ? texts::kOn : texts::kOff;

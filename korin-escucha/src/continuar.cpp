@@ -149,12 +149,12 @@ std::uint8_t clamp_velocity(std::int64_t v) {
   return static_cast<std::uint8_t>(std::clamp<std::int64_t>(v, 1, 127));
 }
 
-struct Material {
+struct Fragmento {
   std::vector<ScoreNote> notes;
   float bpm = 120.f;
 };
 
-Material read_material(const Semilla& material) {
+Fragmento read_fragmento(const Semilla& material) {
   if (const auto* audio = std::get_if<Semilla::Audio>(&material.kind)) {
     const float bpm = detail::tempo_de_clip(audio->clip);
     return {tararear_a_notas(audio->clip, bpm), bpm};
@@ -219,7 +219,7 @@ Continuacion continuar(const Semilla& material, std::size_t compases, std::uint6
 Continuacion continuar_con_plan(const Semilla& material, std::size_t compases, std::uint64_t seed,
                                 const PlanContinuacion& plan) {
   compases = std::max<std::size_t>(compases, 1);
-  const auto [notes, bpm] = read_material(material);
+  const auto [notes, bpm] = read_fragmento(material);
   const auto* given = std::get_if<Semilla::Acordes>(&material.kind);
 
   // Key and the fragment's chords.

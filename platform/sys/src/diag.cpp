@@ -16,23 +16,23 @@ void default_sink(Stream stream, std::string_view line) {
   std::fflush(f);
 }
 
-std::mutex sink_mutex;
-LineSink current_sink;  // empty: the default
+std::mutex line_mutex;
+LineSink line_sink;  // empty: the default
 
 }  // namespace
 
 void write_line(Stream stream, std::string_view line) {
-  std::lock_guard lock(sink_mutex);
-  if (current_sink) {
-    current_sink(stream, line);
+  std::lock_guard lock(line_mutex);
+  if (line_sink) {
+    line_sink(stream, line);
   } else {
     default_sink(stream, line);
   }
 }
 
 LineSink set_line_sink(LineSink sink) {
-  std::lock_guard lock(sink_mutex);
-  return std::exchange(current_sink, std::move(sink));
+  std::lock_guard lock(line_mutex);
+  return std::exchange(line_sink, std::move(sink));
 }
 
 struct CapturedLines::State {

@@ -7,15 +7,15 @@ namespace plat::sys {
 
 namespace {
 
-std::mutex sink_mutex;
-LogSink current_sink;  // empty: discard
+std::mutex log_mutex;
+LogSink log_sink;  // empty: discard
 
 }  // namespace
 
 void log(Level level, std::string_view target, std::string_view text, std::vector<Field> fields) {
-  std::lock_guard lock(sink_mutex);
-  if (!current_sink) return;
-  current_sink(Event{level, std::string(target), std::string(text), std::move(fields)});
+  std::lock_guard lock(log_mutex);
+  if (!log_sink) return;
+  log_sink(Event{level, std::string(target), std::string(text), std::move(fields)});
 }
 
 void warn(std::string_view target, std::string_view text, std::vector<Field> fields) {
@@ -23,8 +23,8 @@ void warn(std::string_view target, std::string_view text, std::vector<Field> fie
 }
 
 LogSink set_log_sink(LogSink sink) {
-  std::lock_guard lock(sink_mutex);
-  return std::exchange(current_sink, std::move(sink));
+  std::lock_guard lock(log_mutex);
+  return std::exchange(log_sink, std::move(sink));
 }
 
 struct CapturedEvents::State {

@@ -4,6 +4,8 @@
 #include <bit>
 #include <cmath>
 
+#include "scene_words.hpp"
+
 namespace plat::vector {
 
 namespace {
@@ -15,9 +17,7 @@ std::uint32_t word(double d) {
   return word(static_cast<float>(d));
 }
 
-std::uint32_t u32(std::size_t n) {
-  return static_cast<std::uint32_t>(n);
-}
+using detail::u32;
 
 void push_transform(std::vector<std::uint32_t>& data, const Affine& a) {
   for (float f : Transform::from(a).m)

@@ -3,14 +3,13 @@
 #include <bit>
 
 #include "plat/vector/scene.hpp"
+#include "scene_words.hpp"
 
 namespace plat::vector {
 
 namespace {
 
-std::uint32_t u32(std::size_t n) {
-  return static_cast<std::uint32_t>(n);
-}
+using detail::u32;
 
 void premultiply_words(std::uint32_t* words, const Affine& t) {
   Transform x;
