@@ -54,6 +54,8 @@ function(korin_library target)
                                                   GTest::gtest_main)
     target_compile_definitions(${target}_tests
       PRIVATE KORIN_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
+    # Helpers shared by several test executables: #include "support/…".
+    target_include_directories(${target}_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     korin_warnings(${target}_tests)
     gtest_discover_tests(${target}_tests
       DISCOVERY_MODE PRE_TEST
