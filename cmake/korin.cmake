@@ -84,6 +84,8 @@ function(korin_library target)
                                                   GTest::gtest_main fmt::fmt)
     target_compile_definitions(${target}_tests
       PRIVATE KORIN_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
+    # Helpers shared by several test executables: #include "support/…".
+    target_include_directories(${target}_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     korin_warnings(${target}_tests)
     _korin_test_pch()
     target_precompile_headers(${target}_tests REUSE_FROM korin_test_pch)

@@ -1,11 +1,12 @@
 #include "korin_playback/player.hpp"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <span>
 #include <type_traits>
-#include <vector>
 
+#include "anillo.hpp"
 #include "cola.hpp"
 #include "plat/num.hpp"
 #include "plat/sys/diag.hpp"
@@ -91,24 +92,42 @@ struct Voz {
   std::uint64_t pos = 0;
 };
 
-// Everything the output callback owns. Lives inside the callback the device layer holds.
+// Buffers the callback let go of, on their way back to be freed by the player's next call. Only
+// the player sends buffers, and each of its calls empties this ring before sending one, so
+// between two emptyings it can receive at most what the callback held at the first (a main
+// buffer and 8 voices), what was queued then (16 commands of one buffer each) and the one buffer
+// sent after: 26 < 32.
+using Retiro = detail::Anillo<BufferRef, 32>;
+
+}  // namespace
+
+namespace detail {
+struct Retirados : Retiro {};
+}  // namespace detail
+
+namespace {
+
+// Everything the output callback owns. Lives inside the callback the device layer holds. It
+// neither allocates nor frees: voices live in fixed slots and every buffer it lets go of goes to
+// the retire ring.
 class Mezclador {
  public:
-  Mezclador(std::uint16_t channels, Receptor receptor, std::shared_ptr<detail::Compartido> shared)
+  Mezclador(std::uint16_t channels, Receptor receptor, std::shared_ptr<detail::Compartido> shared,
+            std::shared_ptr<detail::Retirados> retiro)
       : channels_(std::max<std::size_t>(channels, 1)),
         receptor_(std::move(receptor)),
-        shared_(std::move(shared)) {
-    voices_.reserve(kMaxVoices);
-  }
+        shared_(std::move(shared)),
+        retiro_(std::move(retiro)) {}
 
   template <class T>
   void fill(std::span<T> out) {
     drain();
-    if (!buffer_ && voices_.empty()) {
+    if (!buffer_ && n_voices_ == 0) {
       std::fill(out.begin(), out.end(), silence<T>());
       return;
     }
     const std::uint64_t frames = buffer_ ? buffer_->frames() : 0;
+    const std::span<Voz> voices(voices_.data(), n_voices_);
     for (std::size_t i = 0; i < out.size(); i += channels_) {
       const std::size_t run = std::min(channels_, out.size() - i);
       float left = 0.f;
@@ -120,7 +139,7 @@ class Mezclador {
           ++pos_;
         }
       }
-      for (Voz& voz : voices_) {
+      for (Voz& voz : voices) {
         if (voz.pos >= voz.buffer->frames()) continue;
         float l = 0.f;
         float r = 0.f;
@@ -138,11 +157,11 @@ class Mezclador {
           out[i + j] = convert<T>(j % 2 == 0 ? left : right);
       }
     }
-    std::erase_if(voices_, [](const Voz& v) { return v.pos >= v.buffer->frames(); });
+    drop_ended_voices();
     if (buffer_) {
       publish(pos_, true);
       if (!loop_ && pos_ >= frames) {
-        buffer_.reset();
+        retire(buffer_);
         pos_ = 0;
         publish(0, false);
       }
@@ -153,6 +172,7 @@ class Mezclador {
   void drain() {
     while (std::optional<Command> command = receptor_.try_recv()) {
       if (auto* play = std::get_if<Play>(&*command)) {
+        retire(buffer_);
         buffer_ = std::move(play->buffer);
         const std::uint64_t frames = buffer_->frames();
         pos_ = std::min(play->options.start, frames);
@@ -161,15 +181,36 @@ class Mezclador {
         if (region && region->first < region->second && region->second <= frames) loop_ = region;
         publish(pos_, true);
       } else if (auto* mix = std::get_if<Mix>(&*command)) {
-        if (voices_.size() >= kMaxVoices) voices_.erase(voices_.begin());
-        voices_.push_back(Voz{std::move(mix->buffer), 0});
+        if (n_voices_ == kMaxVoices) remove_voice(0);
+        voices_[n_voices_++] = Voz{std::move(mix->buffer), 0};
       } else {
-        buffer_.reset();
+        retire(buffer_);
         loop_.reset();
         pos_ = 0;
         publish(0, false);
       }
     }
+  }
+
+  // Keeps the order of the voices that go on sounding.
+  void remove_voice(std::size_t at) {
+    retire(voices_[at].buffer);
+    std::move(voices_.begin() + static_cast<std::ptrdiff_t>(at) + 1,
+              voices_.begin() + static_cast<std::ptrdiff_t>(n_voices_),
+              voices_.begin() + static_cast<std::ptrdiff_t>(at));
+    --n_voices_;
+  }
+
+  void drop_ended_voices() {
+    for (std::size_t i = n_voices_; i-- > 0;) {
+      if (voices_[i].pos >= voices_[i].buffer->frames()) remove_voice(i);
+    }
+  }
+
+  // Leaves `buffer` empty. The ring cannot be full (see Retiro); if it were, the buffer would be
+  // freed here rather than kept.
+  void retire(BufferRef& buffer) {
+    if (buffer && !retiro_->push(buffer)) buffer.reset();
   }
 
   void publish(std::uint64_t position, bool playing) {
@@ -180,8 +221,10 @@ class Mezclador {
   std::size_t channels_;
   Receptor receptor_;
   std::shared_ptr<detail::Compartido> shared_;
+  std::shared_ptr<detail::Retirados> retiro_;
   std::optional<std::pair<std::uint64_t, std::uint64_t>> loop_;
-  std::vector<Voz> voices_;
+  std::array<Voz, kMaxVoices> voices_;  // the first n_voices_, oldest first
+  std::size_t n_voices_ = 0;
   BufferRef buffer_;
   std::uint64_t pos_ = 0;
 };
@@ -225,8 +268,9 @@ std::expected<Player, OpenError> Player::open(plat::audio_io::Host& host) {
   if (format != SampleFormat::F32 && format != SampleFormat::I16 && format != SampleFormat::U16) {
     return backend("formato " + std::string(plat::audio_io::debug_name(format)) + " no soportado");
   }
-  auto mezclador =
-      std::make_shared<Mezclador>(config->channels, Receptor(player.commands_), player.shared_);
+  player.retiro_ = std::make_shared<detail::Retirados>();
+  auto mezclador = std::make_shared<Mezclador>(config->channels, Receptor(player.commands_),
+                                               player.shared_, player.retiro_);
   auto stream = device->build_output_stream(
       *config,
       [mezclador](plat::audio_io::OutputData data) {
@@ -241,9 +285,18 @@ std::expected<Player, OpenError> Player::open(plat::audio_io::Host& host) {
 
 Player::Player(Player&&) noexcept = default;
 Player& Player::operator=(Player&&) noexcept = default;
-Player::~Player() = default;
+Player::~Player() {
+  stream_.reset();  // no callback runs after this
+  if (retiro_) free_retired();
+}
+
+void Player::free_retired() const {
+  while (retiro_->pop()) {
+  }
+}
 
 void Player::play_with(AudioBuffer buffer, PlayOptions options) {
+  free_retired();
   shared_->playing.store(true, std::memory_order_relaxed);
   shared_->position.store(options.start, std::memory_order_relaxed);
   Command command = Play{options, std::make_shared<const AudioBuffer>(std::move(buffer))};
@@ -273,6 +326,7 @@ void Player::play_loop(AudioBuffer buffer, std::uint64_t start, std::uint64_t en
 }
 
 void Player::mix(AudioBuffer buffer) {
+  free_retired();
   Command command = Mix{std::make_shared<const AudioBuffer>(std::move(buffer))};
   if (commands_->try_send(command) == detail::Envio::Llena) {
     line("korin-playback · canal de órdenes saturado, mezcla descartada");
@@ -280,16 +334,19 @@ void Player::mix(AudioBuffer buffer) {
 }
 
 void Player::stop() {
+  free_retired();
   shared_->playing.store(false, std::memory_order_relaxed);
   Command command = Stop{};
   commands_->try_send(command);
 }
 
 bool Player::is_playing() const {
+  free_retired();
   return shared_->playing.load(std::memory_order_relaxed);
 }
 
 std::uint64_t Player::position_frames() const {
+  free_retired();
   return shared_->position.load(std::memory_order_relaxed);
 }
 
@@ -304,6 +361,7 @@ float Player::position_seconds() const {
 }
 
 bool Player::roto() const {
+  free_retired();
   return errores_->roto();
 }
 

@@ -4,23 +4,71 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <type_traits>
+
+#include "anillo.hpp"
 
 namespace korin_playback::recorder {
 
 namespace detail {
+
+// The take grows by fixed chunks, so the callback never copies what it already holds.
+constexpr std::size_t kChunk = std::size_t{1} << 16;  // about 1.4 s at 48 kHz
+using Chunk = std::unique_ptr<float[]>;
+// Kept ready by the caller's polls: at 48 kHz the callback can go four seconds without one.
+constexpr std::size_t kSpares = 3;
+// Room in the chunk list made at start; a longer take grows it from the callback (pointers only).
+constexpr std::uint64_t kListedSeconds = 2 * 60 * 60;
+
 struct Captura {
-  std::mutex mutex;  // guards samples; the input callback only ever tries it
-  std::vector<float> samples;
+  std::mutex mutex;  // guards chunks and size; the input callback only ever tries it
+  std::vector<Chunk> chunks;
+  std::size_t size = 0;  // samples in the take, the last chunk holding the remainder
+  // Filled by the caller's thread, emptied by the callback.
+  korin_playback::detail::Anillo<Chunk, kSpares> spares;
   std::atomic<std::uint32_t> level_bits = 0;
   std::atomic<std::uint64_t> count = 0;
   std::atomic<bool> recording = true;
 };
+
 }  // namespace detail
 
 namespace {
+
+using detail::Chunk;
+using detail::kChunk;
+
+Chunk new_chunk() {
+  return std::make_unique_for_overwrite<float[]>(kChunk);
+}
+
+void top_up(detail::Captura& c) {
+  while (!c.spares.full()) {
+    Chunk chunk = new_chunk();
+    c.spares.push(chunk);
+  }
+}
+
+// Before recording: the chunk list's room, the first chunk and the spares.
+void prepare(detail::Captura& c, std::uint32_t sample_rate) {
+  c.chunks.reserve(static_cast<std::size_t>(detail::kListedSeconds * sample_rate / kChunk + 1));
+  c.chunks.push_back(new_chunk());
+  top_up(c);
+}
+
+void append(detail::Captura& c, float value) {
+  if (c.size == c.chunks.size() * kChunk) {
+    std::optional<Chunk> spare = c.spares.pop();
+    // Nobody polled for seconds: allocating here beats losing the samples.
+    c.chunks.push_back(spare ? std::move(*spare) : new_chunk());
+  }
+  c.chunks.back()[c.size % kChunk] = value;
+  ++c.size;
+}
 
 template <class T>
 float to_float(T x) {
@@ -42,10 +90,6 @@ void capture(detail::Captura& c, std::size_t channels, std::span<const T> block)
     c.level_bits.store(0);
     return;
   }
-  std::vector<float>& samples = c.samples;
-  // One reallocation at most per block, growing geometrically so long takes stay linear.
-  const std::size_t need = samples.size() + block.size() / channels + 1;
-  if (need > samples.capacity()) samples.reserve(std::max(need, samples.capacity() * 2));
   const float scale = 1.f / static_cast<float>(channels);
   float peak = 0.f;
   for (std::size_t i = 0; i < block.size(); i += channels) {
@@ -54,10 +98,10 @@ void capture(detail::Captura& c, std::size_t channels, std::span<const T> block)
     for (std::size_t j = 0; j < run; ++j)
       sum += to_float(block[i + j]);
     const float value = sum * scale;
-    samples.push_back(value);
+    append(c, value);
     if (std::abs(value) > peak) peak = std::abs(value);
   }
-  c.count.store(samples.size());
+  c.count.store(c.size);
   lock.unlock();
   c.level_bits.store(std::bit_cast<std::uint32_t>(peak));
 }
@@ -96,6 +140,7 @@ std::expected<Recorder, RecordError> Recorder::start(plat::audio_io::Host& host)
   if (format != SampleFormat::F32 && format != SampleFormat::I16 && format != SampleFormat::U16) {
     return backend("formato " + std::string(plat::audio_io::debug_name(format)) + " no soportado");
   }
+  prepare(*recorder.captura_, config->sample_rate);
   const std::size_t channels = std::max<std::size_t>(config->channels, 1);
   auto stream = device->build_input_stream(
       *config,
@@ -114,10 +159,12 @@ Recorder& Recorder::operator=(Recorder&&) noexcept = default;
 Recorder::~Recorder() = default;
 
 float Recorder::level() const {
+  top_up(*captura_);
   return std::bit_cast<float>(captura_->level_bits.load());
 }
 
 std::uint64_t Recorder::captured() const {
+  top_up(*captura_);
   return captura_->count.load();
 }
 
@@ -131,7 +178,11 @@ std::pair<std::vector<float>, std::uint32_t> Recorder::finish() && {
   std::vector<float> take;
   {
     std::lock_guard lock(captura_->mutex);
-    take = captura_->samples;
+    take.reserve(captura_->size);
+    for (std::size_t at = 0; at < captura_->size; at += kChunk) {
+      const float* chunk = captura_->chunks[at / kChunk].get();
+      take.insert(take.end(), chunk, chunk + std::min(kChunk, captura_->size - at));
+    }
   }
   stream_.reset();
   return {std::move(take), sample_rate_};

@@ -1,6 +1,7 @@
 // Plays already-rendered buffers on the default output device. The caller's thread never
 // waits: it hands buffers to the device's callback through a bounded queue of 16 commands and
-// reads the play position and the playing flag, which the callback publishes.
+// reads the play position and the playing flag, which the callback publishes. The callback
+// never allocates or frees: the buffers it lets go of are freed by the caller's next call.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +24,7 @@ using korin_synth::audio::AudioBuffer;
 namespace detail {
 struct Canal;       // the command queue
 struct Compartido;  // position and playing flag
+struct Retirados;   // buffers the callback let go of, freed on the caller's side
 }  // namespace detail
 
 struct PlayOptions {
@@ -55,7 +57,7 @@ class Player {
 
   Player(Player&&) noexcept;
   Player& operator=(Player&&) noexcept;
-  ~Player();  // stops the device stream
+  ~Player();  // stops the device stream, then frees what the callback let go of
 
   // Replaces what plays. `playing` and the position change at once; a full queue or a gone
   // callback prints one line, drops the buffer and leaves `playing` false.
@@ -84,11 +86,15 @@ class Player {
 
  private:
   Player() = default;
+  // The sending calls and the getters of shared state start here, so the buffers the callback
+  // let go of are freed on this side.
+  void free_retired() const;
 
   std::shared_ptr<detail::Canal> commands_;
   std::unique_ptr<plat::audio_io::Stream> stream_;
   std::shared_ptr<detail::Compartido> shared_;
   std::shared_ptr<errores::Errores> errores_;
+  std::shared_ptr<detail::Retirados> retiro_;
   std::uint32_t sample_rate_ = 0;
   std::uint16_t channels_ = 0;
 };

@@ -1,5 +1,6 @@
 // Records the default input device as a mono take at the device's rate, while the caller's
-// thread reads a live level and the elapsed time.
+// thread reads a live level and the elapsed time. The take grows in chunks that those reads make
+// ready, so the device's callback neither allocates nor copies the take.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +46,8 @@ class Recorder {
   Recorder& operator=(Recorder&&) noexcept;
   ~Recorder();  // stops the stream; without finish the take is lost
 
+  // level, captured and seconds also make room for the take ahead of the callback; a take
+  // nobody polls for seconds costs the callback an allocation per chunk, never a sample.
   // Peak of the last captured block; 0 before the first and after a block lost to finish.
   float level() const;
   // Mono samples captured so far.
