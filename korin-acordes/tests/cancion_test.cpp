@@ -367,6 +367,28 @@ TEST_F(ArchivoCancion, FailedSaveKeepsTheOldFile) {
   EXPECT_EQ(contenido(), kPorDefecto);
 }
 
+// A link planted at the temporary's name is not written through: the song file becomes a plain
+// file that loads back, and the link's destination keeps its content.
+TEST_F(ArchivoCancion, ALinkAtTheTemporaryIsNotWrittenThrough) {
+  std::filesystem::create_directories(dir_);
+  const std::filesystem::path victim = dir_ / "victim";
+  std::ofstream(victim) << "victim";
+  std::filesystem::create_symlink(victim, dir_ / kTemporalCancion);
+
+  const Cancion c = Cancion::de_arranque(Paleta{PC::E, TipoTonalidad::Menor, false});
+  ASSERT_TRUE(guardar_cancion(dir_, c));
+  std::ifstream f(victim, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  EXPECT_EQ(ss.str(), "victim");
+  EXPECT_TRUE(
+      std::filesystem::is_regular_file(std::filesystem::symlink_status(dir_ / kArchivoCancion)));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir_ / kTemporalCancion)));
+  const auto leida = cargar_cancion(dir_);
+  ASSERT_TRUE(leida);
+  EXPECT_EQ(*leida, c);
+}
+
 TEST_F(ArchivoCancion, LoadFailuresSayWhy) {
   auto e = cargar_cancion(dir_);
   ASSERT_FALSE(e);

@@ -299,6 +299,24 @@ TEST_F(Guardar, WritesTheWholeProjectAndNoTemporary) {
   EXPECT_NE(read(target), file);
 }
 
+// A link planted at the temporary's name is not written through: the file it points at keeps its
+// bytes, and the project file becomes a plain file holding the whole project.
+TEST_F(Guardar, ALinkAtTheTemporaryIsNotWrittenThrough) {
+  const Proyecto p = Proyecto::nuevo("Canción", with_note(60));
+  const fs::path target = dir_ / "x.korinproj";
+  const fs::path victim = dir_ / "victim";
+  std::ofstream(victim) << "victim";
+  const Bytes before = read(victim);
+  fs::create_symlink(victim, dir_ / "x.korinproj.tmp");
+
+  ASSERT_TRUE(p.guardar(target));
+  EXPECT_EQ(read(victim), before);
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(target)));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "x.korinproj.tmp")));
+  ASSERT_TRUE(p.guardar(dir_ / "plain.korinproj"));
+  EXPECT_EQ(read(target), read(dir_ / "plain.korinproj"));
+}
+
 TEST_F(Guardar, FailuresLeaveTheOldFileAndNoTemporary) {
   const fs::path target = dir_ / "p.korinproj";
   const fs::path temp = dir_ / "p.korinproj.tmp";

@@ -162,6 +162,26 @@ TEST(WriteWav, ASymlinkedTargetIsReplacedNotWrittenThrough) {
   EXPECT_EQ(read(real), "old");
 }
 
+// A link planted at the temporary's name is not written through either: the export lands in a
+// file of its own and the link's destination keeps its content.
+TEST(WriteWav, ALinkAtTheTemporaryIsNotWrittenThrough) {
+  TempDir dir;
+  const fs::path p = dir.path() / "take.wav";
+  const fs::path victim = dir.path() / "victim";
+  std::ofstream(victim) << "victim";
+  fs::create_symlink(victim, dir.path() / "take.wav.tmp");
+
+  ASSERT_TRUE(write_wav(AudioBuffer{{0.5f}, 8000, 1}, p));
+  EXPECT_EQ(read(victim), "victim");
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(p)));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir.path() / "take.wav.tmp")));
+  const std::string b = read(p);
+  ASSERT_EQ(b.size(), 46u);
+  EXPECT_EQ(b.substr(0, 4), "RIFF");
+  EXPECT_EQ(u32_at(b, 24), 8000u);
+  EXPECT_EQ(pcm_at(b, 0), 16383);
+}
+
 TEST(WavHeader, RefusesSizesTheHeaderCannotHold) {
   ASSERT_TRUE(korin_synth::wav::wav_header(korin_synth::wav::kMaxSamples, 2, 44100));
   const auto h = korin_synth::wav::wav_header(korin_synth::wav::kMaxSamples, 2, 44100);

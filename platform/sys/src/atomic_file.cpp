@@ -26,6 +26,19 @@ std::expected<void, std::error_code> fsync_folder(const std::filesystem::path& f
   return {};
 }
 
+// Removing what stands at the name first keeps a stale temporary from blocking the save, and the
+// exclusive create never follows a link someone planted there. Something that races in between
+// gets one more removal; after that the save fails rather than loop.
+std::expected<int, std::error_code> create_temporary(const std::filesystem::path& temp) {
+  for (int attempt = 0;; ++attempt) {
+    // A folder gives EISDIR here: it is reported, never emptied.
+    if (::unlink(temp.c_str()) < 0 && errno != ENOENT) return std::unexpected(last_error());
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST || attempt == 1) return std::unexpected(last_error());
+  }
+}
+
 }  // namespace
 
 AtomicFile::AtomicFile(int fd, std::filesystem::path target, std::filesystem::path temp)
@@ -42,9 +55,9 @@ AtomicFile::~AtomicFile() {
 
 std::expected<AtomicFile, std::error_code> AtomicFile::open(std::filesystem::path target,
                                                             std::filesystem::path temp) {
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return std::unexpected(last_error());
-  return AtomicFile(fd, std::move(target), std::move(temp));
+  const auto fd = create_temporary(temp);
+  if (!fd) return std::unexpected(fd.error());
+  return AtomicFile(*fd, std::move(target), std::move(temp));
 }
 
 void AtomicFile::discard() {

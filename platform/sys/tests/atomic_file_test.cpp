@@ -1,6 +1,7 @@
 #include "plat/sys/atomic_file.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -46,6 +47,71 @@ TEST_F(AtomicFileTest, TruncatesAStaleTemporary) {
   std::ofstream(temp) << "a much longer stale temporary from a crash";
   ASSERT_TRUE(write_atomic(target, temp, std::string_view("short")));
   EXPECT_EQ(read(target), "short");
+}
+
+// Whatever stands at the temporary's name is removed, never written through: what a link or a
+// second name points at keeps its content, and the target becomes a plain file of its own.
+TEST_F(AtomicFileTest, WhatStandsAtTheTemporaryIsReplacedNotWrittenThrough) {
+  using Plant = void (*)(const fs::path& temp, const fs::path& victim);
+  const Plant link = [](const fs::path& t, const fs::path& v) { fs::create_symlink(v, t); };
+  struct Case {
+    const char* name;
+    bool victim_exists;
+    Plant plant;
+  };
+  const Case cases[] = {
+      {"link to a victim", true, link},
+      {"dangling link (must not create its destination)", false, link},
+      {"stale temporary that is also the victim's name", true,
+       [](const fs::path& t, const fs::path& v) { fs::create_hard_link(v, t); }},
+      {"fifo (opening it would wait for a reader)", false,
+       [](const fs::path& t, const fs::path&) { ASSERT_EQ(mkfifo(t.c_str(), 0666), 0); }},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = dir_ / std::to_string(n++);
+    fs::create_directory(folder);
+    const fs::path target = folder / "x.korinproj";
+    const fs::path temp = folder / "x.korinproj.tmp";
+    const fs::path victim = folder / "victim";
+    std::ofstream(target) << "old";
+    if (c.victim_exists) std::ofstream(victim) << "victim";
+    c.plant(temp, victim);
+
+    const auto r = write_atomic(target, temp, std::string_view("new content"));
+    ASSERT_TRUE(r) << r.error().message();
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(target)));
+    EXPECT_EQ(read(target), "new content");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(temp)));
+    if (c.victim_exists) {
+      EXPECT_EQ(read(victim), "victim");
+    } else {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(victim)));
+    }
+  }
+}
+
+// A folder at the temporary's name is not ours to remove, empty or not.
+TEST_F(AtomicFileTest, AFolderAtTheTemporaryIsAnErrorAndStays) {
+  for (const bool empty : {true, false}) {
+    SCOPED_TRACE(empty ? "empty folder" : "folder with a file");
+    const fs::path target = dir_ / "song.json";
+    const fs::path temp = dir_ / "song.json.tmp";
+    std::ofstream(target) << "old";
+    fs::create_directory(temp);
+    if (!empty) std::ofstream(temp / "inside") << "kept";
+
+    const auto r = write_atomic(target, temp, std::string_view("new"));
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), std::errc::is_a_directory);
+    EXPECT_EQ(read(target), "old");
+    EXPECT_TRUE(fs::is_directory(temp));
+    if (!empty) {
+      EXPECT_EQ(read(temp / "inside"), "kept");
+    }
+    fs::remove_all(temp);
+  }
 }
 
 TEST_F(AtomicFileTest, AbandonedWriteKeepsTheOldFile) {

@@ -14,7 +14,9 @@ namespace plat::sys {
 
 class AtomicFile {
  public:
-  // Opens `temp` for writing, truncating a stale one left by a crash.
+  // Creates `temp` afresh: whatever stands at that name (a stale one left by a crash, a link, a
+  // fifo) is removed first, so a save never writes through a planted link. A folder there is an
+  // error.
   static std::expected<AtomicFile, std::error_code> open(std::filesystem::path target,
                                                          std::filesystem::path temp);
 
