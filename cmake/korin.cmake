@@ -52,8 +52,10 @@ function(korin_library target)
     add_executable(${target}_tests ${tests})
     target_link_libraries(${target}_tests PRIVATE ${target} ${arg_TEST_DEPS} GTest::gmock
                                                   GTest::gtest_main)
+    # Pictures a test keeps for a person to look at go to its build folder, never the sources.
     target_compile_definitions(${target}_tests
-      PRIVATE KORIN_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
+      PRIVATE KORIN_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
+              KORIN_TEST_OUTPUT_DIR="${CMAKE_CURRENT_BINARY_DIR}")
     korin_warnings(${target}_tests)
     gtest_discover_tests(${target}_tests
       DISCOVERY_MODE PRE_TEST
