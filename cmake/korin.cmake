@@ -82,8 +82,10 @@ function(korin_library target)
     add_executable(${target}_tests ${tests})
     target_link_libraries(${target}_tests PRIVATE ${target} ${arg_TEST_DEPS} GTest::gmock
                                                   GTest::gtest_main fmt::fmt)
+    # Pictures a test keeps for a person to look at go to its build folder, never the sources.
     target_compile_definitions(${target}_tests
-      PRIVATE KORIN_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
+      PRIVATE KORIN_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
+              KORIN_TEST_OUTPUT_DIR="${CMAKE_CURRENT_BINARY_DIR}")
     # Helpers shared by several test executables: #include "support/…".
     target_include_directories(${target}_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     korin_warnings(${target}_tests)

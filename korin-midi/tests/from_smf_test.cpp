@@ -192,12 +192,27 @@ TEST(CollectNotes, ShortestNotesAndOrderAmongExistingNotes) {
                                              note(71, 0.f, five, 50), note(11, 1.f, 1.f, 1),
                                              note(70, beats(1000, 1000), 0.001f, 50)}));
 
-  // One tick at a million ticks a beat is below the shortest note.
-  Track tiny;
-  const std::vector<TimedEvent> one_tick = {{0, 0, smf::NoteOn{60, 1}},
-                                            {1, 0, smf::NoteOff{60, 0}}};
-  collect_notes_into_track(tiny, one_tick, 1'000'000);
-  EXPECT_EQ(tiny.notes[0].duration, 0.001f);
+  // A note lasts at least one tick, and at least the shortest note of 0.001 beats: which floor
+  // wins depends on the ticks per beat.
+  struct Case {
+    const char* name;
+    std::uint32_t off_tick;
+    std::uint32_t ticks_per_beat;
+    float duration;
+  };
+  const Case shortest[] = {
+      {"one tick at a million ticks a beat is below the shortest note", 1, 1'000'000, 0.001f},
+      {"closed on its own tick at 480 a beat: one tick", 0, 480, beats(1, 480)},
+  };
+  for (const Case& c : shortest) {
+    SCOPED_TRACE(c.name);
+    Track tiny;
+    const std::vector<TimedEvent> one_tick = {{0, 0, smf::NoteOn{60, 1}},
+                                              {c.off_tick, 0, smf::NoteOff{60, 0}}};
+    collect_notes_into_track(tiny, one_tick, c.ticks_per_beat);
+    ASSERT_EQ(tiny.notes.size(), 1u);
+    EXPECT_EQ(tiny.notes[0].duration, c.duration);
+  }
 }
 
 TEST(CollectNotes, SameOrderAsAddingOneByOne) {

@@ -169,6 +169,42 @@ TEST(PsolaShift, OctaveUpMovesTheFundamental) {
   EXPECT_LT(10.0 * std::log10(at_f0 / at_2f0), -20.0);
 }
 
+// A vowel-like take: the harmonics of 200 Hz below 4 kHz shaped by one resonance at 1 kHz. Moving
+// the formants scales the envelope's centroid by the shift's ratio (up for a positive shift)
+// while the harmonics, and so the pitch, stay where they are.
+TEST(PsolaShift, FormantShiftMovesTheSpectralEnvelopeAndKeepsThePitch) {
+  const std::uint32_t rate = 16000;
+  const double f0 = 200.0;
+  std::vector<float> x(16000);
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    double v = 0.0;
+    for (double f = f0; f < 4000.0; f += f0) {
+      const double off_peak = (f - 1000.0) / 150.0;
+      v += std::sin(2.0 * std::numbers::pi * f * static_cast<double>(i) / rate) /
+           (1.0 + off_peak * off_peak);
+    }
+    x[i] = 0.3f * static_cast<float>(v);
+  }
+  // Power-weighted mean frequency over the harmonics, in whole periods from the middle.
+  auto centroid = [&](const std::vector<float>& y) {
+    double sum = 0.0, weighted = 0.0;
+    for (double f = f0; f < 7000.0; f += f0) {
+      const double p = tone_power(y, 1, 0, 2000, 12000, f, rate);
+      sum += p;
+      weighted += p * f;
+    }
+    return weighted / sum;
+  };
+  const double before = centroid(x);
+  ASSERT_NEAR(before, 1000.0, 10.0);
+  for (float q : {6.f, -6.f}) {
+    SCOPED_TRACE(q);
+    const std::vector<float> y = psola_shift(x, rate, 0.f, q);
+    EXPECT_NEAR(centroid(y) / before, static_cast<double>(std::exp2(q / 12.f)), 0.03);
+    EXPECT_THAT(detect_pitch_hz(y, rate), Optional(200.f));
+  }
+}
+
 TEST(PitchShift, ResamplingPathKeepsLengthAndMovesPitch) {
   const std::uint32_t rate = 16000;
   const std::vector<float> x = tone(200.f, rate, 16000, 3);

@@ -1,5 +1,5 @@
-// A picture of sample paragraphs for a person to look at ("muestra-texto.png" in the test's
-// working directory). It uses the machine's fonts for what the embedded ones lack (emoji,
+// A picture of sample paragraphs for a person to look at ("muestra-texto.png" in the test
+// executable's build folder). It uses the machine's fonts for what the embedded ones lack (emoji,
 // Arabic, CJK), so it asserts only on what the embedded fonts draw.
 #include <gtest/gtest.h>
 
@@ -76,8 +76,9 @@ TEST(Sample, ParagraphsPicture) {
     for (std::uint32_t row = 20; row < 40 && !ink_found; ++row)
       ink_found = pixels->pixel(x, row)[0] < 100;
   EXPECT_TRUE(ink_found);
-  ASSERT_TRUE(plat::vector::write_png("muestra-texto.png", *pixels).has_value());
-  EXPECT_GT(std::filesystem::file_size("muestra-texto.png"), 1000u);
+  const auto file = std::filesystem::path(KORIN_TEST_OUTPUT_DIR) / "muestra-texto.png";
+  ASSERT_TRUE(plat::vector::write_png(file, *pixels).has_value());
+  EXPECT_GT(std::filesystem::file_size(file), 1000u);
 }
 
 }  // namespace

@@ -89,6 +89,32 @@ TEST(Layout, WrappedParagraphIsTallerAndLinesFit) {
   EXPECT_EQ(at, text.size());
 }
 
+// A word that ends exactly at the edge fits: Liberation Mono's advances at 16 px are whole
+// 128ths of a pixel, so the width measured alone is the one the line reaches.
+TEST(Layout, WordEndingExactlyAtTheWidthStaysOnTheLine) {
+  Fonts f;
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string fits;  // the first line, without its hanging blank
+    OverflowWrap wrap;
+  };
+  const Case cases[] = {
+      {"second word at a break opportunity", "ab cd ef", "ab cd", OverflowWrap::Normal},
+      {"first word that may break anywhere", "abcd ef", "abcd", OverflowWrap::Anywhere},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<StyleProperty> props = family("Liberation Mono");
+    props.push_back(prop::Wrap{c.wrap});
+    const float width = lay_out(f.fonts, c.fits, props).width();
+    const Paragraph p = lay_out(f.fonts, c.text, props, width);
+    ASSERT_EQ(p.lines().size(), 2u);
+    EXPECT_EQ(p.lines()[0].metrics.advance - p.lines()[0].metrics.trailing_whitespace, width);
+    EXPECT_EQ(p.lines()[1].text_start, c.fits.size() + 1);
+  }
+}
+
 TEST(Layout, HeightIsLinesTimesLineHeight) {
   Fonts f;
   std::vector<StyleProperty> props = family("Inter", 20.f);

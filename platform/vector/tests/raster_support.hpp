@@ -52,9 +52,10 @@ inline BezPath rect(double x0, double y0, double x1, double y1) {
   return rect_path({x0, y0, x1, y1});
 }
 
-// Written next to the test executable (the build folder), never into the sources.
+// Written next to the test executable (its build folder) whatever the current directory, never
+// into the sources.
 inline void keep_png(const std::string& name, const Pixmap& p) {
-  const auto dir = std::filesystem::current_path() / "vector-png";
+  const auto dir = std::filesystem::path(KORIN_TEST_OUTPUT_DIR) / "vector-png";
   std::filesystem::create_directories(dir);
   const auto written = write_png(dir / (name + ".png"), p);
   EXPECT_TRUE(written) << (written ? "" : to_string(written.error()));
