@@ -590,11 +590,17 @@ LayoutOutput compute_flexbox(Context& cx, Index node, const LayoutInput& in) {
   if (!lines.empty() && lines[0].end > lines[0].begin) {
     const FlexLine& first = lines[0];
     const Item* chosen = &items[first.begin];
-    for (std::size_t i = first.begin; i < first.end; ++i) {
-      if (!k.row || items[i].align_self == AlignItems::Baseline) {
-        chosen = &items[i];
-        break;
+    if (k.row) {
+      for (std::size_t i = first.begin; i < first.end; ++i) {
+        if (items[i].align_self == AlignItems::Baseline) {
+          chosen = &items[i];
+          break;
+        }
       }
+    } else {
+      // A column's baseline is its first item on screen: at the top of its leftmost line.
+      const FlexLine& left = k.wrap_reverse ? lines.back() : first;
+      chosen = &items[k.reverse ? left.end - 1 : left.begin];
     }
     out.first_baseline = chosen->baseline;
   }

@@ -21,8 +21,14 @@ bool stretched(const Item& it, const ItemStyle& s, bool row) {
          cross_of(s.size_is_auto, row);
 }
 
-// Offset of an item in its line's cross axis by align-self.
-float cross_alignment(AlignItems align, float free_space, float max_baseline, float baseline,
+// Whether the item takes part in its line's baseline alignment.
+bool baseline_aligned(const Item& it, bool row) {
+  return it.align_self == AlignItems::Baseline && !cross_margins_auto(it, row);
+}
+
+// Offset of an item in its line's cross axis by align-self; `line_baseline` is where the line's
+// baseline-aligned items put their shared baseline.
+float cross_alignment(AlignItems align, float free_space, float line_baseline, float baseline,
                       const Constants& k) {
   switch (align) {
     case AlignItems::Start:
@@ -34,8 +40,7 @@ float cross_alignment(AlignItems align, float free_space, float max_baseline, fl
     case AlignItems::Center:
       return free_space / 2.0f;
     case AlignItems::Baseline:
-      if (k.row) return max_baseline - baseline;
-      return k.wrap_reverse ? free_space : 0.0f;
+      return line_baseline - baseline;
     case AlignItems::FlexStart:
     case AlignItems::Stretch:
       return k.wrap_reverse ? free_space : 0.0f;
@@ -97,8 +102,14 @@ void determine_hypothetical_cross_size(Context& cx, const FlexLine& line, std::v
 void calculate_baselines(Context& cx, Size<OptF> node_size, Size<AvailableSpace> available,
                          const std::vector<FlexLine>& lines, std::vector<Item>& items,
                          const Constants& k) {
-  // Baselines align along the cross axis only where it is the block axis: rows.
-  if (!k.row) return;
+  if (!k.row) {
+    // A horizontal item has no baseline across a column: the browser synthesizes one at the
+    // left edge of its border box, so aligned items line up their left edges.
+    for (Item& it : items) {
+      if (baseline_aligned(it, false)) it.baseline = it.margin.left;
+    }
+    return;
+  }
   for (const FlexLine& line : lines) {
     std::size_t count = 0;
     for (std::size_t i = line.begin; i < line.end; ++i) {
@@ -138,9 +149,9 @@ void calculate_cross_size(std::vector<FlexLine>& lines, const std::vector<Item>&
     for (std::size_t i = line.begin; i < line.end; ++i) {
       const Item& it = items[i];
       float outer = cross_of(it.hypothetical_outer, row);
-      if (it.align_self == AlignItems::Baseline && !cross_margins_auto(it, row)) {
-        outer += max_baseline - it.baseline;
-      }
+      // A column's unwrapped line is as wide as its widest item, as the browser sizes it: the
+      // shifts of baseline alignment widen only wrapped lines.
+      if (baseline_aligned(it, row) && (row || k.wrap)) outer += max_baseline - it.baseline;
       size = std::max(size, outer);
     }
     line.cross_size = size;
@@ -230,6 +241,18 @@ void resolve_cross_axis_auto_margins(const std::vector<FlexLine>& lines, std::ve
     for (std::size_t i = line.begin; i < line.end; ++i) {
       max_baseline = std::max(max_baseline, items[i].baseline);
     }
+    float line_baseline = max_baseline;
+    if (!row && k.wrap_reverse) {
+      // Across a column, lines wrapped in reverse put their baseline-aligned items at their end.
+      float max_descent = 0.0f;  // past the baseline
+      for (std::size_t i = line.begin; i < line.end; ++i) {
+        const Item& it = items[i];
+        if (baseline_aligned(it, row)) {
+          max_descent = std::max(max_descent, cross_of(it.outer_target, row) - it.baseline);
+        }
+      }
+      line_baseline = line.cross_size - max_descent;
+    }
     for (std::size_t i = line.begin; i < line.end; ++i) {
       Item& it = items[i];
       const float free = line.cross_size - cross_of(it.outer_target, row);
@@ -243,7 +266,7 @@ void resolve_cross_axis_auto_margins(const std::vector<FlexLine>& lines, std::ve
       } else if (end_auto) {
         cross_end(it.margin, row) = free;
       } else {
-        it.offset_cross = cross_alignment(it.align_self, free, max_baseline, it.baseline, k);
+        it.offset_cross = cross_alignment(it.align_self, free, line_baseline, it.baseline, k);
       }
     }
   }

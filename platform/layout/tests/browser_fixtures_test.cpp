@@ -11,6 +11,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "plat/layout/engine.hpp"
@@ -269,13 +270,21 @@ NodeId build(Built& b, const std::vector<Row>& rows, std::size_t& next) {
   return id;
 }
 
+// None where the folder is missing: the count check below fails then, rather than the listing
+// throwing before any test runs.
 std::vector<std::string> fixture_names() {
   std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(fs::path(KORIN_FIXTURES_DIR) / "layout")) {
+  std::error_code missing;
+  for (const auto& e : fs::directory_iterator(fs::path(KORIN_FIXTURES_DIR) / "layout", missing)) {
     if (e.path().extension() == ".expected") names.push_back(e.path().stem().string());
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// The fixture set is all there: with none found, the cases below would pass by never running.
+TEST(BrowserFixtures, AreAllThere) {
+  EXPECT_GE(fixture_names().size(), 61u) << "in " << KORIN_FIXTURES_DIR << "/layout";
 }
 
 class BrowserFixture : public testing::TestWithParam<std::string> {};
