@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bounds.hpp"
+#include "korin_core/audio_math.hpp"
 #include "korin_synth/effects.hpp"
 #include "plat/num.hpp"
 
@@ -18,7 +19,6 @@ using korin_core::AutomationLane;
 using korin_core::Wave;
 
 constexpr float kMinDivisor = 1e-9f;
-constexpr float kQuarterPi = std::numbers::pi_v<float> / 4.f;
 
 // The envelope of one note, its constants worked out once.
 class NoteEnvelope {
@@ -60,11 +60,6 @@ float shape(float p) {
   if constexpr (W == Wave::Triangle) return p < 0.5f ? 4.f * p - 1.f : 3.f - 4.f * p;
 }
 
-std::pair<float, float> constant_power(float pan) {
-  const float theta = (std::clamp(pan, -1.f, 1.f) + 1.f) * kQuarterPi;
-  return {std::cos(theta), std::sin(theta)};
-}
-
 struct NoteRun {
   std::size_t first = 0, end = 0;
   float inv_sr = 0.f, inv_spb = 0.f;
@@ -99,7 +94,8 @@ void mix_frames(const NoteRun& n, const NoteEnvelope& env, std::span<float> samp
         const float v = std::max(0.f, n.volume_lane->value_at(b, n.volume));
         g = v * n.velocity / 127.f;
       }
-      if (n.pan_lane) std::tie(lg, rg) = constant_power(n.pan_lane->value_at(b, 0.f));
+      if (n.pan_lane)
+        std::tie(lg, rg) = korin_core::constant_power_pan(n.pan_lane->value_at(b, 0.f));
     }
     samples[2 * k] += left * e * g * lg;
     samples[2 * k + 1] += right * e * g * rg;
@@ -130,12 +126,6 @@ void lowpass_channel(std::span<float> samples, std::size_t channel, float alpha)
 }
 
 }  // namespace
-
-float lowpass_alpha(float cutoff_hz, std::uint32_t sample_rate) {
-  const float dt = 1.f / static_cast<float>(sample_rate);
-  const float rc = 1.f / (2.f * std::numbers::pi_v<float> * cutoff_hz);
-  return dt / (rc + dt);
-}
 
 void OscRenderer::mix_note_stereo(std::uint32_t sample_rate, const korin_core::ScoreNote& note,
                                   float seconds_per_beat, std::span<float> samples, float volume,
@@ -207,7 +197,7 @@ audio::AudioBuffer OscRenderer::render(const korin_core::Score& score) const {
       mix_note_stereo(sample_rate, note, spb, scratch, volume, lg, rg, vl, pl, patch.wave, env,
                       patch.detune_cents);
     if (patch.cutoff_hz > 0.f && patch.cutoff_hz < 0.45f * sr) {
-      const float alpha = lowpass_alpha(patch.cutoff_hz, sample_rate);
+      const float alpha = korin_core::lowpass_alpha(patch.cutoff_hz, sample_rate);
       lowpass_channel(scratch, 0, alpha);
       lowpass_channel(scratch, 1, alpha);
     }
@@ -217,9 +207,7 @@ audio::AudioBuffer OscRenderer::render(const korin_core::Score& score) const {
   }
 
   audio::AudioBuffer buffer{std::move(out), sample_rate, 2};
-  if (score.master_delay) effects::apply_master_delay(buffer, spb, *score.master_delay);
-  if (score.master_reverb) effects::apply_master_reverb(buffer, *score.master_reverb);
-  buffer.normalize_if_clipping();
+  effects::apply_master(buffer, spb, score);
   return buffer;
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "korin_core/audio_math.hpp"
 #include "plat/sys/diag.hpp"
 #include "support.hpp"
 
@@ -187,8 +188,8 @@ TEST(MixNoteStereo, LanesAreReadAtTheAbsoluteBeat) {
 }
 
 TEST(Lowpass, AlphaAndWhenItApplies) {
-  EXPECT_NEAR(korin_synth::renderer::lowpass_alpha(1000.f, 44100), 0.1247f, 5e-5f);
-  EXPECT_NEAR(korin_synth::renderer::lowpass_alpha(20000.f, 48000), 0.7236f, 5e-4f);
+  EXPECT_NEAR(korin_core::lowpass_alpha(1000.f, 44100), 0.1247f, 5e-5f);
+  EXPECT_NEAR(korin_core::lowpass_alpha(20000.f, 48000), 0.7236f, 5e-4f);
 
   const auto render = [](float cutoff) {
     Score s;

@@ -53,10 +53,6 @@ struct OscRenderer {
                               const Envelope& envelope, float detune_cents);
 };
 
-// Smoothing factor of each one-pole stage of an instrument's low-pass:
-// (1/sr) / (1/(2π · cutoff) + 1/sr).
-float lowpass_alpha(float cutoff_hz, std::uint32_t sample_rate);
-
 static_assert(Renderer<OscRenderer>);
 
 }  // namespace korin_synth::renderer
