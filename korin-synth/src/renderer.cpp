@@ -128,34 +128,31 @@ void lowpass_channel(std::span<float> samples, std::size_t channel, float alpha)
 }  // namespace
 
 void OscRenderer::mix_note_stereo(std::uint32_t sample_rate, const korin_core::ScoreNote& note,
-                                  float seconds_per_beat, std::span<float> samples, float volume,
-                                  float left_gain, float right_gain,
-                                  const AutomationLane* volume_lane, const AutomationLane* pan_lane,
-                                  Wave wave, const Envelope& envelope, float detune_cents) {
+                                  std::span<float> samples, const NoteMix& mix) {
   const float sr = static_cast<float>(sample_rate);
-  const float start_s = note.start * seconds_per_beat;
-  const float dur = note.duration * seconds_per_beat;
+  const float start_s = note.start * mix.seconds_per_beat;
+  const float dur = note.duration * mix.seconds_per_beat;
   NoteRun n;
   n.first = plat::num::saturating_cast<std::size_t>(start_s * sr);
-  n.end = std::min(
-      plat::num::saturating_cast<std::size_t>(std::ceil((start_s + dur + envelope.release) * sr)),
-      samples.size() / 2);
+  n.end = std::min(plat::num::saturating_cast<std::size_t>(
+                       std::ceil((start_s + dur + mix.envelope.release) * sr)),
+                   samples.size() / 2);
   if (n.end <= n.first) return;
 
   n.freq1 = 440.f * std::exp2((static_cast<float>(note.pitch.number) - 69.f) / 12.f);
-  n.detuned = detune_cents != 0.f;
-  n.freq2 = n.detuned ? n.freq1 * std::exp2(detune_cents / 1200.f) : n.freq1;
+  n.detuned = mix.detune_cents != 0.f;
+  n.freq2 = n.detuned ? n.freq1 * std::exp2(mix.detune_cents / 1200.f) : n.freq1;
   n.inv_sr = 1.f / sr;
-  n.inv_spb = 1.f / seconds_per_beat;
-  n.volume = volume;
+  n.inv_spb = 1.f / mix.seconds_per_beat;
+  n.volume = mix.volume;
   n.velocity = static_cast<float>(note.velocity);
-  n.left_gain = left_gain;
-  n.right_gain = right_gain;
-  n.volume_lane = volume_lane;
-  n.pan_lane = pan_lane;
-  const NoteEnvelope env(envelope, dur);
+  n.left_gain = mix.left_gain;
+  n.right_gain = mix.right_gain;
+  n.volume_lane = mix.volume_lane;
+  n.pan_lane = mix.pan_lane;
+  const NoteEnvelope env(mix.envelope, dur);
 
-  switch (wave) {
+  switch (mix.wave) {
     case Wave::Sine:
       return mix_wave<Wave::Sine>(n, env, samples);
     case Wave::Square:
@@ -180,22 +177,28 @@ audio::AudioBuffer OscRenderer::render(const korin_core::Score& score) const {
   for (std::size_t i = 0; i < score.tracks.size(); ++i) {
     if (!score.track_is_audible(i)) continue;
     const korin_core::Track& track = score.tracks[i];
-    const float volume = std::max(0.f, track.volume);
     const auto [lg, rg] = track.pan_gains();
-    const AutomationLane* vl = lane_if_any(track.volume_automation);
-    const AutomationLane* pl = lane_if_any(track.pan_automation);
+    NoteMix mix{.seconds_per_beat = spb,
+                .volume = std::max(0.f, track.volume),
+                .left_gain = lg,
+                .right_gain = rg,
+                .volume_lane = lane_if_any(track.volume_automation),
+                .pan_lane = lane_if_any(track.pan_automation),
+                .wave = wave,
+                .envelope = own};
 
     if (!track.instrument) {
       for (const korin_core::ScoreNote& note : track.notes)
-        mix_note_stereo(sample_rate, note, spb, out, volume, lg, rg, vl, pl, wave, own, 0.f);
+        mix_note_stereo(sample_rate, note, out, mix);
       continue;
     }
     const korin_core::Patch& patch = *track.instrument;
-    const Envelope env{patch.attack, patch.decay, patch.sustain, patch.release};
+    mix.wave = patch.wave;
+    mix.envelope = {patch.attack, patch.decay, patch.sustain, patch.release};
+    mix.detune_cents = patch.detune_cents;
     scratch.assign(out.size(), 0.f);
     for (const korin_core::ScoreNote& note : track.notes)
-      mix_note_stereo(sample_rate, note, spb, scratch, volume, lg, rg, vl, pl, patch.wave, env,
-                      patch.detune_cents);
+      mix_note_stereo(sample_rate, note, scratch, mix);
     if (patch.cutoff_hz > 0.f && patch.cutoff_hz < 0.45f * sr) {
       const float alpha = korin_core::lowpass_alpha(patch.cutoff_hz, sample_rate);
       lowpass_channel(scratch, 0, alpha);
