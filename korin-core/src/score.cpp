@@ -62,9 +62,11 @@ float WaveLayer::gain_at(float beat) const {
   return g;
 }
 
-void Track::add(const ScoreNote& note) {
+std::size_t Track::add(const ScoreNote& note) {
   const auto at = std::ranges::upper_bound(notes, note.start, {}, &ScoreNote::start);
-  notes.insert(at, note);
+  // Named first: insert may move the notes, and begin() must be read after it.
+  const auto inserted = notes.insert(at, note);
+  return static_cast<std::size_t>(inserted - notes.begin());
 }
 
 std::optional<ScoreNote> Track::remove(std::size_t index) {

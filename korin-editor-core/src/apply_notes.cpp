@@ -204,11 +204,7 @@ Status run(EditorState& s, const EditCommand::RecordNote& c) {
     return std::nullopt;
   const ScoreNote note = ScoreNote::make(Pitch{c.pitch}, at_least_zero(c.beat),
                                          std::max(c.duration, kRecordedMinDuration), c.velocity);
-  Track& t = s.score.tracks[c.track];
-  // Where Track::add puts it: after every note starting at or before it.
-  const auto place = static_cast<std::size_t>(
-      std::ranges::upper_bound(t.notes, note.start, {}, &ScoreNote::start) - t.notes.begin());
-  t.add(note);
+  const std::size_t place = s.score.tracks[c.track].add(note);
   // The selection stays on the note the user picked, which moves up when the take lands
   // at or before it.
   if (s.selected && s.selected->track == c.track && place <= s.selected->note) ++s.selected->note;
