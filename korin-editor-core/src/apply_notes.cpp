@@ -8,7 +8,6 @@
 
 #include "apply_rules.hpp"
 #include "apply_texts.hpp"
-#include "korin_editor_core/describe.hpp"
 #include "plat/num/fixed.hpp"
 
 namespace korin_editor_core::detail {
@@ -181,10 +180,11 @@ Status run(EditorState& s, const EditCommand::Paste& c) {
     pasted.push_back(note);
   }
   Track& t = s.score.tracks[*track];
-  for (const ScoreNote& note : pasted)
-    t.add(note);
-  if (const auto i = describe::find_note_idx(t.notes, pasted.front()))
-    s.selected = NoteRef{*track, *i};
+  // The first pasted note stays selected; each later one landing at or before it moves it up.
+  std::size_t first = t.add(pasted.front());
+  for (std::size_t i = 1; i < pasted.size(); ++i)
+    if (t.add(pasted[i]) <= first) ++first;
+  s.selected = NoteRef{*track, first};
   return fmt::format(texts::kPasted, s.clipboard.size(), Fixed{offset});
 }
 
