@@ -10,7 +10,6 @@
 
 namespace {
 
-using vistral_text::TextAlign;
 using vistral_text::TypesetterProsa;
 
 const std::string kParagraph =
@@ -23,8 +22,7 @@ TypesetterProsa engine() {
 }
 
 vistral_text::PlainLayout lay_out(TypesetterProsa& ts) {
-  return ts.layout(kParagraph, 14.f, 320.f, TextAlign::Start, 1.4f, false, std::nullopt, 400.f,
-                   false, false, 0.f, 0.f);
+  return ts.layout(kParagraph, {.size = 14.f, .max_width = 320.f, .line_height = 1.4f});
 }
 
 void BM_ParagraphCold(benchmark::State& state) {

@@ -1,11 +1,8 @@
 #include "korin_acordes/cancion.hpp"
 
-#include <cerrno>
-#include <cstdio>
-#include <memory>
-
 #include "cancion_json.hpp"
 #include "plat/sys/atomic_file.hpp"
+#include "plat/sys/read_file.hpp"
 #include "plat/unicode.hpp"
 
 namespace korin_acordes {
@@ -13,21 +10,6 @@ namespace korin_acordes {
 namespace {
 
 constexpr std::array<std::uint8_t, 4> kArranque = {0, 4, 5, 3};  // I–V–vi–IV
-
-std::expected<std::string, std::error_code> leer_archivo(const std::filesystem::path& ruta) {
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(ruta.c_str(), "rb"),
-                                                          &std::fclose);
-  if (!f) return std::unexpected(std::error_code(errno, std::generic_category()));
-  std::string out;
-  char buf[1 << 14];
-  for (;;) {
-    const std::size_t n = std::fread(buf, 1, sizeof buf, f.get());
-    out.append(buf, n);
-    if (n < sizeof buf) break;
-  }
-  if (std::ferror(f.get())) return std::unexpected(std::make_error_code(std::errc::io_error));
-  return out;
-}
 
 }  // namespace
 
@@ -71,7 +53,7 @@ std::string to_string(const ErrorCancion& error) {
 }
 
 std::expected<Cancion, ErrorCancion> cargar_cancion(const std::filesystem::path& dir) {
-  const auto texto = leer_archivo(dir / kArchivoCancion);
+  const auto texto = plat::sys::read_file(dir / kArchivoCancion);
   using T = ErrorCancion::Tipo;
   if (!texto) return std::unexpected(ErrorCancion{.tipo = T::Lectura, .lectura = texto.error()});
   if (!plat::unicode::is_valid_utf8(*texto))

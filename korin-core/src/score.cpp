@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "korin_core/audio_math.hpp"
+
 namespace korin_core {
 
 namespace {
@@ -60,9 +62,11 @@ float WaveLayer::gain_at(float beat) const {
   return g;
 }
 
-void Track::add(const ScoreNote& note) {
+std::size_t Track::add(const ScoreNote& note) {
   const auto at = std::ranges::upper_bound(notes, note.start, {}, &ScoreNote::start);
-  notes.insert(at, note);
+  // Named first: insert may move the notes, and begin() must be read after it.
+  const auto inserted = notes.insert(at, note);
+  return static_cast<std::size_t>(inserted - notes.begin());
 }
 
 std::optional<ScoreNote> Track::remove(std::size_t index) {
@@ -103,12 +107,6 @@ float lane_or(const std::optional<AutomationLane>& lane, float beat, float fallb
   return fallback;
 }
 
-std::pair<float, float> constant_power(float pan) {
-  const float p = std::clamp(pan, -1.f, 1.f);
-  const float theta = (p + 1.f) * 0.7853982f;
-  return {std::cos(theta), std::sin(theta)};
-}
-
 }  // namespace
 
 float Track::volume_at(float beat) const {
@@ -119,10 +117,10 @@ float Track::pan_at(float beat) const {
 }
 
 std::pair<float, float> Track::pan_gains() const {
-  return constant_power(pan);
+  return constant_power_pan(pan);
 }
 std::pair<float, float> Track::pan_gains_at(float beat) const {
-  return constant_power(pan_at(beat));
+  return constant_power_pan(pan_at(beat));
 }
 
 float Track::wave_gain_at(float beat) const {

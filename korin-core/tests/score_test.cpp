@@ -36,6 +36,31 @@ TEST(Track, AddKeepsStartOrderAndInsertionOrderForTies) {
   EXPECT_EQ(t.notes[2].pitch.number, 3);
 }
 
+TEST(Track, AddReturnsWhereTheNoteWent) {
+  struct Case {
+    const char* what;
+    std::vector<float> starts;  // of the notes already there
+    float start;
+    std::size_t index;
+  };
+  const Case cases[] = {
+      {"empty track", {}, 1.f, 0},
+      {"before every note", {1.f, 2.f}, 0.5f, 0},
+      {"between two notes", {1.f, 2.f, 3.f}, 2.5f, 2},
+      {"after every note", {1.f, 2.f}, 3.f, 2},
+      {"after the notes with an equal start", {1.f, 2.f, 2.f, 3.f}, 2.f, 3},
+      {"a NaN start goes last", {1.f, 2.f}, kNaN, 2},
+  };
+  for (const Case& c : cases) {
+    Track t;
+    for (const float s : c.starts)
+      t.add(note(60, s));
+    EXPECT_EQ(t.add(note(72, c.start)), c.index) << c.what;
+    ASSERT_EQ(t.notes.size(), c.starts.size() + 1) << c.what;
+    EXPECT_EQ(t.notes[c.index].pitch.number, 72) << c.what;
+  }
+}
+
 TEST(Track, RemoveAndDuration) {
   Track t{.name = "t"};
   t.add(note(60, 0.f, 2.f));

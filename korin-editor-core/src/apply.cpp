@@ -1,7 +1,6 @@
 #include <variant>
 
 #include "apply_rules.hpp"
-#include "korin_editor_core/describe.hpp"
 
 namespace korin_editor_core {
 
@@ -40,10 +39,7 @@ const ScoreNote& note_at(const EditorState& s, NoteRef at) {
 }
 
 void add_and_select(EditorState& s, std::size_t track, const ScoreNote& note) {
-  korin_core::Track& t = s.score.tracks[track];
-  t.add(note);
-  // A finite note was just added, so the lookup finds it or an identical earlier one.
-  if (const auto i = describe::find_note_idx(t.notes, note)) s.selected = NoteRef{track, *i};
+  s.selected = NoteRef{track, s.score.tracks[track].add(note)};
 }
 
 bool reinsert(EditorState& s, NoteRef at, const ScoreNote& note) {

@@ -8,7 +8,6 @@
 
 #include "apply_rules.hpp"
 #include "apply_texts.hpp"
-#include "korin_editor_core/describe.hpp"
 #include "plat/num/fixed.hpp"
 
 namespace korin_editor_core::detail {
@@ -181,10 +180,11 @@ Status run(EditorState& s, const EditCommand::Paste& c) {
     pasted.push_back(note);
   }
   Track& t = s.score.tracks[*track];
-  for (const ScoreNote& note : pasted)
-    t.add(note);
-  if (const auto i = describe::find_note_idx(t.notes, pasted.front()))
-    s.selected = NoteRef{*track, *i};
+  // The first pasted note stays selected; each later one landing at or before it moves it up.
+  std::size_t first = t.add(pasted.front());
+  for (std::size_t i = 1; i < pasted.size(); ++i)
+    if (t.add(pasted[i]) <= first) ++first;
+  s.selected = NoteRef{*track, first};
   return fmt::format(texts::kPasted, s.clipboard.size(), Fixed{offset});
 }
 
@@ -204,11 +204,7 @@ Status run(EditorState& s, const EditCommand::RecordNote& c) {
     return std::nullopt;
   const ScoreNote note = ScoreNote::make(Pitch{c.pitch}, at_least_zero(c.beat),
                                          std::max(c.duration, kRecordedMinDuration), c.velocity);
-  Track& t = s.score.tracks[c.track];
-  // Where Track::add puts it: after every note starting at or before it.
-  const auto place = static_cast<std::size_t>(
-      std::ranges::upper_bound(t.notes, note.start, {}, &ScoreNote::start) - t.notes.begin());
-  t.add(note);
+  const std::size_t place = s.score.tracks[c.track].add(note);
   // The selection stays on the note the user picked, which moves up when the take lands
   // at or before it.
   if (s.selected && s.selected->track == c.track && place <= s.selected->note) ++s.selected->note;

@@ -479,6 +479,12 @@ std::vector<Row> note_rows() {
        [](Score& s) { s.tracks[2].notes = {n(64, 0)}; },
        NoteRef{2, 0},
        9},
+      {"paste: the first note stays selected when a later one lands before it",
+       clipboard({n(64, 1), n(62, 0)}),
+       {C::Paste{4}},
+       "paste · 2 nota(s) @ beat 4.0",
+       lead({n(60, 0), n(64, 1), n(67, 2), n(62, 4), n(64, 5)}),
+       NoteRef{0, 4}},
       {"paste: empty clipboard", {}, {C::Paste{1}}, std::nullopt},
       {"paste: NaN beat", clipboard({n(64, 0)}), {C::Paste{kNaN}}, std::nullopt},
       {"paste: no tracks",
@@ -572,8 +578,8 @@ TEST(NoteCommands, CopyThenPasteTwiceAddsTwoCopies) {
   EXPECT_EQ(s.apply({C::Paste{4}}), "paste · 1 nota(s) @ beat 4.0");
   EXPECT_EQ(s.score.tracks[0].notes,
             (std::vector{n(60, 0), n(64, 1), n(67, 2), n(64, 4), n(64, 4)}));
-  // The lookup finds the first equal note.
-  EXPECT_EQ(s.selected, (NoteRef{0, 3}));
+  // The note just pasted is selected, not the equal one pasted before it.
+  EXPECT_EQ(s.selected, (NoteRef{0, 4}));
   EXPECT_EQ(s.clipboard, (std::vector{n(64, 0)}));
   EXPECT_EQ(s.undo_stack.size(), 2u);
 }

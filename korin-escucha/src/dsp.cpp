@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "finite.hpp"
+#include "korin_core/audio_math.hpp"
 #include "plat/num.hpp"
 
 namespace korin_escucha {
@@ -79,9 +80,7 @@ float rms(std::span<const float> samples) {
 std::vector<float> low_pass(std::span<const float> samples, std::uint32_t sample_rate,
                             float cutoff_hz) {
   if (sample_rate == 0 || cutoff_hz <= 0.f) return {samples.begin(), samples.end()};
-  const float dt = 1.f / static_cast<float>(sample_rate);
-  const float rc = 1.f / (kTwoPi * cutoff_hz);
-  const float alpha = dt / (rc + dt);
+  const float alpha = korin_core::lowpass_alpha(cutoff_hz, sample_rate);
   std::vector<float> out;
   out.reserve(samples.size());
   float y = 0.f;

@@ -124,4 +124,11 @@ void apply_master_reverb(audio::AudioBuffer& buffer, const korin_core::ReverbPar
   }
 }
 
+void apply_master(audio::AudioBuffer& buffer, float seconds_per_beat,
+                  const korin_core::Score& score) {
+  if (score.master_delay) apply_master_delay(buffer, seconds_per_beat, *score.master_delay);
+  if (score.master_reverb) apply_master_reverb(buffer, *score.master_reverb);
+  buffer.normalize_if_clipping();
+}
+
 }  // namespace korin_synth::effects

@@ -2,24 +2,23 @@
 // a loader of our own, so the file is read once however many synthesizers are made. FluidSynth
 // logs process-wide: creating a synthesizer and loading run under one lock, and whatever the
 // loading thread logs meanwhile is collected instead of printed.
-#include <fcntl.h>
 #include <fluidsynth.h>
 #include <fmt/core.h>
 #include <fmt/format.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "korin_synth/soundfont.hpp"
 #include "plat/sys/diag.hpp"
+#include "plat/sys/read_file.hpp"
 
 namespace korin_synth::soundfont {
 
@@ -254,27 +253,6 @@ std::expected<std::unique_ptr<FluidSynth>, Failure> create(const Bytes& bytes,
   return std::move(*synth);
 }
 
-std::expected<std::vector<std::byte>, std::error_code> read_file(
-    const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(std::error_code(errno, std::system_category()));
-  std::vector<std::byte> out;
-  std::byte chunk[1 << 16];
-  for (;;) {
-    const ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const std::error_code ec(errno, std::system_category());
-      ::close(fd);
-      return std::unexpected(ec);
-    }
-    if (n == 0) break;
-    out.insert(out.end(), chunk, chunk + n);
-  }
-  ::close(fd);
-  return out;
-}
-
 }  // namespace
 
 std::string to_string(const LoadError& error) {
@@ -285,9 +263,10 @@ std::string to_string(const LoadError& error) {
 }
 
 std::expected<SoundFont, LoadError> SoundFont::from_path(const std::filesystem::path& path) {
-  auto bytes = read_file(path);
-  if (!bytes) return std::unexpected(LoadError{LoadError::Io{bytes.error()}});
-  auto shared = std::make_shared<const std::vector<std::byte>>(std::move(*bytes));
+  const auto file = plat::sys::read_file(path);
+  if (!file) return std::unexpected(LoadError{LoadError::Io{file.error()}});
+  const auto bytes = std::as_bytes(std::span(*file));
+  auto shared = std::make_shared<const std::vector<std::byte>>(bytes.begin(), bytes.end());
   // The synthesizer's own reading decides whether the bytes are a SoundFont.
   auto probe = create(shared, 44100);
   if (!probe) return std::unexpected(LoadError{LoadError::Invalid{probe.error().first_error}});

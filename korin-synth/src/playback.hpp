@@ -73,10 +73,7 @@ audio::AudioBuffer play_schedule(soundfont::Synth& synth,
   run_to(frames);
 
   audio::AudioBuffer buffer{std::move(out), sample_rate, 2};
-  const float spb = seconds_per_beat(score);
-  if (score.master_delay) effects::apply_master_delay(buffer, spb, *score.master_delay);
-  if (score.master_reverb) effects::apply_master_reverb(buffer, *score.master_reverb);
-  buffer.normalize_if_clipping();
+  effects::apply_master(buffer, seconds_per_beat(score), score);
   return buffer;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bounds.hpp"
+#include "korin_core/audio_math.hpp"
 #include "korin_synth/effects.hpp"
 #include "plat/num.hpp"
 
@@ -18,7 +19,6 @@ using korin_core::AutomationLane;
 using korin_core::Wave;
 
 constexpr float kMinDivisor = 1e-9f;
-constexpr float kQuarterPi = std::numbers::pi_v<float> / 4.f;
 
 // The envelope of one note, its constants worked out once.
 class NoteEnvelope {
@@ -60,11 +60,6 @@ float shape(float p) {
   if constexpr (W == Wave::Triangle) return p < 0.5f ? 4.f * p - 1.f : 3.f - 4.f * p;
 }
 
-std::pair<float, float> constant_power(float pan) {
-  const float theta = (std::clamp(pan, -1.f, 1.f) + 1.f) * kQuarterPi;
-  return {std::cos(theta), std::sin(theta)};
-}
-
 struct NoteRun {
   std::size_t first = 0, end = 0;
   float inv_sr = 0.f, inv_spb = 0.f;
@@ -99,7 +94,8 @@ void mix_frames(const NoteRun& n, const NoteEnvelope& env, std::span<float> samp
         const float v = std::max(0.f, n.volume_lane->value_at(b, n.volume));
         g = v * n.velocity / 127.f;
       }
-      if (n.pan_lane) std::tie(lg, rg) = constant_power(n.pan_lane->value_at(b, 0.f));
+      if (n.pan_lane)
+        std::tie(lg, rg) = korin_core::constant_power_pan(n.pan_lane->value_at(b, 0.f));
     }
     samples[2 * k] += left * e * g * lg;
     samples[2 * k + 1] += right * e * g * rg;
@@ -131,41 +127,32 @@ void lowpass_channel(std::span<float> samples, std::size_t channel, float alpha)
 
 }  // namespace
 
-float lowpass_alpha(float cutoff_hz, std::uint32_t sample_rate) {
-  const float dt = 1.f / static_cast<float>(sample_rate);
-  const float rc = 1.f / (2.f * std::numbers::pi_v<float> * cutoff_hz);
-  return dt / (rc + dt);
-}
-
 void OscRenderer::mix_note_stereo(std::uint32_t sample_rate, const korin_core::ScoreNote& note,
-                                  float seconds_per_beat, std::span<float> samples, float volume,
-                                  float left_gain, float right_gain,
-                                  const AutomationLane* volume_lane, const AutomationLane* pan_lane,
-                                  Wave wave, const Envelope& envelope, float detune_cents) {
+                                  std::span<float> samples, const NoteMix& mix) {
   const float sr = static_cast<float>(sample_rate);
-  const float start_s = note.start * seconds_per_beat;
-  const float dur = note.duration * seconds_per_beat;
+  const float start_s = note.start * mix.seconds_per_beat;
+  const float dur = note.duration * mix.seconds_per_beat;
   NoteRun n;
   n.first = plat::num::saturating_cast<std::size_t>(start_s * sr);
-  n.end = std::min(
-      plat::num::saturating_cast<std::size_t>(std::ceil((start_s + dur + envelope.release) * sr)),
-      samples.size() / 2);
+  n.end = std::min(plat::num::saturating_cast<std::size_t>(
+                       std::ceil((start_s + dur + mix.envelope.release) * sr)),
+                   samples.size() / 2);
   if (n.end <= n.first) return;
 
   n.freq1 = 440.f * std::exp2((static_cast<float>(note.pitch.number) - 69.f) / 12.f);
-  n.detuned = detune_cents != 0.f;
-  n.freq2 = n.detuned ? n.freq1 * std::exp2(detune_cents / 1200.f) : n.freq1;
+  n.detuned = mix.detune_cents != 0.f;
+  n.freq2 = n.detuned ? n.freq1 * std::exp2(mix.detune_cents / 1200.f) : n.freq1;
   n.inv_sr = 1.f / sr;
-  n.inv_spb = 1.f / seconds_per_beat;
-  n.volume = volume;
+  n.inv_spb = 1.f / mix.seconds_per_beat;
+  n.volume = mix.volume;
   n.velocity = static_cast<float>(note.velocity);
-  n.left_gain = left_gain;
-  n.right_gain = right_gain;
-  n.volume_lane = volume_lane;
-  n.pan_lane = pan_lane;
-  const NoteEnvelope env(envelope, dur);
+  n.left_gain = mix.left_gain;
+  n.right_gain = mix.right_gain;
+  n.volume_lane = mix.volume_lane;
+  n.pan_lane = mix.pan_lane;
+  const NoteEnvelope env(mix.envelope, dur);
 
-  switch (wave) {
+  switch (mix.wave) {
     case Wave::Sine:
       return mix_wave<Wave::Sine>(n, env, samples);
     case Wave::Square:
@@ -190,24 +177,30 @@ audio::AudioBuffer OscRenderer::render(const korin_core::Score& score) const {
   for (std::size_t i = 0; i < score.tracks.size(); ++i) {
     if (!score.track_is_audible(i)) continue;
     const korin_core::Track& track = score.tracks[i];
-    const float volume = std::max(0.f, track.volume);
     const auto [lg, rg] = track.pan_gains();
-    const AutomationLane* vl = lane_if_any(track.volume_automation);
-    const AutomationLane* pl = lane_if_any(track.pan_automation);
+    NoteMix mix{.seconds_per_beat = spb,
+                .volume = std::max(0.f, track.volume),
+                .left_gain = lg,
+                .right_gain = rg,
+                .volume_lane = lane_if_any(track.volume_automation),
+                .pan_lane = lane_if_any(track.pan_automation),
+                .wave = wave,
+                .envelope = own};
 
     if (!track.instrument) {
       for (const korin_core::ScoreNote& note : track.notes)
-        mix_note_stereo(sample_rate, note, spb, out, volume, lg, rg, vl, pl, wave, own, 0.f);
+        mix_note_stereo(sample_rate, note, out, mix);
       continue;
     }
     const korin_core::Patch& patch = *track.instrument;
-    const Envelope env{patch.attack, patch.decay, patch.sustain, patch.release};
+    mix.wave = patch.wave;
+    mix.envelope = {patch.attack, patch.decay, patch.sustain, patch.release};
+    mix.detune_cents = patch.detune_cents;
     scratch.assign(out.size(), 0.f);
     for (const korin_core::ScoreNote& note : track.notes)
-      mix_note_stereo(sample_rate, note, spb, scratch, volume, lg, rg, vl, pl, patch.wave, env,
-                      patch.detune_cents);
+      mix_note_stereo(sample_rate, note, scratch, mix);
     if (patch.cutoff_hz > 0.f && patch.cutoff_hz < 0.45f * sr) {
-      const float alpha = lowpass_alpha(patch.cutoff_hz, sample_rate);
+      const float alpha = korin_core::lowpass_alpha(patch.cutoff_hz, sample_rate);
       lowpass_channel(scratch, 0, alpha);
       lowpass_channel(scratch, 1, alpha);
     }
@@ -217,9 +210,7 @@ audio::AudioBuffer OscRenderer::render(const korin_core::Score& score) const {
   }
 
   audio::AudioBuffer buffer{std::move(out), sample_rate, 2};
-  if (score.master_delay) effects::apply_master_delay(buffer, spb, *score.master_delay);
-  if (score.master_reverb) effects::apply_master_reverb(buffer, *score.master_reverb);
-  buffer.normalize_if_clipping();
+  effects::apply_master(buffer, spb, score);
   return buffer;
 }
 

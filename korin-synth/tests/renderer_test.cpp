@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "korin_core/audio_math.hpp"
 #include "plat/sys/diag.hpp"
 #include "support.hpp"
 
@@ -135,8 +136,9 @@ TEST(MixNoteStereo, EnvelopeReleasesFromTheLevelReached) {
   for (const Case& c : cases) {
     std::vector<float> samples(2 * 20000, 0.f);
     // 1 beat per second, pitch 0 (about 8 Hz): the square stays +1 for the first 60 ms.
-    OscRenderer::mix_note_stereo(10000, note(0, 0.f, c.held_s, 127), 1.f, samples, 1.f, 1.f, 1.f,
-                                 nullptr, nullptr, Wave::Square, c.env, 0.f);
+    OscRenderer::mix_note_stereo(
+        10000, note(0, 0.f, c.held_s, 127), samples,
+        {.seconds_per_beat = 1.f, .wave = Wave::Square, .envelope = c.env});
     const auto f = static_cast<std::size_t>(std::lround(c.t * 10000.f));
     EXPECT_NEAR(std::fabs(samples[2 * f]), c.level, 2e-3) << c.what;
     EXPECT_EQ(samples[2 * f], samples[2 * f + 1]) << c.what;
@@ -146,8 +148,9 @@ TEST(MixNoteStereo, EnvelopeReleasesFromTheLevelReached) {
 TEST(MixNoteStereo, AddsAndStopsAtTheEndOfTheList) {
   std::vector<float> samples(2 * 100, 0.25f);
   // Starts at frame 50 and would ring for 2 s: cut at the last frame, nothing written beyond.
-  OscRenderer::mix_note_stereo(100, note(69, 0.5f, 1.f), 1.f, samples, 1.f, 1.f, 1.f, nullptr,
-                               nullptr, Wave::Saw, {0.f, 0.f, 1.f, 1.f}, 0.f);
+  OscRenderer::mix_note_stereo(
+      100, note(69, 0.5f, 1.f), samples,
+      {.seconds_per_beat = 1.f, .wave = Wave::Saw, .envelope = {0.f, 0.f, 1.f, 1.f}});
   for (std::size_t i = 0; i < 100; ++i)
     ASSERT_EQ(samples[i], 0.25f) << i;  // frames before the start are untouched
   EXPECT_NE(samples[199], 0.25f);
@@ -156,15 +159,16 @@ TEST(MixNoteStereo, AddsAndStopsAtTheEndOfTheList) {
 TEST(MixNoteStereo, DetuneSpreadsTheSecondOscillator) {
   const Envelope flat{0.f, 0.f, 1.f, 0.f};
   std::vector<float> plain(2 * 8000, 0.f);
-  OscRenderer::mix_note_stereo(8000, note(57, 0.f, 1.f, 127), 1.f, plain, 1.f, 1.f, 1.f, nullptr,
-                               nullptr, Wave::Sine, flat, 0.f);
+  OscRenderer::mix_note_stereo(8000, note(57, 0.f, 1.f, 127), plain,
+                               {.seconds_per_beat = 1.f, .wave = Wave::Sine, .envelope = flat});
   for (std::size_t f = 0; f < 8000; ++f)
     ASSERT_EQ(plain[2 * f], plain[2 * f + 1]) << "detune 0 gives one signal on both sides";
 
   // An octave up: 220 Hz and 440 Hz, 85/15 on the left and 15/85 on the right.
   std::vector<float> octave(2 * 8000, 0.f);
-  OscRenderer::mix_note_stereo(8000, note(57, 0.f, 1.f, 127), 1.f, octave, 1.f, 1.f, 1.f, nullptr,
-                               nullptr, Wave::Sine, flat, 1200.f);
+  OscRenderer::mix_note_stereo(
+      8000, note(57, 0.f, 1.f, 127), octave,
+      {.seconds_per_beat = 1.f, .wave = Wave::Sine, .envelope = flat, .detune_cents = 1200.f});
   const auto amp = [&](std::size_t ch, double hz) {
     return std::sqrt(tone_power(octave, 2, ch, 0, 8000, hz, 8000)) / 4000.0;
   };
@@ -179,16 +183,22 @@ TEST(MixNoteStereo, LanesAreReadAtTheAbsoluteBeat) {
   const AutomationLane hard_right{{{0.f, 1.f}}};
   std::vector<float> samples(2 * 4000, 0.f);
   // 2 beats per second; the note starts at beat 2, where the volume lane reads 0.5.
-  OscRenderer::mix_note_stereo(1000, note(0, 2.f, 2.f, 127), 0.5f, samples, 1.f, 0.7f, 0.7f,
-                               &volume, &hard_right, Wave::Square, {0.f, 0.f, 1.f, 0.f}, 0.f);
+  OscRenderer::mix_note_stereo(1000, note(0, 2.f, 2.f, 127), samples,
+                               {.seconds_per_beat = 0.5f,
+                                .left_gain = 0.7f,
+                                .right_gain = 0.7f,
+                                .volume_lane = &volume,
+                                .pan_lane = &hard_right,
+                                .wave = Wave::Square,
+                                .envelope = {0.f, 0.f, 1.f, 0.f}});
   EXPECT_NEAR(samples[2 * 1000 + 1], 0.5f, 1e-3);
   EXPECT_NEAR(samples[2 * 1500 + 1], 0.75f, 1e-3);
   EXPECT_NEAR(samples[2 * 1000], 0.f, 1e-6);  // pan lane at +1: nothing left
 }
 
 TEST(Lowpass, AlphaAndWhenItApplies) {
-  EXPECT_NEAR(korin_synth::renderer::lowpass_alpha(1000.f, 44100), 0.1247f, 5e-5f);
-  EXPECT_NEAR(korin_synth::renderer::lowpass_alpha(20000.f, 48000), 0.7236f, 5e-4f);
+  EXPECT_NEAR(korin_core::lowpass_alpha(1000.f, 44100), 0.1247f, 5e-5f);
+  EXPECT_NEAR(korin_core::lowpass_alpha(20000.f, 48000), 0.7236f, 5e-4f);
 
   const auto render = [](float cutoff) {
     Score s;

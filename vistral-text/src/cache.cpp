@@ -35,33 +35,39 @@ struct Hasher {
 
 }  // namespace
 
-bool ShapeKey::operator==(const ShapeKey& o) const {
-  const bool widths = max_width.has_value() == o.max_width.has_value() &&
-                      (!max_width || same_bits(*max_width, *o.max_width));
-  return text == o.text && features == o.features && variations == o.variations &&
-         family == o.family && widths && same_bits(size, o.size) &&
-         same_bits(line_height, o.line_height) && same_bits(weight, o.weight) &&
-         same_bits(letter_spacing, o.letter_spacing) && same_bits(word_spacing, o.word_spacing) &&
-         same_bits(font_width, o.font_width) && italic == o.italic && underline == o.underline &&
-         strikethrough == o.strikethrough && overflow_anywhere == o.overflow_anywhere &&
-         align == o.align;
+bool ShapeKey::operator==(const ShapeKey& other) const {
+  const TextStyle& a = style;
+  const TextStyle& b = other.style;
+  const Typography& at = typography;
+  const Typography& bt = other.typography;
+  const bool widths = a.max_width.has_value() == b.max_width.has_value() &&
+                      (!a.max_width || same_bits(*a.max_width, *b.max_width));
+  return text == other.text && at.features == bt.features && at.variations == bt.variations &&
+         a.family == b.family && widths && same_bits(a.size, b.size) &&
+         same_bits(a.line_height, b.line_height) && same_bits(a.weight, b.weight) &&
+         same_bits(at.letter_spacing, bt.letter_spacing) &&
+         same_bits(at.word_spacing, bt.word_spacing) && same_bits(at.font_width, bt.font_width) &&
+         a.italic == b.italic && a.underline == b.underline && a.strikethrough == b.strikethrough &&
+         at.overflow_anywhere == bt.overflow_anywhere && a.align == b.align;
 }
 
-std::size_t ShapeKeyHash::operator()(const ShapeKey& k) const {
+std::size_t ShapeKeyHash::operator()(const ShapeKey& key) const {
+  const TextStyle& s = key.style;
+  const Typography& t = key.typography;
   Hasher h(seed);
-  h.text(k.text);
-  h.text(k.features);
-  h.text(k.variations);
-  h.flag(k.family.has_value());
-  if (k.family) h.text(*k.family);
-  h.flag(k.max_width.has_value());
-  if (k.max_width) h.number(*k.max_width);
+  h.text(key.text);
+  h.text(t.features);
+  h.text(t.variations);
+  h.flag(s.family.has_value());
+  if (s.family) h.text(*s.family);
+  h.flag(s.max_width.has_value());
+  if (s.max_width) h.number(*s.max_width);
   for (const float f :
-       {k.size, k.line_height, k.weight, k.letter_spacing, k.word_spacing, k.font_width})
+       {s.size, s.line_height, s.weight, t.letter_spacing, t.word_spacing, t.font_width})
     h.number(f);
-  for (const bool b : {k.italic, k.underline, k.strikethrough, k.overflow_anywhere})
+  for (const bool b : {s.italic, s.underline, s.strikethrough, t.overflow_anywhere})
     h.flag(b);
-  const auto align = static_cast<std::uint8_t>(k.align);
+  const auto align = static_cast<std::uint8_t>(s.align);
   h.bytes(&align, 1);
   return static_cast<std::size_t>(XXH3_64bits_digest(&h.state));
 }

@@ -80,16 +80,16 @@ float text_width(std::string_view text, float size) {
 
 float text_width_with(TypesetterProsa& engine, std::string_view text, float size) {
   if (text.empty()) return 0.f;
-  return engine
-      .layout_inner(text, size, std::nullopt, TextAlign::Start, 1.2f, false, std::nullopt, 400.f,
-                    false, false, 0.f, 0.f, false, "", "", 100.f)
-      .width();
+  return engine.layout(text, {.size = size}).width();
 }
 
 PlainLayout layout_block(TypesetterProsa& engine, const TextBlock& block) {
-  return engine.layout_inner(block.text, block.size, block.max_width, block.align,
-                             block.line_height, block.italic, block.family, 400.f, false, false,
-                             0.f, 0.f, false, "", "", 100.f);
+  return engine.layout(block.text, {.size = block.size,
+                                    .max_width = block.max_width,
+                                    .align = block.align,
+                                    .line_height = block.line_height,
+                                    .italic = block.italic,
+                                    .family = block.family});
 }
 
 Size measure(TypesetterProsa& engine, const TextBlock& block) {

@@ -104,91 +104,72 @@ plat::text::FontStack TypesetterProsa::stack_for(const std::string& family) cons
   return plat::text::parse_font_stack(family == kMonospace ? monospace_stack_ : family);
 }
 
-PlainLayout TypesetterProsa::layout(std::string_view text, float size,
-                                    std::optional<float> max_width, TextAlign align,
-                                    float line_height, bool italic,
-                                    const std::optional<std::string>& family, float weight,
-                                    bool underline, bool strikethrough, float letter_spacing,
-                                    float word_spacing) {
-  return layout_inner(text, size, max_width, align, line_height, italic, family, weight, underline,
-                      strikethrough, letter_spacing, word_spacing, false, "", "", 100.f);
+namespace {
+
+// Emoji ranges, then lines broken and aligned as the style asks.
+template <class B>
+plat::text::Layout<B> finish(plat::text::RangedBuilder<B>& builder, std::string_view text,
+                             const TextStyle& style) {
+  empujar_familia_emoji(builder, text);
+  plat::text::Layout<B> layout = builder.build();
+  layout.break_all_lines(style.max_width);
+  layout.align(style.max_width, to_alignment(style.align));
+  return layout;
 }
 
-PlainLayout TypesetterProsa::layout_inner(std::string_view text, float size,
-                                          std::optional<float> max_width, TextAlign align,
-                                          float line_height, bool italic,
-                                          const std::optional<std::string>& family, float weight,
-                                          bool underline, bool strikethrough, float letter_spacing,
-                                          float word_spacing, bool overflow_anywhere,
-                                          std::string_view features, std::string_view variations,
-                                          float font_width) {
-  ShapeKey key{std::string(text),
-               std::string(features),
-               std::string(variations),
-               family,
-               max_width,
-               size,
-               line_height,
-               weight,
-               letter_spacing,
-               word_spacing,
-               font_width,
-               italic,
-               underline,
-               strikethrough,
-               overflow_anywhere,
-               align};
+}  // namespace
+
+template <class B>
+void TypesetterProsa::push_style(plat::text::RangedBuilder<B>& builder,
+                                 const TextStyle& style) const {
+  namespace prop = plat::text::prop;
+  builder.push_default(prop::FontSize{style.size});
+  builder.push_default(prop::LineHeight{style.line_height});
+  builder.push_default(prop::FontWeight{style.weight});
+  if (style.italic) builder.push_default(prop::FontItalic{true});
+  if (style.family) builder.push_default(FontStack{stack_for(*style.family)});
+  if (style.underline) builder.push_default(prop::Underline{true});
+  if (style.strikethrough) builder.push_default(prop::Strikethrough{true});
+}
+
+PlainLayout TypesetterProsa::layout(std::string_view text, const TextStyle& style,
+                                    const Typography& typography) {
+  ShapeKey key{std::string(text), style, typography};
   if (auto hit = cache_.get(key)) return *hit;
   PlainLayout built = build_plain(key);
   cache_.insert(std::move(key), built);
   return built;
 }
 
-PlainLayout TypesetterProsa::build_plain(const ShapeKey& k) {
+PlainLayout TypesetterProsa::build_plain(const ShapeKey& key) {
   namespace prop = plat::text::prop;
-  plat::text::RangedBuilder<plat::text::NoBrush> b(plain_context_, font_context_, k.text, true);
-  b.push_default(prop::FontSize{k.size});
-  b.push_default(prop::LineHeight{k.line_height});
-  b.push_default(prop::FontWeight{k.weight});
-  if (k.italic) b.push_default(prop::FontItalic{true});
-  if (k.family) b.push_default(FontStack{stack_for(*k.family)});
-  if (k.underline) b.push_default(prop::Underline{true});
-  if (k.strikethrough) b.push_default(prop::Strikethrough{true});
-  if (k.letter_spacing != 0.f) b.push_default(prop::LetterSpacing{k.letter_spacing});
-  if (k.word_spacing != 0.f) b.push_default(prop::WordSpacing{k.word_spacing});
-  if (k.overflow_anywhere) b.push_default(prop::Wrap{plat::text::OverflowWrap::Anywhere});
-  if (!k.features.empty())
-    b.push_default(prop::FontFeatures{plat::text::parse_feature_settings(k.features)});
-  if (!k.variations.empty())
-    b.push_default(prop::FontVariations{plat::text::parse_variation_settings(k.variations)});
-  if (std::fabs(k.font_width - 100.f) > 0.01f)
-    b.push_default(prop::FontWidth{k.font_width / 100.f});
-  empujar_familia_emoji(b, k.text);
-  PlainLayout layout = b.build();
-  layout.break_all_lines(k.max_width);
-  layout.align(k.max_width, to_alignment(k.align));
-  return layout;
+  const Typography& t = key.typography;
+  plat::text::RangedBuilder<plat::text::NoBrush> b(plain_context_, font_context_, key.text, true);
+  push_style(b, key.style);
+  if (t.letter_spacing != 0.f) b.push_default(prop::LetterSpacing{t.letter_spacing});
+  if (t.word_spacing != 0.f) b.push_default(prop::WordSpacing{t.word_spacing});
+  if (t.overflow_anywhere) b.push_default(prop::Wrap{plat::text::OverflowWrap::Anywhere});
+  if (!t.features.empty())
+    b.push_default(prop::FontFeatures{plat::text::parse_feature_settings(t.features)});
+  if (!t.variations.empty())
+    b.push_default(prop::FontVariations{plat::text::parse_variation_settings(t.variations)});
+  if (std::fabs(t.font_width - 100.f) > 0.01f)
+    b.push_default(prop::FontWidth{t.font_width / 100.f});
+  return finish(b, key.text, key.style);
 }
 
-PlainLayout TypesetterProsa::layout_clamped(
-    std::string_view text, float size, std::optional<float> max_width, TextAlign align,
-    float line_height, bool italic, const std::optional<std::string>& family, float weight,
-    std::optional<std::size_t> max_lines, bool ellipsis, bool underline, bool strikethrough,
-    float letter_spacing, float word_spacing, bool overflow_anywhere, std::string_view features,
-    std::string_view variations, float font_width) {
-  auto lay = [&](std::string_view t) {
-    return layout_inner(t, size, max_width, align, line_height, italic, family, weight, underline,
-                        strikethrough, letter_spacing, word_spacing, overflow_anywhere, features,
-                        variations, font_width);
-  };
+PlainLayout TypesetterProsa::layout_clamped(std::string_view text, const TextStyle& style,
+                                            const Clamp& clamp, const Typography& typography) {
+  auto lay = [&](std::string_view t) { return layout(t, style, typography); };
   PlainLayout full = lay(text);
-  if (!max_lines || *max_lines == 0 || full.lines().size() <= *max_lines) return full;
-  const std::size_t m = *max_lines;
+  if (!clamp.max_lines || *clamp.max_lines == 0 || full.lines().size() <= *clamp.max_lines)
+    return full;
+  const std::size_t m = *clamp.max_lines;
   std::size_t cut = std::min(full.lines()[m - 1].text_end, text.size());
   while (cut > 0 && cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
     --cut;
   std::string_view prefix = trim_end_white_space(text.substr(0, cut));
-  if (!ellipsis) return lay(prefix);
+  if (!clamp.ellipsis) return lay(prefix);
   while (true) {
     PlainLayout attempt = lay(std::string(prefix) + "\u2026");
     if (prefix.empty() || attempt.lines().size() <= m) return attempt;
@@ -196,22 +177,12 @@ PlainLayout TypesetterProsa::layout_clamped(
   }
 }
 
-RichLayout TypesetterProsa::layout_spans(std::string_view text, float size,
-                                         plat::vector::Color color, float weight, float line_height,
-                                         bool italic, const std::optional<std::string>& family,
-                                         bool underline, bool strikethrough,
-                                         std::span<const TextSpan> spans,
-                                         std::optional<float> max_width, TextAlign align) {
+RichLayout TypesetterProsa::layout_spans(std::string_view text, std::span<const TextSpan> spans,
+                                         const TextStyle& style, plat::vector::Color color) {
   namespace prop = plat::text::prop;
   plat::text::RangedBuilder<RunBrush> b(rich_context_, font_context_, text, true);
-  b.push_default(prop::FontSize{size});
-  b.push_default(prop::LineHeight{line_height});
-  b.push_default(prop::FontWeight{weight});
-  if (italic) b.push_default(prop::FontItalic{true});
-  if (family) b.push_default(FontStack{stack_for(*family)});
+  push_style(b, style);
   b.push_default_brush(RunBrush{color});
-  if (underline) b.push_default(prop::Underline{true});
-  if (strikethrough) b.push_default(prop::Strikethrough{true});
   for (const TextSpan& span : spans) {
     const std::size_t start = span.range.start;
     const std::size_t end = span.range.end;
@@ -224,35 +195,17 @@ RichLayout TypesetterProsa::layout_spans(std::string_view text, float size,
     if (span.underline) b.push(prop::Underline{*span.underline}, start, end);
     if (span.strikethrough) b.push(prop::Strikethrough{*span.strikethrough}, start, end);
   }
-  empujar_familia_emoji(b, text);
-  RichLayout layout = b.build();
-  layout.break_all_lines(max_width);
-  layout.align(max_width, to_alignment(align));
-  return layout;
+  return finish(b, text, style);
 }
 
-RichLayout TypesetterProsa::layout_runs(std::string_view text, float size,
-                                        plat::vector::Color color, std::span<const TextRun> runs,
-                                        TextAlign align, float line_height, float weight,
-                                        bool underline, bool strikethrough,
-                                        const std::optional<std::string>& family) {
-  namespace prop = plat::text::prop;
-  plat::text::RangedBuilder<RunBrush> b(rich_context_, font_context_, text, true);
-  if (family) b.push_default(FontStack{stack_for(*family)});
-  b.push_default(prop::FontSize{size});
-  b.push_default(prop::LineHeight{line_height});
-  b.push_default(prop::FontWeight{weight});
-  b.push_default_brush(RunBrush{color});
-  if (underline) b.push_default(prop::Underline{true});
-  if (strikethrough) b.push_default(prop::Strikethrough{true});
+RichLayout TypesetterProsa::layout_runs(std::string_view text, std::span<const TextRun> runs,
+                                        const TextStyle& style, plat::vector::Color color) {
+  // A run is a span that sets only the colour.
+  std::vector<TextSpan> spans;
+  spans.reserve(runs.size());
   for (const TextRun& run : runs)
-    if (run.start < run.end && run.end <= text.size())
-      b.push_brush(RunBrush{run.color}, run.start, run.end);
-  empujar_familia_emoji(b, text);
-  RichLayout layout = b.build();
-  layout.break_all_lines(std::nullopt);
-  layout.align(std::nullopt, to_alignment(align));
-  return layout;
+    spans.push_back({.color = run.color, .range = {run.start, run.end}});
+  return layout_spans(text, spans, style, color);
 }
 
 bool TypesetterProsa::hay_familia(std::string_view name) const {

@@ -62,8 +62,7 @@ TEST(TextBlock, WrapsOnlyWithAWidthLimit) {
 TEST(Drawing, UnderlinesSpanEachRunsAdvance) {
   auto ts = engine();
   // U+2603 comes from the fallback font: three glyph runs on one line.
-  const PlainLayout layout = ts.layout("ab\u2603cd", 20.f, std::nullopt, TextAlign::Start, 1.2f,
-                                       false, std::nullopt, 400.f, true, false, 0.f, 0.f);
+  const PlainLayout layout = ts.layout("ab\u2603cd", {.size = 20.f, .underline = true});
   const auto runs = layout.runs(layout.lines()[0]);
   ASSERT_EQ(runs.size(), 3u);
   plat::vector::Scene scene;
@@ -90,8 +89,8 @@ TEST(Drawing, RunsDrawInTheirOwnColours) {
   const Color red{1.f, 0.f, 0.f, 1.f};
   const Color blue{0.f, 0.f, 1.f, 1.f};
   const std::vector<TextRun> colours = {{0, 3, red}, {3, 6, blue}};
-  const RichLayout layout = ts.layout_runs("abcdef", 18.f, Color{}, colours, TextAlign::Start, 1.2f,
-                                           400.f, true, true, std::nullopt);
+  const RichLayout layout =
+      ts.layout_runs("abcdef", colours, {.size = 18.f, .underline = true, .strikethrough = true});
   plat::vector::Scene scene;
   draw_layout_runs_xf(scene, layout, Affine::scale(2.0));
   const auto items = drawn(scene);
@@ -107,8 +106,7 @@ TEST(Drawing, RunsDrawInTheirOwnColours) {
 
 TEST(Drawing, DecorationsTakeTheGivenBrush) {
   auto ts = engine();
-  const PlainLayout layout = ts.layout("grad", 20.f, std::nullopt, TextAlign::Start, 1.2f, false,
-                                       std::nullopt, 400.f, false, true, 0.f, 0.f);
+  const PlainLayout layout = ts.layout("grad", {.size = 20.f, .strikethrough = true});
   plat::vector::Gradient gradient{plat::vector::LinearGradient{{0, 0}, {50, 0}}};
   gradient.stops = {{0.f, Color{1, 0, 0, 1}}, {1.f, Color{0, 0, 1, 1}}};
   plat::vector::Scene scene;
@@ -120,10 +118,8 @@ TEST(Drawing, DecorationsTakeTheGivenBrush) {
 
 TEST(Drawing, SyntheticBoldFillsGrownOutlines) {
   auto ts = engine();
-  const PlainLayout bold = ts.layout("Hi", 24.f, std::nullopt, TextAlign::Start, 1.2f, false,
-                                     std::nullopt, 700.f, false, false, 0.f, 0.f);
-  const PlainLayout regular = ts.layout("Hi", 24.f, std::nullopt, TextAlign::Start, 1.2f, false,
-                                        std::nullopt, 400.f, false, false, 0.f, 0.f);
+  const PlainLayout bold = ts.layout("Hi", {.size = 24.f, .weight = 700.f});
+  const PlainLayout regular = ts.layout("Hi", {.size = 24.f});
   EXPECT_NEAR(bold.width(), regular.width() + 2 * 24.f / 24.f, 1e-3);
   plat::vector::Scene scene;
   draw_layout(scene, bold, Color{}, 0.0, 0.0);
@@ -139,10 +135,7 @@ TEST(Drawing, SyntheticBoldFillsGrownOutlines) {
 TEST(Drawing, EmptyLayoutsDrawNothing) {
   auto ts = engine();
   plat::vector::Scene scene;
-  draw_layout(scene,
-              ts.layout("", 16.f, std::nullopt, TextAlign::Start, 1.2f, false, std::nullopt, 400.f,
-                        true, true, 0.f, 0.f),
-              Color{}, 0.0, 0.0);
+  draw_layout(scene, ts.layout("", {.underline = true, .strikethrough = true}), Color{}, 0.0, 0.0);
   draw_layout(scene, PlainLayout{}, Color{}, 0.0, 0.0);
   EXPECT_TRUE(scene.encoding().draw_tags.empty());
 }

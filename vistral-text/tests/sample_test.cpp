@@ -40,11 +40,11 @@ TEST(Sample, ParagraphsPicture) {
   block("中文：你好，世界。日本語：こんにちは。한국어", 20.f);
   block("Liberation Mono: fn main() { let x = 42; }  // ==> ||", 16.f, "Liberation Mono");
 
-  const auto bold = ts.layout("Negrita 700 subrayada", 20.f, std::nullopt, TextAlign::Start, 1.2f,
-                              false, std::nullopt, 700.f, true, false, 0.f, 0.f);
+  const auto bold =
+      ts.layout("Negrita 700 subrayada", {.size = 20.f, .weight = 700.f, .underline = true});
   draw_layout(scene, bold, ink, 20.0, y);
-  const auto italic = ts.layout("cursiva tachada", 20.f, std::nullopt, TextAlign::Start, 1.2f, true,
-                                std::nullopt, 400.f, false, true, 0.f, 0.f);
+  const auto italic =
+      ts.layout("cursiva tachada", {.size = 20.f, .italic = true, .strikethrough = true});
   draw_layout(scene, italic, Color{0.7f, 0.1f, 0.1f, 1.f}, 40.0 + static_cast<double>(bold.width()),
               y);
   y += static_cast<double>(bold.height()) + 10.0;
@@ -53,16 +53,15 @@ TEST(Sample, ParagraphsPicture) {
   const std::vector<TextRun> colours = {{0, 8, Color{0.8f, 0.2f, 0.2f, 1.f}},
                                         {9, 15, Color{0.2f, 0.6f, 0.2f, 1.f}},
                                         {16, 21, Color{0.2f, 0.3f, 0.8f, 1.f}}};
-  const auto runs = ts.layout_runs("Melodía Acorde Ritmo", 20.f, ink, colours, TextAlign::Start,
-                                   1.2f, 400.f, false, false, std::nullopt);
+  const auto runs = ts.layout_runs("Melodía Acorde Ritmo", colours, {.size = 20.f}, ink);
   draw_layout_runs(scene, runs, 20.0, y);
   y += static_cast<double>(runs.height()) + 10.0;
 
   const auto justified = ts.layout_clamped(
       "Un párrafo justificado y recortado a tres líneas con puntos suspensivos al final: el "
       "texto sigue y sigue mucho más allá de lo que cabe en el espacio disponible para él.",
-      16.f, 380.f, TextAlign::Justify, 1.4f, false, std::nullopt, 400.f, 3, true, false, false, 0.f,
-      0.f, false, "", "", 100.f);
+      {.max_width = 380.f, .align = TextAlign::Justify, .line_height = 1.4f},
+      {.max_lines = 3, .ellipsis = true});
   draw_layout(scene, justified, ink, 20.0, y);
   y += static_cast<double>(justified.height()) + 10.0;
 

@@ -19,8 +19,7 @@ const std::string kDejaVuBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bol
 PlainLayout plain(TypesetterProsa& ts, std::string_view text,
                   std::optional<std::string> family = {}, std::optional<float> max_width = {},
                   float size = 16.f) {
-  return ts.layout(text, size, max_width, TextAlign::Start, 1.2f, false, family, 400.f, false,
-                   false, 0.f, 0.f);
+  return ts.layout(text, {.size = size, .max_width = max_width, .family = family});
 }
 
 const plat::text::GlyphRun& run_at(const PlainLayout& layout, std::size_t i) {
@@ -151,8 +150,7 @@ TEST(TypesetterProsa, ClampedLayouts) {
   auto ts = engine();
   const std::string text = "uno dos tres cuatro cinco seis siete ocho nueve diez once doce";
   auto clamp = [&](std::optional<std::size_t> max, bool ellipsis) {
-    return ts.layout_clamped(text, 16.f, 120.f, TextAlign::Start, 1.2f, false, std::nullopt, 400.f,
-                             max, ellipsis, false, false, 0.f, 0.f, false, "", "", 100.f);
+    return ts.layout_clamped(text, {.max_width = 120.f}, {.max_lines = max, .ellipsis = ellipsis});
   };
   const PlainLayout full = clamp(std::nullopt, true);
   ASSERT_EQ(full.lines().size(), 5u);
@@ -178,14 +176,14 @@ TEST(TypesetterProsa, ClampingAlwaysEndsWithinTheLimit) {
   auto ts = engine();
   // One long word: the ellipsis alone is what remains.
   const PlainLayout one =
-      ts.layout_clamped("abcdefghijklmnopqrstuvwxyz", 16.f, 10.f, TextAlign::Start, 1.2f, false,
-                        std::nullopt, 400.f, 1, true, false, false, 0.f, 0.f, true, "", "", 100.f);
+      ts.layout_clamped("abcdefghijklmnopqrstuvwxyz", {.max_width = 10.f},
+                        {.max_lines = 1, .ellipsis = true}, {.overflow_anywhere = true});
   EXPECT_EQ(one.lines().size(), 1u);
   EXPECT_TRUE(text_of(one).ends_with("\u2026"));
   // Multi-byte characters are cut on their boundaries.
-  const PlainLayout accents = ts.layout_clamped(
-      "ñandú ñandú ñandú ñandú ñandú ñandú", 16.f, 60.f, TextAlign::Start, 1.2f, false,
-      std::nullopt, 400.f, 2, true, false, false, 0.f, 0.f, false, "", "", 100.f);
+  const PlainLayout accents =
+      ts.layout_clamped("ñandú ñandú ñandú ñandú ñandú ñandú", {.max_width = 60.f},
+                        {.max_lines = 2, .ellipsis = true});
   EXPECT_LE(accents.lines().size(), 2u);
   EXPECT_TRUE(text_of(accents).ends_with("\u2026"));
 }
@@ -195,8 +193,7 @@ TEST(TypesetterProsa, SpansStyleRangesOfARichLayout) {
   const plat::vector::Color black{0.f, 0.f, 0.f, 1.f};
   const plat::vector::Color red{1.f, 0.f, 0.f, 1.f};
   auto spans = [&](std::vector<TextSpan> list) {
-    return ts.layout_spans("alpha beta", 16.f, black, 400.f, 1.2f, false, std::nullopt, false,
-                           false, list, std::nullopt, TextAlign::Start);
+    return ts.layout_spans("alpha beta", list, {}, black);
   };
   const RichLayout none = spans({});
   ASSERT_EQ(none.runs(none.lines()[0]).size(), 1u);
@@ -234,8 +231,7 @@ TEST(TypesetterProsa, RunsColourRangesWithoutWrapping) {
   const plat::vector::Color blue{0.f, 0.f, 1.f, 1.f};
   const std::string text(300, 'w');
   const std::vector<TextRun> runs = {{0, 10, blue}, {20, 10, blue}, {290, 301, blue}};
-  const RichLayout layout = ts.layout_runs(text, 16.f, grey, runs, TextAlign::Start, 1.2f, 400.f,
-                                           false, false, std::nullopt);
+  const RichLayout layout = ts.layout_runs(text, runs, {}, grey);
   EXPECT_EQ(layout.lines().size(), 1u);
   const auto r = layout.runs(layout.lines()[0]);
   ASSERT_EQ(r.size(), 2u);
@@ -244,8 +240,7 @@ TEST(TypesetterProsa, RunsColourRangesWithoutWrapping) {
   EXPECT_EQ(layout.brush(r[1]).color, grey);
   // A run that ends inside a character is ignored.
   const std::vector<TextRun> split = {{0, 1, blue}};
-  const RichLayout accent = ts.layout_runs("ñu", 16.f, grey, split, TextAlign::Start, 1.2f, 400.f,
-                                           false, false, std::nullopt);
+  const RichLayout accent = ts.layout_runs("ñu", split, {}, grey);
   ASSERT_EQ(accent.runs(accent.lines()[0]).size(), 1u);
   EXPECT_EQ(accent.brush(accent.runs(accent.lines()[0])[0]).color, grey);
 }
@@ -258,10 +253,8 @@ TEST(TypesetterProsa, EmojiRangesTakeTheEmojiFamily) {
   EXPECT_EQ(run_at(plain(ts, "\u00A9"), 0).font.data, inter);
   EXPECT_EQ(run_at(plain(ts, "\u00A9\uFE0F"), 0).font.data, emoji_font);
   // Even inside a span that names a family.
-  const RichLayout rich =
-      ts.layout_spans("a\u00A9\uFE0F", 16.f, {}, 400.f, 1.2f, false, std::nullopt, false, false,
-                      std::vector<TextSpan>{{.family = "Liberation Mono", .range = {0, 6}}},
-                      std::nullopt, TextAlign::Start);
+  const RichLayout rich = ts.layout_spans(
+      "a\u00A9\uFE0F", std::vector<TextSpan>{{.family = "Liberation Mono", .range = {0, 6}}});
   const auto runs = rich.runs(rich.lines()[0]);
   ASSERT_EQ(runs.size(), 2u);
   EXPECT_EQ(runs[1].font.data, emoji_font);

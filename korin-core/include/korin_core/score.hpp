@@ -122,8 +122,8 @@ struct Track {
   std::optional<AutomationLane> volume_automation;
   std::optional<AutomationLane> pan_automation;
 
-  // Inserts after every note starting at or before the new one.
-  void add(const ScoreNote& note);
+  // Inserts after every note starting at or before the new one; returns the note's index.
+  std::size_t add(const ScoreNote& note);
 
   // Removes and returns a note; none when the index is out of range.
   std::optional<ScoreNote> remove(std::size_t index);

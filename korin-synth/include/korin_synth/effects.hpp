@@ -46,4 +46,9 @@ void apply_master_delay(audio::AudioBuffer& buffer, float seconds_per_beat,
 // min(mix, 1). Nothing changes when the mix is not positive (NaN included).
 void apply_master_reverb(audio::AudioBuffer& buffer, const korin_core::ReverbParams& params);
 
+// What every render ends with: the score's master delay, then its reverb, then the buffer scaled
+// to peak 1 only when it would clip.
+void apply_master(audio::AudioBuffer& buffer, float seconds_per_beat,
+                  const korin_core::Score& score);
+
 }  // namespace korin_synth::effects

@@ -26,6 +26,20 @@ struct Envelope {
   float release = 0.f;  // seconds
 };
 
+// How one note is mixed in: its track's level, placement and lanes, and the voice it plays.
+struct NoteMix {
+  float seconds_per_beat = 0.5f;  // a new score's 120 beats a minute
+  float volume = 1.f;             // already clamped to ≥ 0
+  float left_gain = 1.f;
+  float right_gain = 1.f;
+  // Passed only when it holds at least one point.
+  const korin_core::AutomationLane* volume_lane = nullptr;
+  const korin_core::AutomationLane* pan_lane = nullptr;
+  korin_core::Wave wave = korin_core::Wave::Sine;
+  Envelope envelope;  // all zero is silent: callers give one
+  float detune_cents = 0.f;
+};
+
 // Two oscillators per note through an ADSR envelope, per-track instruments with a two-stage
 // low-pass, pan and volume with their automation lanes, then the master effects.
 struct OscRenderer {
@@ -43,19 +57,10 @@ struct OscRenderer {
   // it would clip.
   audio::AudioBuffer render(const korin_core::Score& score) const;
 
-  // Adds one note into interleaved stereo samples; never clears or normalises. `volume` is
-  // already clamped to ≥ 0; a lane is passed only when it holds at least one point.
+  // Adds one note into interleaved stereo samples; never clears or normalises.
   static void mix_note_stereo(std::uint32_t sample_rate, const korin_core::ScoreNote& note,
-                              float seconds_per_beat, std::span<float> samples, float volume,
-                              float left_gain, float right_gain,
-                              const korin_core::AutomationLane* volume_lane,
-                              const korin_core::AutomationLane* pan_lane, korin_core::Wave wave,
-                              const Envelope& envelope, float detune_cents);
+                              std::span<float> samples, const NoteMix& mix);
 };
-
-// Smoothing factor of each one-pole stage of an instrument's low-pass:
-// (1/sr) / (1/(2π · cutoff) + 1/sr).
-float lowpass_alpha(float cutoff_hz, std::uint32_t sample_rate);
 
 static_assert(Renderer<OscRenderer>);
 

@@ -1,10 +1,9 @@
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <set>
 
 #include "collection.hpp"
+#include "plat/sys/read_file.hpp"
 
 namespace plat::text {
 
@@ -59,10 +58,9 @@ Face* CollectionData::face(std::size_t entry) {
     if (auto it = files.find(e.path); it != files.end()) {
       bytes = it->second;
     } else {
-      std::ifstream in(e.path, std::ios::binary);
-      std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)),
-                                     std::istreambuf_iterator<char>());
-      bytes = plat::vector::Blob(std::move(data));
+      // An unreadable file gives no bytes, and so a face that fails to load.
+      const std::string data = plat::sys::read_file(e.path).value_or(std::string());
+      bytes = plat::vector::Blob(std::vector<std::uint8_t>(data.begin(), data.end()));
       files.emplace(e.path, bytes);
     }
   }

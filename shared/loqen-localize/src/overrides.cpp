@@ -2,12 +2,10 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "loqen_localize/localize.hpp"
+#include "plat/sys/read_file.hpp"
 #include "plat/unicode.hpp"
 #include "state.hpp"
 
@@ -18,21 +16,11 @@ namespace fs = std::filesystem;
 namespace {
 
 std::expected<std::string, std::string> read_text(const fs::path& path) {
-  std::error_code ec;
-  if (fs::is_directory(path, ec))
-    return std::unexpected(std::make_error_code(std::errc::is_a_directory).message());
-  errno = 0;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    const int err = errno != 0 ? errno : EIO;
-    return std::unexpected(std::error_code(err, std::generic_category()).message());
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return std::unexpected(std::error_code(EIO, std::generic_category()).message());
-  std::string s = std::move(text).str();
-  if (!plat::unicode::is_valid_utf8(s)) return std::unexpected("el contenido no es UTF-8 válido");
-  return s;
+  auto text = plat::sys::read_file(path);
+  if (!text) return std::unexpected(text.error().message());
+  if (!plat::unicode::is_valid_utf8(*text))
+    return std::unexpected("el contenido no es UTF-8 válido");
+  return std::move(*text);
 }
 
 }  // namespace

@@ -52,25 +52,42 @@ struct TextRun {
 using PlainLayout = plat::text::Layout<plat::text::NoBrush>;
 using RichLayout = plat::text::Layout<RunBrush>;
 
+// How a layout sets its text; the defaults make an everyday label. In a rich layout this is
+// what spans and runs start from.
+struct TextStyle {
+  float size = 16.f;
+  std::optional<float> max_width;  // none: lines end only at hard breaks
+  TextAlign align = TextAlign::Start;
+  float line_height = 1.2f;  // a factor of the size
+  bool italic = false;
+  std::optional<std::string> family;  // font-family text; none: the default family
+  float weight = 400.f;
+  bool underline = false;
+  bool strikethrough = false;
+};
+
+// The finer settings only plain layouts take.
+struct Typography {
+  float letter_spacing = 0.f;
+  float word_spacing = 0.f;
+  bool overflow_anywhere = false;  // a word too long for the line may break anywhere
+  std::string features;            // font-feature-settings text
+  std::string variations;          // font-variation-settings text
+  float font_width = 100.f;        // percent of the normal width
+};
+
+// Where a clamped layout stops.
+struct Clamp {
+  std::optional<std::size_t> max_lines;  // none or 0: every line
+  bool ellipsis = false;                 // the last line kept ends with "…"
+};
+
 // Everything a plain layout depends on. Floats compare by bit pattern (0.0 and -0.0
 // differ, a NaN equals itself); the family is the caller's text, before any substitution.
 struct ShapeKey {
   std::string text;
-  std::string features;
-  std::string variations;
-  std::optional<std::string> family;
-  std::optional<float> max_width;
-  float size = 0.f;
-  float line_height = 0.f;
-  float weight = 0.f;
-  float letter_spacing = 0.f;
-  float word_spacing = 0.f;
-  float font_width = 100.f;
-  bool italic = false;
-  bool underline = false;
-  bool strikethrough = false;
-  bool overflow_anywhere = false;
-  TextAlign align = TextAlign::Start;
+  TextStyle style;
+  Typography typography;
 
   bool operator==(const ShapeKey& other) const;
 };
@@ -114,38 +131,20 @@ class TypesetterProsa {
   // The fonts a source lists (tests give a fixed list), plus the embedded ones.
   explicit TypesetterProsa(std::unique_ptr<plat::text::SystemFontSource> source);
 
-  // A plain layout through the cache: no overflow-anywhere, features or variations, width 100.
-  PlainLayout layout(std::string_view text, float size, std::optional<float> max_width,
-                     TextAlign align, float line_height, bool italic,
-                     const std::optional<std::string>& family, float weight, bool underline,
-                     bool strikethrough, float letter_spacing, float word_spacing);
-  // A plain layout through the cache with every setting.
-  PlainLayout layout_inner(std::string_view text, float size, std::optional<float> max_width,
-                           TextAlign align, float line_height, bool italic,
-                           const std::optional<std::string>& family, float weight, bool underline,
-                           bool strikethrough, float letter_spacing, float word_spacing,
-                           bool overflow_anywhere, std::string_view features,
-                           std::string_view variations, float font_width);
-  // At most max_lines lines (none or 0: all), cut after a line and, with the ellipsis, ended
-  // by "…" with no white space before it. Every attempt goes through the cache.
-  PlainLayout layout_clamped(std::string_view text, float size, std::optional<float> max_width,
-                             TextAlign align, float line_height, bool italic,
-                             const std::optional<std::string>& family, float weight,
-                             std::optional<std::size_t> max_lines, bool ellipsis, bool underline,
-                             bool strikethrough, float letter_spacing, float word_spacing,
-                             bool overflow_anywhere, std::string_view features,
-                             std::string_view variations, float font_width);
-  // A rich layout with styled spans (later spans win; bad ranges are skipped); not cached.
-  RichLayout layout_spans(std::string_view text, float size, plat::vector::Color color,
-                          float weight, float line_height, bool italic,
-                          const std::optional<std::string>& family, bool underline,
-                          bool strikethrough, std::span<const TextSpan> spans,
-                          std::optional<float> max_width, TextAlign align);
-  // A rich layout with coloured runs and no width limit; not cached.
-  RichLayout layout_runs(std::string_view text, float size, plat::vector::Color color,
-                         std::span<const TextRun> runs, TextAlign align, float line_height,
-                         float weight, bool underline, bool strikethrough,
-                         const std::optional<std::string>& family);
+  // A plain layout through the cache.
+  PlainLayout layout(std::string_view text, const TextStyle& style = {},
+                     const Typography& typography = {});
+  // At most max_lines lines, cut after a line and, with the ellipsis, ended by "…" with no white
+  // space before it. Every attempt goes through the cache.
+  PlainLayout layout_clamped(std::string_view text, const TextStyle& style, const Clamp& clamp,
+                             const Typography& typography = {});
+  // A rich layout with styled spans over text in `color` (later spans win; bad ranges are
+  // skipped); not cached.
+  RichLayout layout_spans(std::string_view text, std::span<const TextSpan> spans,
+                          const TextStyle& style = {}, plat::vector::Color color = {});
+  // A rich layout with coloured runs over text in `color` (bad ranges are skipped); not cached.
+  RichLayout layout_runs(std::string_view text, std::span<const TextRun> runs,
+                         const TextStyle& style = {}, plat::vector::Color color = {});
 
   // Some family has this name, ignoring ASCII case.
   bool hay_familia(std::string_view name) const;
@@ -162,6 +161,9 @@ class TypesetterProsa {
 
  private:
   PlainLayout build_plain(const ShapeKey& key);
+  // The style's settings as the builder's defaults.
+  template <class B>
+  void push_style(plat::text::RangedBuilder<B>& builder, const TextStyle& style) const;
   // The family text as a font stack, "Liberation Mono" exactly standing for the monospace stack.
   plat::text::FontStack stack_for(const std::string& family) const;
 

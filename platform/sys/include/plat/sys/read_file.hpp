@@ -1,0 +1,15 @@
+// Reading a whole file at once.
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace plat::sys {
+
+// Every byte of the file, or the system's error: a missing file gives no_such_file_or_directory,
+// a folder is_a_directory. Bytes come as they are (no text conversion).
+std::expected<std::string, std::error_code> read_file(const std::filesystem::path& path);
+
+}  // namespace plat::sys
