@@ -38,8 +38,15 @@ const ScoreNote& note_at(const EditorState& s, NoteRef at) {
   return s.score.tracks[at.track].notes[at.note];
 }
 
+std::size_t first_equal(const korin_core::Track& t, std::size_t at) {
+  while (at > 0 && t.notes[at - 1] == t.notes[at])
+    --at;
+  return at;
+}
+
 void add_and_select(EditorState& s, std::size_t track, const ScoreNote& note) {
-  s.selected = NoteRef{track, s.score.tracks[track].add(note)};
+  korin_core::Track& t = s.score.tracks[track];
+  s.selected = NoteRef{track, first_equal(t, t.add(note))};
 }
 
 bool reinsert(EditorState& s, NoteRef at, const ScoreNote& note) {

@@ -180,11 +180,12 @@ Status run(EditorState& s, const EditCommand::Paste& c) {
     pasted.push_back(note);
   }
   Track& t = s.score.tracks[*track];
-  // The first pasted note stays selected; each later one landing at or before it moves it up.
+  // The first pasted note is selected (or an equal one before it); each later one landing at or
+  // before it moves it up.
   std::size_t first = t.add(pasted.front());
   for (std::size_t i = 1; i < pasted.size(); ++i)
     if (t.add(pasted[i]) <= first) ++first;
-  s.selected = NoteRef{*track, first};
+  s.selected = NoteRef{*track, first_equal(t, first)};
   return fmt::format(texts::kPasted, s.clipboard.size(), Fixed{offset});
 }
 

@@ -65,6 +65,10 @@ std::optional<NoteRef> valid_selection(const EditorState& s);
 
 const korin_core::ScoreNote& note_at(const EditorState& s, NoteRef at);
 
+// The first of the notes equal to the one at `at` that sit right before it. Equal notes share a
+// start, so in a track kept in start order this is the first equal note of the whole track.
+std::size_t first_equal(const korin_core::Track& t, std::size_t at);
+
 // Adds a finite note to the track and selects the first note equal to it.
 void add_and_select(EditorState& s, std::size_t track, const korin_core::ScoreNote& note);
 

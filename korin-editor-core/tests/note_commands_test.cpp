@@ -578,8 +578,8 @@ TEST(NoteCommands, CopyThenPasteTwiceAddsTwoCopies) {
   EXPECT_EQ(s.apply({C::Paste{4}}), "paste · 1 nota(s) @ beat 4.0");
   EXPECT_EQ(s.score.tracks[0].notes,
             (std::vector{n(60, 0), n(64, 1), n(67, 2), n(64, 4), n(64, 4)}));
-  // The note just pasted is selected, not the equal one pasted before it.
-  EXPECT_EQ(s.selected, (NoteRef{0, 4}));
+  // The lookup finds the first equal note.
+  EXPECT_EQ(s.selected, (NoteRef{0, 3}));
   EXPECT_EQ(s.clipboard, (std::vector{n(64, 0)}));
   EXPECT_EQ(s.undo_stack.size(), 2u);
 }
