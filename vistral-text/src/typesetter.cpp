@@ -132,8 +132,12 @@ void TypesetterProsa::push_style(plat::text::RangedBuilder<B>& builder,
   if (style.strikethrough) builder.push_default(prop::Strikethrough{true});
 }
 
-PlainLayout TypesetterProsa::layout(std::string_view text, const TextStyle& style,
-                                    const Typography& typography) {
+PlainLayout TypesetterProsa::layout(std::string_view text, const TextStyle& style) {
+  return layout_inner(text, style, {});
+}
+
+PlainLayout TypesetterProsa::layout_inner(std::string_view text, const TextStyle& style,
+                                          const Typography& typography) {
   ShapeKey key{std::string(text), style, typography};
   if (auto hit = cache_.get(key)) return *hit;
   PlainLayout built = build_plain(key);
@@ -160,7 +164,7 @@ PlainLayout TypesetterProsa::build_plain(const ShapeKey& key) {
 
 PlainLayout TypesetterProsa::layout_clamped(std::string_view text, const TextStyle& style,
                                             const Clamp& clamp, const Typography& typography) {
-  auto lay = [&](std::string_view t) { return layout(t, style, typography); };
+  auto lay = [&](std::string_view t) { return layout_inner(t, style, typography); };
   PlainLayout full = lay(text);
   if (!clamp.max_lines || *clamp.max_lines == 0 || full.lines().size() <= *clamp.max_lines)
     return full;

@@ -131,9 +131,11 @@ class TypesetterProsa {
   // The fonts a source lists (tests give a fixed list), plus the embedded ones.
   explicit TypesetterProsa(std::unique_ptr<plat::text::SystemFontSource> source);
 
-  // A plain layout through the cache.
-  PlainLayout layout(std::string_view text, const TextStyle& style = {},
-                     const Typography& typography = {});
+  // A plain layout through the cache, with the finer settings at their defaults.
+  PlainLayout layout(std::string_view text, const TextStyle& style = {});
+  // A plain layout through the cache, with every setting.
+  PlainLayout layout_inner(std::string_view text, const TextStyle& style,
+                           const Typography& typography);
   // At most max_lines lines, cut after a line and, with the ellipsis, ended by "…" with no white
   // space before it. Every attempt goes through the cache.
   PlainLayout layout_clamped(std::string_view text, const TextStyle& style, const Clamp& clamp,
