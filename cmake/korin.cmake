@@ -40,6 +40,12 @@ function(korin_warnings target)
   endif()
 endfunction()
 
+# Test sources are compiled without optimization: their cost is the code GoogleTest's macros
+# expand to, while the code under test keeps the tree's own level.
+function(korin_test_options target)
+  target_compile_options(${target} PRIVATE -O0)
+endfunction()
+
 # Test executables share one precompiled header (GoogleTest, GMock, fmt and the standard headers
 # the tests use most), compiled once by this target and reused by every test executable.
 function(_korin_test_pch)
@@ -50,6 +56,7 @@ function(_korin_test_pch)
   file(CONFIGURE OUTPUT ${source} CONTENT "// Only carries the tests' precompiled header.\n")
   add_library(korin_test_pch STATIC ${source})
   target_link_libraries(korin_test_pch PRIVATE GTest::gmock fmt::fmt)
+  korin_test_options(korin_test_pch)
   target_precompile_headers(korin_test_pch PRIVATE
     <gtest/gtest.h> <gmock/gmock.h> <fmt/format.h>
     <algorithm> <array> <cmath> <cstdint> <cstring> <expected> <filesystem> <functional>
@@ -89,6 +96,8 @@ function(korin_library target)
     # Helpers shared by several test executables: #include "support/…".
     target_include_directories(${target}_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     korin_warnings(${target}_tests)
+    korin_unity(${target}_tests)
+    korin_test_options(${target}_tests)
     _korin_test_pch()
     target_precompile_headers(${target}_tests REUSE_FROM korin_test_pch)
     gtest_discover_tests(${target}_tests

@@ -7,12 +7,13 @@
 
 #include "format/cable.hpp"
 #include "korin_core/instrument.hpp"
+#include "support/floats.hpp"
 
 namespace {
 
 using namespace korin_core;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+using korin_test::kNaN;
 
 TEST(Patch, DefaultsAndSanitizedRanges) {
   const Patch d;

@@ -5,11 +5,13 @@
 #include <cmath>
 #include <limits>
 
+#include "support/floats.hpp"
+
 namespace {
 
 using namespace korin_core;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+using korin_test::kNaN;
 
 ScoreNote note(int pitch, float start, float duration = 1.f) {
   return ScoreNote::make(Pitch{static_cast<std::uint8_t>(pitch)}, start, duration, 100);

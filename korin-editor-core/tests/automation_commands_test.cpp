@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "command_table.hpp"
+#include "support/floats.hpp"
 
 namespace korin_editor_core::testing {
 
@@ -18,8 +19,8 @@ using C = EditCommand;
 
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
+using korin_test::kInf;
+using korin_test::kNaN;
 
 AutomationLane lane(std::vector<AutomationPoint> points) {
   return AutomationLane{std::move(points)};

@@ -4,6 +4,8 @@
 
 #include <limits>
 
+#include "support/floats.hpp"
+
 namespace {
 
 using namespace korin_editor_core::describe;
@@ -16,7 +18,7 @@ using korin_core::Scale;
 using korin_core::ScoreNote;
 using korin_core::Track;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+using korin_test::kNaN;
 
 TEST(Describe, KeyModesAndTheirScales) {
   EXPECT_EQ(shown_name(KeyMode::Major), "major");

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "command_table.hpp"
+#include "support/floats.hpp"
 
 namespace korin_editor_core::testing {
 
@@ -17,7 +18,7 @@ using C = EditCommand;
 
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+using korin_test::kNaN;
 
 // A changing command: a note at the given beat on the active track.
 EditCommand add_at(int beat) {

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "command_table.hpp"
+#include "support/floats.hpp"
 
 namespace korin_editor_core::testing {
 
@@ -16,8 +17,8 @@ using C = EditCommand;
 
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
+using korin_test::kInf;
+using korin_test::kNaN;
 const Scale kCMajor = Scale::major(PitchClass::C);
 
 // Track 0 holding exactly these notes.

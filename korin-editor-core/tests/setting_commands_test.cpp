@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "command_table.hpp"
+#include "support/floats.hpp"
 
 namespace korin_editor_core::testing {
 
@@ -16,7 +17,7 @@ using C = EditCommand;
 
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+using korin_test::kNaN;
 const Scale kDorianC{PitchClass::C, {0, 2, 3, 5, 7, 9, 10}};
 constexpr DelayParams kDelayOn{0.5f, 0.35f, 0.25f};
 constexpr ReverbParams kReverbOn{0.5f, 0.5f, 0.25f};

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "command_table.hpp"
+#include "support/floats.hpp"
 
 namespace korin_editor_core::testing {
 
@@ -14,7 +15,7 @@ using C = EditCommand;
 
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+using korin_test::kNaN;
 
 Setup tracks(std::size_t count) {
   return [=](EditorState& s) { s.score.tracks.resize(count); };

@@ -12,6 +12,7 @@
 #include "korin_genesis/arrange.hpp"
 #include "notes.hpp"
 #include "signals.hpp"
+#include "support/floats.hpp"
 
 namespace {
 
@@ -29,7 +30,7 @@ using korin_core::Scale;
 using korin_core::ScoreNote;
 using korin_genesis::PlanArreglo;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+using korin_test::kNaN;
 
 Semilla audio(std::vector<float> samples, std::uint32_t rate = 16000) {
   return {Semilla::Audio{escucha_test::clip(std::move(samples), rate)}};

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "notes.hpp"
 #include "signals.hpp"
+#include "support/floats.hpp"
 
 namespace {
 
@@ -22,29 +24,14 @@ using korin_core::Score;
 using korin_core::ScoreNote;
 using korin_core::Track;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+using korin_test::kNaN;
 
-ScoreNote note(int pitch, float start, float duration, int velocity = 100) {
-  return ScoreNote::make(Pitch{static_cast<std::uint8_t>(pitch)}, start, duration,
-                         static_cast<std::uint8_t>(velocity));
-}
-
-Track track(std::string name, std::initializer_list<ScoreNote> notes) {
-  Track t{.name = std::move(name)};
-  for (const ScoreNote& n : notes)
-    t.add(n);
-  return t;
-}
-
-Chroma classes(std::initializer_list<int> on) {
-  Chroma c{};
-  for (int pc : on)
-    c[static_cast<std::size_t>(pc)] = 1.f;
-  return c;
-}
+using escucha_test::classes;
+using escucha_test::note;
+using escucha_test::track;
 
 // "0.00:C 4.00:Am …"
-std::string names(const std::vector<AcordeEnTiempo>& chords) {
+std::string timed_names(const std::vector<AcordeEnTiempo>& chords) {
   std::string out;
   for (const AcordeEnTiempo& c : chords) {
     char time[32];
@@ -99,7 +86,7 @@ TEST(AcordesAudio, WholeWindowsOnTheGrid) {
   const std::vector<float> f = triad_clip({{53, 57, 60}});
   x.insert(x.end(), f.begin(), f.begin() + 8000);
   const auto chords = deducir_acordes_audio(escucha_test::clip(x, 8000), 120.f, 4.f);
-  EXPECT_EQ(names(chords), "0.00:C 8.00:G");
+  EXPECT_EQ(timed_names(chords), "0.00:C 8.00:G");
   // A window length ≤ 0 is read as 4 beats.
   EXPECT_EQ(deducir_acordes_audio(escucha_test::clip(x, 8000), 120.f, 0.f), chords);
   // Two-beat windows at 240 BPM: 4000 samples each, timed every 2 beats.
@@ -135,12 +122,12 @@ TEST(AcordesScore, WindowsOverTheNonDrumTracks) {
   s.add_track(muted);
   // Named as drums: its notes would otherwise make every window a D chord.
   s.add_track(track("Drums", {note(62, 0, 12), note(66, 0, 12), note(69, 0, 12)}));
-  EXPECT_EQ(names(deducir_acordes_score(s, 4.f)), "0.00:C 4.00:Am 8.00:F");
+  EXPECT_EQ(timed_names(deducir_acordes_score(s, 4.f)), "0.00:C 4.00:Am 8.00:F");
 
   // Notes ending exactly at 8.0: windows at 0 and 4 only (8 is not below 7.999).
   s.tracks.erase(s.tracks.begin() + 1);
-  EXPECT_EQ(names(deducir_acordes_score(s, 4.f)), "0.00:C 4.00:Am");
-  EXPECT_EQ(names(deducir_acordes_score(s, -1.f)), "0.00:C 4.00:Am");
+  EXPECT_EQ(timed_names(deducir_acordes_score(s, 4.f)), "0.00:C 4.00:Am");
+  EXPECT_EQ(timed_names(deducir_acordes_score(s, -1.f)), "0.00:C 4.00:Am");
 }
 
 TEST(AcordesScore, OverlapWeightedByVelocityWithAFloor) {
@@ -149,9 +136,9 @@ TEST(AcordesScore, OverlapWeightedByVelocityWithAFloor) {
   s.add_track(track(
       "Piano", {note(60, 0, 4, 20), note(67, 0, 4, 20), note(64, 3, 1, 127), note(63, 3, 1, 0)}));
   // C: 4 × 20/127 = 0.63, G: 0.63, E: 1 × 1.0, E flat: 1 × 0.05 (the floor).
-  EXPECT_EQ(names(deducir_acordes_score(s, 4.f)), "0.00:C");
+  EXPECT_EQ(timed_names(deducir_acordes_score(s, 4.f)), "0.00:C");
   s.tracks[0].notes[3].velocity = 127;  // E flat as loud as E: both thirds, and C minor comes later
-  EXPECT_EQ(names(deducir_acordes_score(s, 4.f)), "0.00:C");
+  EXPECT_EQ(timed_names(deducir_acordes_score(s, 4.f)), "0.00:C");
 }
 
 TEST(AcordesScore, EveryTrackPercussionOrNoTrack) {
@@ -252,7 +239,7 @@ TEST(EsPercusion, NameOrShareOfKitNotes) {
 
 TEST(ArmonizarDiatonico, TriadsOfTheScale) {
   const Scale c_major = Scale::major(PitchClass::C);
-  EXPECT_EQ(names(armonizar_diatonico({}, c_major, 4.f, 10.f)), "0.00:C 4.00:C 8.00:C");
+  EXPECT_EQ(timed_names(armonizar_diatonico({}, c_major, 4.f, 10.f)), "0.00:C 4.00:C 8.00:C");
   EXPECT_TRUE(armonizar_diatonico({}, c_major, 4.f, 0.f).empty());
   EXPECT_TRUE(armonizar_diatonico({}, c_major, 4.f, 0.001f).empty());
   EXPECT_TRUE(armonizar_diatonico({}, c_major, 4.f, kNaN).empty());
@@ -263,15 +250,15 @@ TEST(ArmonizarDiatonico, TriadsOfTheScale) {
   const std::vector<ScoreNote> melody = {note(67, 0, 1),  note(71, 1, 1),  note(74, 2, 2),
                                          note(69, 8, 2),  note(72, 10, 1), note(76, 11, 1),
                                          note(62, 12, 1), note(65, 13, 1), note(69, 14, 2)};
-  EXPECT_EQ(names(armonizar_diatonico(melody, c_major, 4.f, 16.f)),
+  EXPECT_EQ(timed_names(armonizar_diatonico(melody, c_major, 4.f, 16.f)),
             "0.00:G 4.00:G 8.00:Am 12.00:Dm");
   // A silent first window takes the tonic triad.
   const std::vector<ScoreNote> late = {note(69, 4, 4), note(72, 4, 4), note(76, 4, 4)};
-  EXPECT_EQ(names(armonizar_diatonico(late, Scale::natural_minor(PitchClass::A), 4.f, 8.f)),
+  EXPECT_EQ(timed_names(armonizar_diatonico(late, Scale::natural_minor(PitchClass::A), 4.f, 8.f)),
             "0.00:Am 4.00:Am");
   // A lone E in C major: E minor (1.5 on its root) beats C and A minor (1 each).
   const std::vector<ScoreNote> lone_e = {note(64, 0, 4)};
-  EXPECT_EQ(names(armonizar_diatonico(lone_e, c_major, 0.f, 4.f)), "0.00:Em");
+  EXPECT_EQ(timed_names(armonizar_diatonico(lone_e, c_major, 0.f, 4.f)), "0.00:Em");
 }
 
 TEST(AcordesATrack, BlockChordsUntilTheNext) {

@@ -9,6 +9,7 @@
 
 #include "korin_genesis/harmony.hpp"
 #include "notes.hpp"
+#include "support/floats.hpp"
 
 namespace {
 
@@ -27,7 +28,7 @@ using korin_core::PitchClass;
 using korin_core::Scale;
 using korin_core::ScoreNote;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+using korin_test::kNaN;
 
 // C major, one quarter note per beat for two bars.
 const korin_core::Track kTwoBars = melody("Melodía", {60, 62, 64, 65, 67, 65, 64, 62});

@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "notes.hpp"
 #include "signals.hpp"
 
 namespace {
@@ -18,7 +19,7 @@ using korin_core::Score;
 using korin_core::ScoreNote;
 using korin_core::Track;
 
-Pieza audio(std::vector<float> x, std::uint32_t rate) {
+Pieza pieza_audio(std::vector<float> x, std::uint32_t rate) {
   return Pieza{Pieza::Audio{clip(std::move(x), rate)}};
 }
 
@@ -59,19 +60,19 @@ TEST(Contexto, DefaultIsInferredTempoSixteenStepsFourBeats) {
 
 TEST(Deducir, SilenceGivesTheDefaults) {
   for (std::uint32_t rate : {44100u, 16000u, 150u}) {
-    const Deduccion d = deducir(audio(std::vector<float>(rate * 3, 0.f), rate));
+    const Deduccion d = deducir(pieza_audio(std::vector<float>(rate * 3, 0.f), rate));
     EXPECT_EQ(d.bpm, 120.f) << rate;
     EXPECT_TRUE(d.acordes.empty()) << rate;
     expect_off_loop(d.ritmo, 16, 120.f);
   }
-  const Deduccion empty = deducir(audio({}, 44100));
+  const Deduccion empty = deducir(pieza_audio({}, 44100));
   EXPECT_EQ(empty.bpm, 120.f);
   EXPECT_TRUE(empty.acordes.empty());
   expect_off_loop(empty.ritmo, 16, 120.f);
 }
 
 TEST(Deducir, AudioInfersTempoAndChords) {
-  const Deduccion d = deducir(audio(progression(), 8000));
+  const Deduccion d = deducir(pieza_audio(progression(), 8000));
   EXPECT_FLOAT_EQ(d.bpm, 120.f);
   ASSERT_EQ(d.acordes.size(), 4u);
   const PitchClass roots[] = {PitchClass::C, PitchClass::F, PitchClass::G, PitchClass::C};
@@ -84,21 +85,22 @@ TEST(Deducir, AudioInfersTempoAndChords) {
 
 TEST(Deducir, ContextTempoIsUsedAsGiven) {
   const std::vector<float> x = progression();
-  const Deduccion given = deducir_con(audio(x, 8000), Contexto{.bpm = 95.5f});
+  const Deduccion given = deducir_con(pieza_audio(x, 8000), Contexto{.bpm = 95.5f});
   EXPECT_EQ(given.bpm, 95.5f);
   EXPECT_EQ(given.ritmo.bpm, 95.5f);
   // Windows of 4 beats at 95.5 BPM: 20104 samples, 3 of them in 8 s.
   EXPECT_EQ(given.acordes.size(), 3u);
 
   for (float bpm : {0.f, -30.f}) {
-    const Deduccion d = deducir_con(audio(x, 8000), Contexto{.bpm = bpm, .pasos = 8});
+    const Deduccion d = deducir_con(pieza_audio(x, 8000), Contexto{.bpm = bpm, .pasos = 8});
     EXPECT_EQ(d.bpm, bpm);
     EXPECT_TRUE(d.acordes.empty());
     expect_off_loop(d.ritmo, 8, 1.f);
   }
 
   // Two-beat windows.
-  EXPECT_EQ(deducir_con(audio(x, 8000), Contexto{.beats_por_acorde = 2.f}).acordes.size(), 8u);
+  EXPECT_EQ(deducir_con(pieza_audio(x, 8000), Contexto{.beats_por_acorde = 2.f}).acordes.size(),
+            8u);
 }
 
 TEST(Deducir, NonFiniteSamplesReadAsZero) {
@@ -109,13 +111,13 @@ TEST(Deducir, NonFiniteSamplesReadAsZero) {
         i % 2 ? std::numeric_limits<float>::quiet_NaN() : -std::numeric_limits<float>::infinity();
     clean[i] = 0.f;
   }
-  const Deduccion d = deducir(audio(dirty, 8000));
-  EXPECT_EQ(d, deducir(audio(clean, 8000)));
+  const Deduccion d = deducir(pieza_audio(dirty, 8000));
+  EXPECT_EQ(d, deducir(pieza_audio(clean, 8000)));
   // Not every window turned into C major, as a NaN chroma would make it.
   ASSERT_EQ(d.acordes.size(), 4u);
   EXPECT_EQ(d.acordes[1].acorde.root, PitchClass::F);
-  const Deduccion given = deducir_con(audio(dirty, 8000), Contexto{.bpm = 120.f});
-  EXPECT_EQ(given, deducir_con(audio(clean, 8000), Contexto{.bpm = 120.f}));
+  const Deduccion given = deducir_con(pieza_audio(dirty, 8000), Contexto{.bpm = 120.f});
+  EXPECT_EQ(given, deducir_con(pieza_audio(clean, 8000), Contexto{.bpm = 120.f}));
 }
 
 TEST(Deducir, LowRatesUseAOneSampleHop) {
@@ -123,12 +125,10 @@ TEST(Deducir, LowRatesUseAOneSampleHop) {
   std::vector<float> x(1020, 0.f);
   for (std::size_t i = 0; i < x.size(); i += 40)
     x[i] = 1.f;
-  EXPECT_FLOAT_EQ(deducir(audio(x, 100)).bpm, 150.f);
+  EXPECT_FLOAT_EQ(deducir(pieza_audio(x, 100)).bpm, 150.f);
 }
 
-ScoreNote note(int pitch, float start, float duration) {
-  return ScoreNote::make(Pitch{static_cast<std::uint8_t>(pitch)}, start, duration, 100);
-}
+using escucha_test::note;
 
 TEST(Deducir, ScoreKeepsItsTempo) {
   Score s;

@@ -8,14 +8,15 @@
 #include <numeric>
 
 #include "signals.hpp"
+#include "support/floats.hpp"
 
 namespace {
 
 using namespace korin_escucha;
 using escucha_test::sine;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
+using korin_test::kInf;
+using korin_test::kNaN;
 
 TEST(Rms, EmptyAndKnownValues) {
   EXPECT_EQ(rms({}), 0.f);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "signals.hpp"
+#include "support/floats.hpp"
 
 namespace {
 
@@ -19,7 +20,7 @@ using korin_core::Score;
 using korin_core::ScoreNote;
 using korin_core::Track;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+using korin_test::kNaN;
 
 using Steps = std::vector<std::size_t>;
 

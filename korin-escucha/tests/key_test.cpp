@@ -5,6 +5,8 @@
 #include <initializer_list>
 #include <vector>
 
+#include "notes.hpp"
+
 namespace {
 
 using namespace korin_escucha;
@@ -13,12 +15,7 @@ using korin_core::ChordQuality;
 using korin_core::PitchClass;
 using korin_core::Scale;
 
-Chroma classes(std::initializer_list<int> on) {
-  Chroma c{};
-  for (int pc : on)
-    c[static_cast<std::size_t>(pc)] = 1.f;
-  return c;
-}
+using escucha_test::classes;
 
 TEST(Correlacion, PearsonOfTwelveBins) {
   const Chroma a = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};

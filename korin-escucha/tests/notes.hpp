@@ -1,4 +1,4 @@
-// Notes, tracks and chord lists for the building operations' tests.
+// Notes, tracks, chromas and chord lists for the listening and building tests.
 #pragma once
 
 #include <initializer_list>
@@ -7,6 +7,7 @@
 
 #include "korin_core/chord.hpp"
 #include "korin_core/score.hpp"
+#include "korin_escucha/dsp.hpp"
 #include "korin_escucha/records.hpp"
 
 namespace escucha_test {
@@ -45,6 +46,14 @@ inline korin_escucha::Semilla acordes(std::vector<korin_escucha::AcordeEnTiempo>
 inline korin_core::Chord chord(korin_core::PitchClass root,
                                korin_core::ChordQuality q = korin_core::ChordQuality::Major) {
   return {root, q};
+}
+
+// A chroma with 1 on the given pitch classes and 0 elsewhere.
+inline korin_escucha::Chroma classes(std::initializer_list<int> on) {
+  korin_escucha::Chroma c{};
+  for (int pc : on)
+    c[static_cast<std::size_t>(pc)] = 1.f;
+  return c;
 }
 
 inline std::string names(const std::vector<korin_core::Chord>& chords) {

@@ -9,6 +9,7 @@
 #include "korin_escucha/chords.hpp"
 #include "korin_genesis/arrange.hpp"
 #include "notes.hpp"
+#include "support/floats.hpp"
 
 namespace {
 
@@ -23,7 +24,7 @@ using korin_core::Track;
 using korin_genesis::Brief;
 using korin_genesis::PlanArreglo;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+using korin_test::kNaN;
 
 Score score_of(std::vector<Track> tracks) {
   Score s;

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "korin_midi/smf.hpp"
+#include "notes.hpp"
 
 namespace {
 
@@ -24,10 +25,7 @@ Score imported(const Bytes& bytes) {
   return s ? *s : Score{};
 }
 
-ScoreNote note(int pitch, float start, float duration, int velocity) {
-  return {Pitch{static_cast<std::uint8_t>(pitch)}, start, duration,
-          static_cast<std::uint8_t>(velocity)};
-}
+using midi_test::note;
 
 // Ticks to beats as the import computes them: ticks × (1 / ticks per beat), in f32. 240 ticks at
 // 480 a beat is therefore one ulp above 0.5.

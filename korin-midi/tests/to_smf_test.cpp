@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "korin_midi/smf.hpp"
+#include "notes.hpp"
 
 namespace {
 
@@ -18,10 +19,7 @@ using namespace korin_midi;
 namespace smf = plat::smf;
 using Bytes = std::vector<std::uint8_t>;
 
-ScoreNote note(int pitch, float start, float duration, int velocity = 100) {
-  return {Pitch{static_cast<std::uint8_t>(pitch)}, start, duration,
-          static_cast<std::uint8_t>(velocity)};
-}
+using midi_test::note;
 
 smf::Smf read_back(const Score& s) {
   auto file = smf::read(to_smf(s));

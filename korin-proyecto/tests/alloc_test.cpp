@@ -1,6 +1,7 @@
 // Forged counts against a counting allocator: this executable replaces the global operator new.
 #include <gtest/gtest.h>
 
+#include "bytes.hpp"
 #include "korin_proyecto/binario.hpp"
 #include "support/counting_new.hpp"
 
@@ -11,12 +12,7 @@ using korin_proyecto::Bytes;
 // 2^40 as a varint.
 const Bytes k2e40 = {0x80, 0x80, 0x80, 0x80, 0x80, 0x20};
 
-Bytes cat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const auto& p : parts)
-    out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
+using proyecto_test::cat;
 
 TEST(ForgedCounts, TheCounterSeesTheDecodersAllocations) {
   // One section named by 40 letters: the name and the list are allocated.

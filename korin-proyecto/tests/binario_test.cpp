@@ -6,6 +6,8 @@
 #include <limits>
 #include <random>
 
+#include "bytes.hpp"
+
 namespace {
 
 using namespace korin_core;
@@ -24,12 +26,7 @@ Bytes enc(const Commit& c) {
   return b ? *b : Bytes{};
 }
 
-Bytes cat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const auto& p : parts)
-    out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
+using proyecto_test::cat;
 
 TEST(Binario, EmptyScoreIsNineBytes) {
   const Bytes b = enc(Score{});

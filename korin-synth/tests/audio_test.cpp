@@ -4,11 +4,13 @@
 
 #include <limits>
 
+#include "support/floats.hpp"
+
 namespace {
 
 using korin_synth::audio::AudioBuffer;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+using korin_test::kNaN;
 
 TEST(AudioBuffer, ConstructorsStoreAtLeastOneChannel) {
   const AudioBuffer mono = AudioBuffer::silence(8000, 3);

@@ -4,6 +4,8 @@
 
 #include <limits>
 
+#include "support/floats.hpp"
+
 namespace {
 
 using korin_core::DelayParams;
@@ -11,7 +13,7 @@ using korin_core::ReverbParams;
 using korin_synth::audio::AudioBuffer;
 using namespace korin_synth::effects;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+using korin_test::kNaN;
 
 AudioBuffer impulse(std::size_t frames, std::uint16_t channels, std::uint32_t rate = 1000) {
   AudioBuffer b = AudioBuffer::silence_with_channels(rate, frames, channels);

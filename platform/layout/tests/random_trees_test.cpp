@@ -75,13 +75,13 @@ std::vector<Spec> random_tree(std::mt19937& rng, std::size_t count) {
   return specs;
 }
 
-struct Built {
+struct BuiltTree {
   Engine engine;
   std::vector<NodeId> ids;
   std::vector<bool> measured;
 };
 
-NodeId build(Built& b, const std::vector<Spec>& specs, std::size_t i) {
+NodeId build(BuiltTree& b, const std::vector<Spec>& specs, std::size_t i) {
   std::vector<NodeId> kids;
   for (std::size_t c : specs[i].children)
     kids.push_back(build(b, specs, c));
@@ -117,7 +117,7 @@ TEST(RandomTrees, CachedLayoutsEqualFreshOnesAndStayFinite) {
     const Size<AvailableSpace> a{AvailableSpace::definite(400), AvailableSpace::definite(300)};
     const Size<AvailableSpace> b{AvailableSpace::definite(170), AvailableSpace::max_content()};
 
-    Built cached;
+    BuiltTree cached;
     cached.ids.resize(specs.size());
     const NodeId root_c = build(cached, specs, 0);
     cached.engine.set_rounding(false);
@@ -133,7 +133,7 @@ TEST(RandomTrees, CachedLayoutsEqualFreshOnesAndStayFinite) {
     ASSERT_TRUE(cached.engine.set_style(cached.ids[victim], changed[victim].style));
     ASSERT_TRUE(cached.engine.compute_layout(root_c, a, m));
 
-    Built fresh;
+    BuiltTree fresh;
     fresh.ids.resize(specs.size());
     const NodeId root_f = build(fresh, changed, 0);
     fresh.engine.set_rounding(false);

@@ -5,13 +5,15 @@
 #include <limits>
 #include <string>
 
+#include "support/floats.hpp"
+
 namespace {
 
 using plat::num::Fixed;
 using plat::num::fixed;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
+using korin_test::kInf;
+using korin_test::kNaN;
 
 TEST(Fixed, RowsAtTiesSignsAndEdges) {
   struct Case {

@@ -5,14 +5,17 @@
 #include <cstdint>
 #include <limits>
 
+#include "support/floats.hpp"
+
 namespace {
 
 using plat::num::mod_floor;
 using plat::num::saturating_cast;
 using plat::num::saturating_round;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+// Widened to double where a case needs one.
+using korin_test::kInf;
+using korin_test::kNaN;
 
 TEST(SaturatingCast, SignedTargets) {
   struct Case {

@@ -8,7 +8,7 @@
 namespace {
 
 using namespace plat::vector;
-using K = PathEl::Kind;
+using PathKind = PathEl::Kind;
 
 constexpr double kPi = std::numbers::pi;
 
@@ -124,13 +124,13 @@ TEST(RoundedRect, PathsCornerByCorner) {
 TEST(Ellipse, FourQuartersThroughTheAxisPointsThenClose) {
   const BezPath p = Ellipse{{12, 12}, {8.5, 6.5}}.to_path();
   ASSERT_EQ(p.size(), 6u);
-  EXPECT_EQ(p[0].kind, K::MoveTo);
+  EXPECT_EQ(p[0].kind, PathKind::MoveTo);
   expect_near(p[0].p[0], {20.5, 12});
   expect_near(p[1].p[2], {12, 18.5});  // clockwise on screen: down first
   expect_near(p[2].p[2], {3.5, 12});
   expect_near(p[3].p[2], {12, 5.5});
   expect_near(p[4].p[2], {20.5, 12});
-  EXPECT_EQ(p[5].kind, K::ClosePath);
+  EXPECT_EQ(p[5].kind, PathKind::ClosePath);
   // The quarter's control points sit at k × radius along the tangents.
   expect_near(p[1].p[0], {20.5, 12 + 6.5 * 0.5522847498307936});
 }
@@ -170,14 +170,14 @@ TEST(Dash, CutsLinesAndCurvesIntoOnPieces) {
   const BezPath square = dash(rect_path({0, 0, 10, 10}), std::vector<double>{5, 5}, 0);
   int moves = 0;
   for (const PathEl& el : square.elements())
-    moves += el.kind == K::MoveTo;
+    moves += el.kind == PathKind::MoveTo;
   EXPECT_EQ(moves, 4);
 
   // A curve's pieces stay on the curve: the quarter circle's dash ends lie at radius 10.
   BezPath arc = Arc{{0, 0}, {10, 10}, 0, kPi / 2, 0}.to_path();
   const BezPath da = dash(arc, std::vector<double>{4, 4}, 0);
   for (const PathEl& el : da.elements()) {
-    if (el.kind == K::CurveTo) {
+    if (el.kind == PathKind::CurveTo) {
       EXPECT_NEAR(std::hypot(el.p[2].x, el.p[2].y), 10.0, 0.01);
     }
   }

@@ -12,8 +12,6 @@ namespace {
 
 using namespace raster_test;
 
-constexpr double kPi = std::numbers::pi;
-
 Gradient two_stops(std::variant<LinearGradient, RadialGradient, SweepGradient> kind, Color a,
                    Color b, Extend extend = Extend::Pad) {
   return Gradient{kind, extend, {{0.f, a}, {1.f, b}}};
@@ -112,8 +110,8 @@ TEST(Raster, SmallScenesAtChosenPixels) {
                 two_stops(LinearGradient{{0, 0}, {101, 0}}, kRed, Color{0, 0, 1, 0}), std::nullopt,
                 rect(0, 0, 101, 10));
          s.fill(FillRule::NonZero, {},
-                two_stops(SweepGradient{{50.5, 50.5}, 0.f, static_cast<float>(kPi)}, kRed,
-                          Color{0, 0, 1, 0}),
+                two_stops(SweepGradient{{50.5, 50.5}, 0.f, static_cast<float>(std::numbers::pi)},
+                          kRed, Color{0, 0, 1, 0}),
                 std::nullopt, rect(0, 20, 101, 101));
        },
        {{"linear middle", 50, 5, {64, 0, 64, 128}},
@@ -139,7 +137,8 @@ TEST(Raster, SmallScenesAtChosenPixels) {
        [](Scene& s) {
          s.fill(
              FillRule::NonZero, {},
-             two_stops(SweepGradient{{50.5, 50.5}, 0.f, static_cast<float>(2 * kPi)}, kRed, kBlue),
+             two_stops(SweepGradient{{50.5, 50.5}, 0.f, static_cast<float>(2 * std::numbers::pi)},
+                       kRed, kBlue),
              std::nullopt, rect(0, 0, 100, 100));
        },
        {{"just below the right axis", 90, 51, {254, 0, 1, 255}},
@@ -149,8 +148,8 @@ TEST(Raster, SmallScenesAtChosenPixels) {
       {"sweep gradient repeating over a half turn",
        [](Scene& s) {
          s.fill(FillRule::NonZero, {},
-                two_stops(SweepGradient{{50.5, 50.5}, 0.f, static_cast<float>(kPi)}, kBlack, kWhite,
-                          Extend::Repeat),
+                two_stops(SweepGradient{{50.5, 50.5}, 0.f, static_cast<float>(std::numbers::pi)},
+                          kBlack, kWhite, Extend::Repeat),
                 std::nullopt, rect(0, 0, 100, 100));
        },
        {{"a quarter turn is the middle", 50, 90, {128, 128, 128, 255}},
