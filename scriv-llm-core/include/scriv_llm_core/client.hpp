@@ -38,7 +38,7 @@ class ChatClient {
 
   // For both: once `stop` is requested no piece is delivered any more and the call returns
   // ChatError::Cancelled, whatever the back end produced; requested before the call, nothing is
-  // sent at all. How promptly a running call notices is the back end's part.
+  // sent at all. How promptly a running call notices is up to the back end.
 
  protected:
   ChatClient() = default;

@@ -41,7 +41,7 @@ class MockChatClient final : public scriv_llm_core::ChatClient {
 
  protected:
   // Never fails: the winning rule's reply, else prefijo + the last user text; stop reason
-  // "mock_end" and four zero counters. Images, limits, temperature and time limit play no part.
+  // "mock_end" and four zero counters. Images, limits, temperature and time limit are ignored.
   scriv_llm_core::ChatResult do_complete(const scriv_llm_core::ChatRequest& request,
                                          std::stop_token stop) const override;
 };
