@@ -10,7 +10,7 @@ using plat::layout::AvailableKind;
 
 namespace {
 
-std::optional<float> width_limit(const TextMeasure& t, Known known, Available available) {
+std::optional<float> width_limit(const TextSpec& t, Known known, Available available) {
   if (t.no_wrap) return std::nullopt;
   // One pixel of slack, so that a width the text was measured at does not break it again.
   if (known.width) return *known.width + 1.f;
@@ -27,8 +27,8 @@ std::optional<float> width_limit(const TextMeasure& t, Known known, Available av
 
 }  // namespace
 
-ContentSize measure_text_node(vistral_text::TypesetterProsa& engine, const TextMeasure& t,
-                              Known known, Available available) {
+ContentSize measure_text_node(vistral_text::TypesetterProsa& engine, const TextSpec& t, Known known,
+                              Available available) {
   const std::optional<float> limit = width_limit(t, known, available);
   const vistral_text::TextStyle style{.size = t.size,
                                       .max_width = limit,
@@ -77,7 +77,7 @@ ContentSize measure_intrinsic(IntrinsicSize size, Known known, Available availab
 
 ContentSize LeafMeasure::operator()(Known known, Available available, NodeId node) {
   if (auto t = mounted_.text_measures.find(node); t != mounted_.text_measures.end())
-    return measure_text_node(engine_, t->second, known, available);
+    return measure_text_node(engine_, *t->second, known, available);
   if (auto i = mounted_.intrinsic.find(node); i != mounted_.intrinsic.end())
     return measure_intrinsic(i->second, known, available);
   return {0.f, 0.f};

@@ -1,8 +1,6 @@
 #include "vistral_compositor/render/montaje.hpp"
 
 #include <fmt/format.h>
-#define XXH_STATIC_LINKING_ONLY
-#include <xxhash.h>
 
 #include <random>
 #include <utility>
@@ -31,39 +29,13 @@ MountedNode MountedNode::clone() const {
   out.radius = radius;
   out.fill = fill;
   out.hover_fill = hover_fill;
-  if (text) out.text = std::make_unique<TextSpec>(*text);
+  out.text = text;
   if (semantics) out.semantics = std::make_unique<SemanticsSpec>(*semantics);
   out.on_click = on_click;
   out.paint_with = paint_with;
   out.underlay = underlay;
   if (rare) out.rare = std::make_unique<ViewRare>(*rare);
   return out;
-}
-
-TextMeasure TextMeasure::of(const TextSpec& s) {
-  return TextMeasure{.max_lines = s.max_lines,
-                     .text = s.text,
-                     .features = s.features,
-                     .variations = s.variations,
-                     .family = s.family,
-                     .spans = s.spans,
-                     .size = s.size,
-                     .line_height = s.line_height,
-                     .weight = s.weight,
-                     .letter_spacing = s.letter_spacing,
-                     .word_spacing = s.word_spacing,
-                     .font_width = s.font_width,
-                     .italic = s.italic,
-                     .ellipsis = s.ellipsis,
-                     .underline = s.underline,
-                     .strikethrough = s.strikethrough,
-                     .no_wrap = s.no_wrap,
-                     .overflow_anywhere = s.overflow_anywhere,
-                     .align = s.align};
-}
-
-std::size_t NodeIdHash::operator()(NodeId id) const {
-  return static_cast<std::size_t>(XXH3_64bits_withSeed(&id, sizeof id, seed));
 }
 
 std::uint64_t random_seed() {
@@ -145,8 +117,7 @@ NodeId mount_recursive(MountTarget& t, ViewCore&& view) {
   node.subtree_end = t.nodes.size();
   if (!has_children) {
     if (intrinsic) t.intrinsic.insert_or_assign(id, *intrinsic);
-    if (node.text && !node.text->runs)
-      t.text_measures.insert_or_assign(id, TextMeasure::of(*node.text));
+    if (node.text && !node.text->runs) t.text_measures.insert_or_assign(id, node.text);
   }
   return id;
 }

@@ -32,7 +32,7 @@ SemanticsSpec& ViewCore::semantica() {
 }
 
 void ViewCore::set_text(std::string t, float size, Color color, TextAlign align) {
-  auto spec = std::make_unique<TextSpec>();
+  auto spec = std::make_shared<TextSpec>();
   spec->text = std::move(t);
   spec->size = size;
   spec->color = color;

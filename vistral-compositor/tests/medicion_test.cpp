@@ -56,11 +56,11 @@ class MeasureTextNode : public ::testing::Test {
  protected:
   vistral_text::TypesetterProsa engine = vistral_test::engine();
 
-  ContentSize measure(const TextMeasure& t, Known known, AvailableSpace width) {
+  ContentSize measure(const TextSpec& t, Known known, AvailableSpace width) {
     return measure_text_node(engine, t, known, Available{width, kMax});
   }
-  static TextMeasure text(std::string s) {
-    TextMeasure t;
+  static TextSpec text(std::string s) {
+    TextSpec t;
     t.text = std::move(s);
     t.size = 16.f;
     return t;
@@ -69,7 +69,7 @@ class MeasureTextNode : public ::testing::Test {
 };
 
 TEST_F(MeasureTextNode, AKnownWidthGetsOnePixelOfSlack) {
-  const TextMeasure t = text("una frase corta");
+  const TextSpec t = text("una frase corta");
   const float natural = measure(t, {}, kMax).width;
   // Half a pixel short of its width: laid out at that width it would wrap, with the slack it
   // stays on one line.
@@ -79,7 +79,7 @@ TEST_F(MeasureTextNode, AKnownWidthGetsOnePixelOfSlack) {
 }
 
 TEST_F(MeasureTextNode, NoWrapIgnoresTheWidthAndCountsTrailingSpace) {
-  TextMeasure t = text("dos palabras   ");
+  TextSpec t = text("dos palabras   ");
   t.no_wrap = true;
   const ContentSize s = measure(t, {50.f, std::nullopt}, definite(50));
   EXPECT_EQ(s.height, line());
@@ -88,7 +88,7 @@ TEST_F(MeasureTextNode, NoWrapIgnoresTheWidthAndCountsTrailingSpace) {
 }
 
 TEST_F(MeasureTextNode, MinContentIsTheWidestWord) {
-  const TextMeasure t = text("anchísima corta");
+  const TextSpec t = text("anchísima corta");
   const ContentSize s = measure(t, {}, kMin);
   EXPECT_EQ(s.width, vistral_text::text_width_with(engine, "anchísima", 16.f));
   EXPECT_EQ(s.height, 2 * line());
@@ -98,7 +98,7 @@ TEST_F(MeasureTextNode, MinContentIsTheWidestWord) {
 }
 
 TEST_F(MeasureTextNode, EmptySpansStillClampNonEmptyOnesDoNot) {
-  TextMeasure t = text("una frase bastante larga para varias líneas");
+  TextSpec t = text("una frase bastante larga para varias líneas");
   t.max_lines = 1;
   t.ellipsis = true;
   t.spans = std::vector<TextSpan>{};

@@ -93,13 +93,14 @@ TEST(Mount, WhichLeavesEnterTheMeasuringMaps) {
   }
 }
 
-TEST(Mount, TextMeasureCopiesTheMeasuringInputs) {
+TEST(Mount, TextMeasureIsTheLeafsSpec) {
   LayoutTree tree = LayoutTree::make();
   V v = V().text_aligned("dos líneas", 13.f, {1, 0, 0, 1}, TextAlign::End).ellipsis(2);
   v.core().text->family = "Inter";
   v.core().text->letter_spacing = 0.5f;
   const Mounted m = mount(tree, std::move(v));
-  const TextMeasure& t = m.text_measures.at(m.root);
+  EXPECT_EQ(m.text_measures.at(m.root), m.nodes[0].text);
+  const TextSpec& t = *m.text_measures.at(m.root);
   EXPECT_EQ(t.text, "dos líneas");
   EXPECT_EQ(t.size, 13.f);
   EXPECT_EQ(t.align, TextAlign::End);
@@ -147,7 +148,6 @@ TEST(Mount, CloneSharesClosuresAndCopiesMessages) {
   EXPECT_TRUE(copy.raro().on_click_at.same_as(m.nodes[0].raro().on_click_at));
   EXPECT_NE(copy.raro().on_right_click.get<Nota>(), m.nodes[0].raro().on_right_click.get<Nota>());
   EXPECT_EQ(*copy.raro().on_right_click.get<Nota>(), nota(3));
-  EXPECT_NE(copy.text.get(), m.nodes[0].text.get());
   EXPECT_EQ(copy.text->text, "t");
 }
 

@@ -30,7 +30,7 @@ namespace lay = plat::layout;
 
 // The untyped node: the attributes nearly every node uses inline, the rest in `rare`.
 struct ViewCore {
-  std::unique_ptr<TextSpec> text;  // makes the node a text leaf
+  std::shared_ptr<TextSpec> text;  // makes the node a text leaf; shared with its mounted node
   Style style;
   std::vector<ViewCore> children;  // in paint and hit order
   MsgBox on_click;
@@ -64,6 +64,9 @@ struct Censo {
   std::size_t rares = 0;
 };
 void censo_rec(const ViewCore& view, Censo& counters);
+
+template <class Msg>
+class Views;
 
 template <class Msg>
 class View {
@@ -103,6 +106,8 @@ class View {
       core_.children.push_back(std::move(k.core_));
     return done();
   }
+  // Siblings gathered with `views` or `Views::push_back`, taken over without moving each one again.
+  View&& children(Views<Msg> kids) && { return set(core_.children, std::move(kids.cores_)); }
   View&& child(View kid) && {
     core_.children.push_back(std::move(kid.core_));
     return done();
@@ -416,10 +421,25 @@ class View {
   ViewCore core_;
 };
 
-// A list of views from its elements (views are moved, never copied).
+// Sibling views, kept as the cores their parent will hold.
+template <class Msg>
+class Views {
+ public:
+  Views() = default;
+  void push_back(View<Msg>&& view) { cores_.push_back(std::move(view).take_core()); }
+  void reserve(std::size_t n) { cores_.reserve(n); }
+  std::size_t size() const { return cores_.size(); }
+  bool empty() const { return cores_.empty(); }
+
+ private:
+  friend class View<Msg>;
+  std::vector<ViewCore> cores_;
+};
+
+// The siblings in order (views are moved, never copied).
 template <class Msg, class... Rest>
-std::vector<View<Msg>> views(View<Msg>&& first, Rest&&... rest) {
-  std::vector<View<Msg>> out;
+Views<Msg> views(View<Msg>&& first, Rest&&... rest) {
+  Views<Msg> out;
   out.reserve(1 + sizeof...(rest));
   out.push_back(std::move(first));
   (out.push_back(std::forward<Rest>(rest)), ...);

@@ -18,7 +18,7 @@ using ContentSize = plat::layout::Size<float>;
 // Lays the text out under the width the engine offers (known width + 1; else the definite
 // available width, 0 under min-content, none under max-content or with no_wrap) and returns its
 // width and height. Only the horizontal components are read.
-ContentSize measure_text_node(vistral_text::TypesetterProsa& engine, const TextMeasure& text,
+ContentSize measure_text_node(vistral_text::TypesetterProsa& engine, const TextSpec& text,
                               Known known, Available available);
 
 // The natural size shrunk to the available width, keeping its aspect ratio.

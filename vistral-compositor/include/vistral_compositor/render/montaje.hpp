@@ -39,7 +39,7 @@ struct MountedNode {
   double radius = 0.0;
   std::optional<Color> fill;
   std::optional<Color> hover_fill;
-  std::unique_ptr<TextSpec> text;
+  std::shared_ptr<const TextSpec> text;  // immutable once mounted, so copies share it
   std::unique_ptr<SemanticsSpec> semantics;
   MsgBox on_click;
   Painter paint_with;
@@ -57,35 +57,23 @@ struct MountedNode {
   MountedNode clone() const;
 };
 
-// The measuring inputs of a text leaf: its `TextSpec` without colour and runs.
-struct TextMeasure {
-  std::optional<std::size_t> max_lines;
-  std::string text;
-  std::string features;
-  std::string variations;
-  std::optional<std::string> family;
-  std::optional<std::vector<TextSpan>> spans;
-  float size = 16.f;
-  float line_height = 1.2f;
-  float weight = 400.f;
-  float letter_spacing = 0.f;
-  float word_spacing = 0.f;
-  float font_width = 100.f;
-  bool italic = false;
-  bool ellipsis = false;
-  bool underline = false;
-  bool strikethrough = false;
-  bool no_wrap = false;
-  bool overflow_anywhere = false;
-  TextAlign align = TextAlign::Center;
+// What measuring reads of a text leaf: its spec, shared with its node (colour and runs are not
+// read), so that mounting copies no text.
+using TextMeasure = std::shared_ptr<const TextSpec>;
 
-  static TextMeasure of(const TextSpec& spec);
-};
-
-// XXH3 of the id under a seed of its own per map.
+// A seeded 64-bit finaliser (MurmurHash3's fmix64): ids are dense integers, and a lookup runs
+// for every leaf the layout engine measures.
 struct NodeIdHash {
   std::uint64_t seed = 0;
-  std::size_t operator()(NodeId id) const;
+  std::size_t operator()(NodeId id) const {
+    std::uint64_t h = id ^ seed;
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ull;
+    h ^= h >> 33;
+    return static_cast<std::size_t>(h);
+  }
 };
 template <class V>
 using NodeMap = std::unordered_map<NodeId, V, NodeIdHash>;
