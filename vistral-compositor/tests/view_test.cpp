@@ -60,6 +60,11 @@ TEST(ViewBuilders, PlainViewHasNoRareRecordAndRareBuildersMakeOneWithDefaults) {
   EXPECT_TRUE(r.filters.empty());
   EXPECT_FALSE(r.double_tap_exclusive);
   EXPECT_FALSE(r.gradient_in_surface);
+
+  V direct;
+  direct.raro().cursor = CursorKind::Help;
+  EXPECT_EQ(direct.core().rare->cursor, CursorKind::Help);
+  EXPECT_EQ(direct.core().rare->image_fit, ImageFit::Default);
 }
 
 TEST(ViewBuilders, ClampsAndRules) {

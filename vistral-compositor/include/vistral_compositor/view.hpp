@@ -83,6 +83,8 @@ class View {
   const ViewCore& core() const { return core_; }
   ViewCore& core() { return core_; }
   ViewCore&& take_core() && { return std::move(core_); }
+  // The rare record for changing, created with its defaults on first use.
+  ViewRare& raro() { return core_.raro(); }
 
   // Text.
   View&& text(std::string text, float size, Color color) && {
