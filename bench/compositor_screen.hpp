@@ -41,6 +41,7 @@ inline V button(std::string label) {
 
 inline V panel(int p) {
   Views<Msg> rows;
+  rows.reserve(10);
   rows.push_back(V().text("Panel " + std::to_string(p), 14, kInk).ellipsis(1));
   for (int r = 0; r < 8; ++r) {
     rows.push_back(V().flex_direction(lay::FlexDirection::Row)
@@ -63,6 +64,7 @@ inline V panel(int p) {
 // About 2,000 nodes at 1200 × 640.
 inline V screen() {
   Views<Msg> side;
+  side.reserve(40);
   for (int i = 0; i < 40; ++i) {
     side.push_back(V().flex_direction(lay::FlexDirection::Row)
                        .on_click(Msg::Fila)
@@ -70,6 +72,7 @@ inline V screen() {
                                        V().text("Proyecto " + std::to_string(i), 12, kInk))));
   }
   Views<Msg> panels;
+  panels.reserve(44);
   for (int p = 0; p < 44; ++p)
     panels.push_back(panel(p));
   return V()

@@ -1,6 +1,5 @@
 #include "vistral_compositor/render/retenido.hpp"
 
-#define XXH_STATIC_LINKING_ONLY
 #include <xxhash.h>
 
 #include <cstring>
@@ -14,43 +13,45 @@ namespace {
 // Signatures never leave the process; any fixed seed serves.
 constexpr XXH64_hash_t kSignatureSeed = 0x6b6f72696e5f7369;
 
-class SignatureHasher {
- public:
-  SignatureHasher() { XXH3_64bits_reset_withSeed(&state_, kSignatureSeed); }
-  template <class T>
-  void add(const T& value) {
-    static_assert(std::is_trivially_copyable_v<T>);
-    XXH3_64bits_update(&state_, &value, sizeof value);
-  }
-  // Floats by their bit patterns, texts with their length so that neighbours cannot run together.
-  void add_text(std::string_view text) {
-    add(text.size());
-    XXH3_64bits_update(&state_, text.data(), text.size());
-  }
-  std::uint64_t digest() const { return XXH3_64bits_digest(&state_); }
+// Each text is hashed on its own, seeded with the hash so far, so neighbours cannot run
+// together; the numbers go in one block, floats by their bit patterns.
+std::uint64_t chain(std::uint64_t h, std::string_view text) {
+  return XXH3_64bits_withSeed(text.data(), text.size(), h);
+}
 
- private:
-  XXH3_state_t state_;
+struct Numbers {
+  std::uint32_t bits[8] = {};
+  std::uint64_t max_lines = 0;
+  std::uint8_t flags[8] = {};
 };
+static_assert(sizeof(Numbers) == 48, "no padding may enter the hash");
 
-void hash_text(SignatureHasher& h, const TextSpec& t) {
-  // Underline and strikethrough leave the size alone.
-  h.add_text(t.text);
-  h.add(t.size);
-  h.add(t.weight);
-  h.add(t.line_height);
-  h.add(t.letter_spacing);
-  h.add(t.word_spacing);
-  h.add(t.font_width);
-  h.add(t.max_lines.has_value());
-  h.add(t.max_lines.value_or(0));
-  h.add(t.family.has_value());
-  h.add_text(t.family.value_or(""));
-  h.add_text(t.features);
-  h.add_text(t.variations);
-  const bool flags[] = {t.italic, t.ellipsis, t.no_wrap, t.overflow_anywhere};
-  h.add(flags);
-  h.add(t.align);
+std::uint64_t hash_measuring_inputs(const TextSpec* text, const IntrinsicSize* intrinsic) {
+  Numbers n;
+  std::uint64_t h = kSignatureSeed;
+  if (text) {
+    // Underline and strikethrough leave the size alone.
+    h = chain(h, text->text);
+    h = chain(h, text->family.value_or(""));
+    h = chain(h, text->features);
+    h = chain(h, text->variations);
+    const float floats[] = {text->size,           text->weight,       text->line_height,
+                            text->letter_spacing, text->word_spacing, text->font_width};
+    std::memcpy(n.bits, floats, sizeof floats);
+    n.max_lines = text->max_lines.value_or(0);
+    n.flags[0] = 1;
+    n.flags[1] = text->max_lines.has_value();
+    n.flags[2] = text->family.has_value();
+    n.flags[3] = static_cast<std::uint8_t>(text->italic | text->ellipsis << 1 | text->no_wrap << 2 |
+                                           text->overflow_anywhere << 3);
+    n.flags[4] = static_cast<std::uint8_t>(text->align);
+  }
+  if (intrinsic) {
+    std::memcpy(&n.bits[6], &intrinsic->w, sizeof(float));
+    std::memcpy(&n.bits[7], &intrinsic->h, sizeof(float));
+    n.flags[5] = 1;
+  }
+  return XXH3_64bits_withSeed(&n, sizeof n, h);
 }
 
 void shrink_if_oversized(std::vector<MountedNode>& nodes) {
@@ -82,13 +83,8 @@ std::optional<std::uint64_t> measure_sig_of(const MountedNode& node, const Mount
   const auto intrinsic = mounted.intrinsic.find(node.layout_node);
   const bool has_intrinsic = intrinsic != mounted.intrinsic.end();
   if (!measured_text && !has_intrinsic) return 0;
-  SignatureHasher h;
-  if (measured_text) hash_text(h, *text);
-  if (has_intrinsic) {
-    h.add(intrinsic->second.w);
-    h.add(intrinsic->second.h);
-  }
-  return h.digest();
+  return hash_measuring_inputs(measured_text ? text : nullptr,
+                               has_intrinsic ? &intrinsic->second : nullptr);
 }
 
 void intercambiar_retenido(RetainedLayout& retained, std::vector<std::size_t>& counts,
