@@ -2,6 +2,7 @@
 
 #include <xxhash.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -32,7 +33,7 @@ std::uint64_t hash_measuring_inputs(const TextSpec* text, const IntrinsicSize* i
   if (text) {
     // Underline and strikethrough leave the size alone.
     h = chain(h, text->text);
-    h = chain(h, text->family.value_or(""));
+    h = chain(h, text->family ? std::string_view(*text->family) : std::string_view());
     h = chain(h, text->features);
     h = chain(h, text->variations);
     const float floats[] = {text->size,           text->weight,       text->line_height,
