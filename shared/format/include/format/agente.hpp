@@ -43,6 +43,7 @@ struct ConcesionAgente {
   Bytes mensaje() const;
 
   std::expected<Bytes, ErrorConcesionAgente> serializar() const;
+  // Unverified: the signature it carries must be checked before anything read here is trusted.
   static std::expected<ConcesionAgente, ErrorConcesionAgente> deserializar(
       std::span<const std::uint8_t> bytes);
 

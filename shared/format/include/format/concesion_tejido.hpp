@@ -72,6 +72,7 @@ struct ConcesionTejido {
   std::expected<Digest, ErrorConcesion> id() const;
   // The body's encoding and the 64 signature bytes, validating nothing.
   std::expected<Bytes, ErrorConcesion> serializar() const;
+  // Unverified: the signature it carries must be checked before anything read here is trusted.
   // Decodes (Codificacion on failure; bytes after the grant ignored), then validates the body.
   static std::expected<ConcesionTejido, ErrorConcesion> deserializar(
       std::span<const std::uint8_t> bytes);

@@ -45,6 +45,7 @@ struct ConcesionCapacidad {
   Firma firma{};
 
   std::expected<Bytes, ErrorConcesionCapacidad> serializar() const;
+  // Unverified: the signature it carries must be checked before anything read here is trusted.
   static std::expected<ConcesionCapacidad, ErrorConcesionCapacidad> deserializar(
       std::span<const std::uint8_t> bytes);
   bool operator==(const ConcesionCapacidad&) const = default;
@@ -74,6 +75,7 @@ struct OverlayRevocacion {
   std::vector<RevocacionFirmada> revocaciones;
 
   std::expected<Bytes, ErrorOverlayRevocacion> serializar() const;
+  // Unverified: the signature it carries must be checked before anything read here is trusted.
   // The version is checked after the whole overlay has decoded.
   static std::expected<OverlayRevocacion, ErrorOverlayRevocacion> deserializar(
       std::span<const std::uint8_t> bytes);
@@ -87,6 +89,7 @@ struct CuadernoFirmado {
   Firma firma{};
 
   std::expected<Bytes, ErrorCuadernoFirmado> serializar() const;
+  // Unverified: the signature it carries must be checked before anything read here is trusted.
   // The first 128 bytes; fewer is an error.
   static std::expected<CuadernoFirmado, ErrorCuadernoFirmado> deserializar(
       std::span<const std::uint8_t> bytes);

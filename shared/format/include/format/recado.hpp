@@ -86,6 +86,7 @@ struct Recado {
   std::expected<Digest, ErrorRecado> id() const;
   // The body's encoding and the 64 signature bytes, validating nothing.
   std::expected<Bytes, ErrorRecado> serializar() const;
+  // Unverified: the signature it carries must be checked before anything read here is trusted.
   // Decodes (Codificacion on failure; bytes after the signature ignored), then validates.
   static std::expected<Recado, ErrorRecado> deserializar(std::span<const std::uint8_t> bytes);
 

@@ -104,6 +104,7 @@ struct SuperBloque {
   std::optional<SelloEpoca> sello;
 
   std::expected<Bytes, ErrorSuperBloque> serializar() const;
+  // Unverified: the signature it carries must be checked before anything read here is trusted.
   static std::expected<SuperBloque, ErrorSuperBloque> deserializar(
       std::span<const std::uint8_t> bytes);
   bool operator==(const SuperBloque&) const = default;
@@ -143,6 +144,7 @@ struct ManifiestoFirmado {
   Firma firma{};
 
   std::expected<Bytes, ErrorManifiestoFirmado> serializar() const;
+  // Unverified: the signature it carries must be checked before anything read here is trusted.
   static std::expected<ManifiestoFirmado, ErrorManifiestoFirmado> deserializar(
       std::span<const std::uint8_t> bytes);
   bool operator==(const ManifiestoFirmado&) const = default;
@@ -159,6 +161,7 @@ struct Canal {
 
   // NombreDemasiadoLargo for a name over 64 bytes, tested before anything else.
   std::expected<Bytes, ErrorCanal> serializar() const;
+  // Unverified: the signature it carries must be checked before anything read here is trusted.
   // After decoding: the version, then the name's length.
   static std::expected<Canal, ErrorCanal> deserializar(std::span<const std::uint8_t> bytes);
   bool operator==(const Canal&) const = default;

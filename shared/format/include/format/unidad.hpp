@@ -32,6 +32,7 @@ struct ConcesionUnidad {
   Bytes mensaje() const;
 
   std::expected<Bytes, ErrorConcesionUnidad> serializar() const;
+  // Unverified: the signature it carries must be checked before anything read here is trusted.
   static std::expected<ConcesionUnidad, ErrorConcesionUnidad> deserializar(
       std::span<const std::uint8_t> bytes);
 
