@@ -65,6 +65,12 @@ std::vector<Example> examples() {
              MensajeAsistente{cable::Propuesta{2, cable::InstalarApp{kE}, "y", 1.f}},
              cat({Bytes{0x01, 0x02, 0x01}, kE, Bytes{0x01, 'y', 0x00, 0x00, 0x80, 0x3F}})),
 
+      record("LanzarApp 300", MensajeAsistente{cable::Propuesta{7, cable::LanzarApp{300}, "", 0.f}},
+             {0x01, 0x07, 0x00, 0xAC, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00}),
+      record("CambiarConfiguracion",
+             MensajeAsistente{cable::Propuesta{0, cable::CambiarConfiguracion{kE}, "", -0.f}},
+             cat({Bytes{0x01, 0x00, 0x02}, kE, Bytes{0x00, 0x00, 0x00, 0x00, 0x80}})),
+
       // Suite records.
       record("Objeto ab", tipos::Objeto{{'a', 'b'}, {}}, {0x02, 'a', 'b', 0x00}),
       record("Configuracion 1 300", tipos::Configuracion{1, 300, {}},

@@ -10,7 +10,7 @@
 //   auto chunks = trocear_puente(1, id, message);      // each chunk: 16-byte header + payload
 //   ArmadorPuente armador;                             // on the receiving side
 //   for (const auto& c : *chunks)
-//     if (auto* done = std::get_if<Completo>(&armador.absorber(c, buffer)))
+//     if (auto r = armador.absorber(c, buffer); auto* done = std::get_if<Completo>(&r))
 //       use(std::span(buffer).first(done->total));
 #pragma once
 
