@@ -37,10 +37,10 @@ inline const format::Clave kK = counting<32>(0x10);
 inline const format::Digest kE = counting<32>(0x40);
 inline const format::Firma kS = counting<64>(0x80);
 
-// The pieces one after another.
-inline Bytes cat(std::initializer_list<std::span<const std::uint8_t>> pieces) {
+// The byte strings one after another.
+inline Bytes cat(std::initializer_list<std::span<const std::uint8_t>> spans) {
   Bytes out;
-  for (auto p : pieces)
+  for (auto p : spans)
     out.insert(out.end(), p.begin(), p.end());
   return out;
 }
