@@ -8,11 +8,22 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 namespace plat::sys {
 
 class Env {
  public:
+  // Raw bytes of a variable, none when it is unset.
+  using Lookup = std::function<std::optional<std::string>(std::string_view name)>;
+
+  // Any lookup function, for tests that compute their answers.
+  template <class F>
+  requires(!std::is_same_v<std::decay_t<F>, Env> &&
+           std::is_invocable_r_v<std::optional<std::string>, F&, std::string_view>) Env(F lookup)
+      : source_(std::move(lookup)) {}
+
   // The process's own environment.
   static Env process();
   // Exactly these variables and no others.
@@ -26,10 +37,7 @@ class Env {
   std::optional<std::string> operator()(std::string_view name) const { return get(name); }
 
  private:
-  using Source = std::function<std::optional<std::string>(std::string_view name)>;
-  explicit Env(Source source) : source_(std::move(source)) {}
-
-  Source source_;  // raw bytes, none when unset
+  Lookup source_;
 };
 
 }  // namespace plat::sys
