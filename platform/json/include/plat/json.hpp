@@ -35,6 +35,7 @@
 //         field("y", &Point::y, 0.f),     // 0.0 when the key is missing (null is still refused)
 //         field("label", &Point::label),  // optional: missing or null is none
 //         field("tags", &Point::tags, or_default).omit_empty(),  // written only when not empty
+//         // made_by(fn): the value when missing is fn(), for texts, lists and maps
 //     };
 //   };
 //

@@ -38,6 +38,17 @@ struct Required {};
 struct OrDefault {};
 inline constexpr OrDefault or_default{};  // the default is the value-initialized M{}
 
+// A default made by a function each time, for values a constexpr table cannot hold (a text, a
+// list or a map under g++ 12): field("lang", &S::lang, made_by(default_lang)).
+template <class M>
+struct MadeBy {
+  M (*make)();
+};
+template <class M>
+constexpr MadeBy<M> made_by(M (*make)()) {
+  return {make};
+}
+
 // Every field is written unless it says otherwise: omit_empty() leaves it out while it is empty
 // (an optional without a value, a list, map or text without elements), so that one table still
 // serves reading and writing.
@@ -62,6 +73,11 @@ constexpr Field<T, M, OrDefault> field(std::string_view name, M T::*member, OrDe
 template <class T, class M>
 constexpr Field<T, M, M> field(std::string_view name, M T::*member,
                                std::type_identity_t<M> when_missing) {
+  return {name, member, when_missing};
+}
+template <class T, class M>
+constexpr Field<T, M, MadeBy<M>> field(std::string_view name, M T::*member,
+                                       MadeBy<M> when_missing) {
   return {name, member, when_missing};
 }
 
@@ -146,6 +162,8 @@ bool settle(T& out, const Field<T, M, Missing, OmitEmpty>& f) {
     out.*f.member = M{};
   } else if constexpr (std::is_same_v<Missing, M>) {
     out.*f.member = f.missing;
+  } else if constexpr (std::is_same_v<Missing, MadeBy<M>>) {
+    out.*f.member = f.missing.make();
   } else if constexpr (is_optional<M>) {
     out.*f.member = std::nullopt;
   } else {
