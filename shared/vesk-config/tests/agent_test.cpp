@@ -20,7 +20,7 @@ AgenteSettings with(void (*edit)(AgenteSettings&)) {
 }
 
 // "[v, v, ...]" with `count` elements that each key of the section accepts in its place.
-std::string positional(std::size_t count) {
+std::string agent_positional(std::size_t count) {
   std::string out = R"(["p")";
   for (std::size_t i = 1; i < count; ++i) {
     out += i <= 10              ? ", true"
@@ -57,7 +57,7 @@ TEST(Agente, Readings) {
       {"a list element of the wrong type", R"({"equipos": ["a", 1]})", std::nullopt,
        "expected a string"},
       {"section as text", R"("root")", std::nullopt, "expected struct AgenteSettings"},
-      {"all 24 positional", positional(24), with([](AgenteSettings& a) {
+      {"all 24 positional", agent_positional(24), with([](AgenteSettings& a) {
          a.perfil = "p";
          for (auto* c : {&a.turno, &a.observe, &a.compositor, &a.control_plane, &a.deploy,
                          &a.unit_restart, &a.identity_bus, &a.network, &a.document_write, &a.root})
@@ -68,7 +68,7 @@ TEST(Agente, Readings) {
          a.escritorios = {3};
          a.unidades = a.deploy_origenes = a.deploy_destinos = a.equipos = a.documentos = {"d"};
        })},
-      {"25 positional", positional(25), std::nullopt, "trailing characters"},
+      {"25 positional", agent_positional(25), std::nullopt, "trailing characters"},
       {"repeated capability",
        R"({"root": true, "root": false})",
        with([](AgenteSettings& a) { a.root = false; }),

@@ -5,8 +5,9 @@
 // keep.
 //
 //   auto entrada = vesk_config::from_text<EntradaConfig>(R"({"rueda_raton": "natural"})");
-//   plat::json::Value v = vesk_config::to_value(*entrada);  // {"rueda_raton": ...,
-//   "rueda_touchpad": ...}
+//   plat::json::Value v = vesk_config::to_value(*entrada);  // keys sorted
+//
+// Call them qualified: given a Value, argument lookup also finds plat::json's own from_value.
 #pragma once
 
 #include <expected>
