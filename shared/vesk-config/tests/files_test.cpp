@@ -207,9 +207,6 @@ TEST_F(LayerFiles, ContextSavesWhatDiffersFromTheLayersBelowSecretsIncluded) {
 // Entries whose keys a file lists in another order are the same entries: a context save of the
 // loaded record has nothing to add.
 TEST_F(LayerFiles, KeyOrderInAFileDoesNotMakeADifference) {
-  put("config.json",
-      R"({"ias": [{"nombre": "x", "model": "m", "backend": "ollama", "alcance": "", "api_key": "",
-                   "endpoint": ""}], "ai": {"principal_nombre": "P"}})");
   put("config.json", R"({"ai": {"ias": [{"nombre": "x", "model": "m", "backend": "ollama",
                         "endpoint": "", "api_key": "", "alcance": ""}]}})");
   const VeskConfig c = load();
@@ -232,7 +229,6 @@ TEST_F(LayerFiles, DeCasaReadsOneHomesConfigAlone) {
   fs::create_directories(file.parent_path());
   std::ofstream(file) << R"({"lang": "en-US"})";
   fs::create_directories(home / ".config" / "vesk" / "credenciales.json");  // never read
-  VeskConfig want = VeskConfig::load_layer(ConfigLayer::User, platform_).value_or(VeskConfig{});
   EXPECT_EQ(VeskConfig::de_casa(home).lang, "en-US");
   EXPECT_EQ(VeskConfig::de_casa(home).wallpaper_kind, "");  // read alone: missing keys
   std::ofstream(file) << R"({"lang": 1})";
