@@ -3,13 +3,20 @@
 #include <utility>
 
 #include "plat/sys/dirs.hpp"
+#include "shared_state.hpp"
 
 namespace vesk_config {
 
+std::shared_ptr<SharedState> new_shared_state() {
+  return std::make_shared<SharedState>();
+}
+
 Platform platform_from_env(plat::sys::EnvLookup env) {
   Platform p;
-  p.config_dir = [env = std::move(env)] {
-    return plat::sys::user_dir(plat::sys::UserDir::Config, "vesk", env);
+  p.config_dir = [env] { return plat::sys::user_dir(plat::sys::UserDir::Config, "vesk", env); };
+  p.state_dir = [env] {
+    auto dir = plat::sys::user_dir(plat::sys::UserDir::State, "vesk", env);
+    return dir ? dir : plat::sys::user_dir(plat::sys::UserDir::Data, "vesk", env);
   };
   return p;
 }

@@ -25,6 +25,8 @@ class ConfigDirTest : public testing::Test {
     dir_ = root_ / "vesk";  // not created: saving and watching must create it
     old_umask_ = umask(022);
     platform_.config_dir = [dir = dir_] { return std::optional(dir); };
+    platform_.state_dir = [dir = root_ / "state" / "vesk"] { return std::optional(dir); };
+    platform_.power_supply_root = root_ / "power";  // missing: on mains
   }
   void TearDown() override {
     umask(old_umask_);

@@ -33,7 +33,7 @@ struct ConfigError {
   std::string detail;    // the failure's text, naming the file where there is one
 
   static ConfigError no_config_dir() { return {Kind::NoConfigDir, {}, {}}; }
-  static ConfigError io(std::error_code code, const std::filesystem::path& path);
+  static ConfigError io(std::error_code code, const std::filesystem::path& path = {});
   static ConfigError json(std::string detail) { return {Kind::Json, {}, std::move(detail)}; }
   static ConfigError watcher(std::error_code code, std::string detail);
 };
