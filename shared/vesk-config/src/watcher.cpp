@@ -192,11 +192,10 @@ std::expected<ConfigWatcher, ConfigError> ConfigWatcher::spawn(Callback callback
     state->notifiers.push_back(std::move(*second));
   }
   try {
-    state->thread =
-        std::thread([channel = state->channel, callback = std::move(callback), platform]() {
-          ::pthread_setname_np(::pthread_self(), "vesk-config-deb");
-          debounce_loop(channel, callback, platform);
-        });
+    state->thread = std::thread([channel = state->channel, callback = std::move(callback),
+                                 platform] { debounce_loop(channel, callback, platform); });
+    // Named from here, so the name is there when spawn returns.
+    ::pthread_setname_np(state->thread.native_handle(), "vesk-config-deb");
   } catch (const std::system_error& e) {
     // A watcher that never calls back would pass for a working one.
     return std::unexpected(ConfigError::io(e.code()));

@@ -173,6 +173,19 @@ TEST_F(Watcher, ADropFromInsideTheCallbackDoesNotWaitForItself) {
   EXPECT_TRUE(done.wait_for(lock, 2s, [&] { return dropped; }));
 }
 
+TEST_F(Watcher, TheThreadCarriesItsName) {
+  put("config.json", kNoDrift);
+  Calls calls;
+  ConfigWatcher w = spawn(calls);
+  std::vector<std::string> names;
+  for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+    std::string name;
+    std::getline(std::ifstream(task.path() / "comm"), name);
+    names.push_back(name);
+  }
+  EXPECT_EQ(std::count(names.begin(), names.end(), "vesk-config-deb"), 1);
+}
+
 TEST_F(Watcher, ThePollerNoticesARename) {
   put("config.json", kNoDrift);
   platform_.watch = {.poll_interval = 20ms, .force_poll = true};
