@@ -1,4 +1,4 @@
-// The wall clock as a value handed to the code that reads it, so tests can fix the time.
+// The wall and monotonic clocks as values that tests replace.
 #pragma once
 
 #include <chrono>
@@ -6,12 +6,11 @@
 
 namespace plat::sys {
 
-// The time of day; the user or the network may set it back.
 using WallClock = std::function<std::chrono::system_clock::time_point()>;
+using MonotonicClock = std::function<std::chrono::steady_clock::time_point()>;
 
-// The system's clock.
-inline WallClock system_wall_clock() {
-  return [] { return std::chrono::system_clock::now(); };
-}
+// The machine's own.
+WallClock system_wall_clock();
+MonotonicClock system_monotonic_clock();
 
 }  // namespace plat::sys
