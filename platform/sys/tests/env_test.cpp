@@ -30,6 +30,11 @@ TEST(Env, ATableGivesItsTextAndCountsBytesThatAreNotUtf8AsUnset) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(env.get(c.name), c.want) << c.name;
+
+  // Paths are taken as the bytes they are.
+  EXPECT_EQ(env.raw("LATIN1"), "a\xF1o");
+  EXPECT_EQ(env.raw("HOME"), "/home/ana");
+  EXPECT_EQ(env.raw("UNSET"), std::nullopt);
 }
 
 TEST(Env, TheProcessEnvironmentIsWhatGetenvSees) {
