@@ -105,6 +105,24 @@ std::string_view trim_white_space(std::string_view text) {
   return text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
 }
 
+std::vector<std::string_view> split_white_space(std::string_view text) {
+  std::vector<std::string_view> words;
+  std::int64_t start = -1;  // where the current word began, -1 between words
+  for (std::int64_t i = 0; i < static_cast<std::int64_t>(text.size());) {
+    const std::int64_t at = i;
+    const bool space = is_white_space(static_cast<char32_t>(next_code_point(text, i)));
+    if (space && start >= 0) {
+      words.push_back(
+          text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(at - start)));
+      start = -1;
+    } else if (!space && start < 0) {
+      start = at;
+    }
+  }
+  if (start >= 0) words.push_back(text.substr(static_cast<std::size_t>(start)));
+  return words;
+}
+
 std::u32string to_utf32(std::string_view text) {
   std::u32string out;
   out.reserve(text.size());

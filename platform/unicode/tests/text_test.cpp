@@ -87,6 +87,23 @@ TEST(Trim, RemovesWhiteSpaceAtBothEndsOnly) {
     EXPECT_EQ(trim_white_space(c.in), c.out) << c.in;
 }
 
+TEST(Split, WordsBetweenRunsOfWhiteSpace) {
+  struct Case {
+    std::string in;
+    std::vector<std::string_view> words;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {" \t ", {}},
+      {"env LANG=C  visor %U", {"env", "LANG=C", "visor", "%U"}},
+      {"  'mi visor'\u3000x\u00A0", {"'mi", "visor'", "x"}},  // quotes are ordinary characters
+      {"a\u200Bb c", {"a\u200Bb", "c"}},
+      {"\xFF\xFE z", {"\xFF\xFE", "z"}},  // ill-formed bytes stay, as they were
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(split_white_space(c.in), c.words) << c.in;
+}
+
 TEST(CodePoints, RoundTripAndReplacement) {
   const std::string text = "sol# ñ \xF0\x9F\x8E\xB5";
   const std::u32string cps = to_utf32(text);

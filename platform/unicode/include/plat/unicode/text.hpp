@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plat::unicode {
 
@@ -20,6 +21,9 @@ bool is_white_space(char32_t c);
 
 // The text without its leading and trailing White_Space characters.
 std::string_view trim_white_space(std::string_view text);
+
+// The pieces of the text between runs of White_Space characters, none empty.
+std::vector<std::string_view> split_white_space(std::string_view text);
 
 // The scalar values of the text, in order.
 std::u32string to_utf32(std::string_view text);
