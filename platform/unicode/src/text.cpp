@@ -84,6 +84,9 @@ bool is_alphanumeric(char32_t c) {
 }
 
 bool is_white_space(char32_t c) {
+  // ASCII answered here: line-by-line readers ask for every character. U+001C..U+001F are not
+  // White_Space.
+  if (c < 0x80) return c == U' ' || (c >= U'\t' && c <= U'\r');
   return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE);
 }
 

@@ -64,7 +64,8 @@ TEST(CharacterClasses, WhiteSpaceProperty) {
                      U'\u2003', U'\u2028', U'\u2029', U'\u202F', U'\u3000'})
     EXPECT_TRUE(is_white_space(c)) << static_cast<unsigned>(c);
   // Zero-width space and the byte-order mark are not White_Space.
-  for (char32_t c : {U'a', U'\u200B', U'\uFEFF', U'_', U'\0'})
+  for (char32_t c :
+       {U'a', U'\u200B', U'\uFEFF', U'_', U'\0', U'\x08', U'\x0E', U'\x1C', U'\x1F', U'\x7F'})
     EXPECT_FALSE(is_white_space(c)) << static_cast<unsigned>(c);
 }
 
