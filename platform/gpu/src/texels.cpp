@@ -40,13 +40,6 @@ std::uint32_t clamp_index(std::int64_t i, std::uint32_t size) {
   return static_cast<std::uint32_t>(i);
 }
 
-std::uint32_t nearest_index(float coord, std::uint32_t size) {
-  const float s = std::floor(coord * static_cast<float>(size));
-  const float hi = static_cast<float>(size) - 1.f;
-  const float c = s > 0.f ? (s < hi ? s : hi) : 0.f;  // NaN to 0
-  return static_cast<std::uint32_t>(c);
-}
-
 Rgba mix(const Rgba& a, const Rgba& b, float t) {
   const float u = 1.f - t;
   return {a.r * u + b.r * t, a.g * u + b.g * t, a.b * u + b.b * t, a.a * u + b.a * t};

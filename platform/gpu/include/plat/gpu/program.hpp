@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -74,6 +75,15 @@ inline constexpr std::array<float, 256> kUnorm8Table = make_unorm8_table();
 // The value of an 8-bit unorm channel, byte / 255, from a table.
 inline float unorm8(std::uint8_t byte) {
   return detail::kUnorm8Table[byte];
+}
+
+// The texel nearest sampling takes along an axis of `size` texels: floor(coord × size), clamped
+// to the edge (NaN to 0).
+inline std::uint32_t nearest_index(float coord, std::uint32_t size) {
+  const float s = std::floor(coord * static_cast<float>(size));
+  const float hi = static_cast<float>(size) - 1.f;
+  const float c = s > 0.f ? (s < hi ? s : hi) : 0.f;
+  return static_cast<std::uint32_t>(c);
 }
 
 // textureSample with clamp-to-edge: nearest takes the texel under (u, v); linear weighs the four
