@@ -1,6 +1,8 @@
 // hal-probe: opens a window, builds the GPU stack and its window surface as korin does, writes
 // four quadrants of distinct colours into the frame (red, green / blue, yellow, top row first),
-// presents, and exits. A red-blue swap or an upside-down copy shows at a glance.
+// lays a small scene from the renderer over the middle with the overlay pass, blurs the left
+// half of its card, presents, and exits. A red-blue swap or an upside-down copy shows at a
+// glance; the corners keep the plain quadrant colours.
 //
 //   hal-probe [--hold-ms N]   keep the window up N ms, presenting again now and then (for a
 //                             screenshot under Xvfb)
@@ -15,9 +17,13 @@
 #include <thread>
 #include <vector>
 
+#include "plat/vector/geometry.hpp"
 #include "plat/window/sdl.hpp"
 #include "vistral_hal/aviso.hpp"
+#include "vistral_hal/blur.hpp"
+#include "vistral_hal/overlay.hpp"
 #include "vistral_hal/surface.hpp"
+#include "vistral_raster/renderer.hpp"
 
 namespace {
 
@@ -40,13 +46,56 @@ void pintar_cuadrantes(const Hal& hal, const Frame& frame) {
                           {0, frame.width * 4, frame.height}, {frame.width, frame.height});
 }
 
-bool presentar(WindowSurface& surface, const Hal& hal) {
+namespace vec = plat::vector;
+
+constexpr std::uint32_t kEscenaW = 320, kEscenaH = 200;
+
+// Stripes under a light card with a red disc and a dark frame.
+vec::Scene escena() {
+  vec::Scene s;
+  for (int i = 0; i < 16; ++i) {
+    const float t = static_cast<float>(i) / 15.f;
+    s.fill(vec::FillRule::NonZero, {}, vec::Color{t, 0.3f, 1.f - t, 1.f}, std::nullopt,
+           vec::rect_path({20.0 * i, 0, 20.0 * i + 12, kEscenaH}));
+  }
+  s.fill(vec::FillRule::NonZero, {}, vec::Color{0.95f, 0.93f, 0.88f, 0.9f}, std::nullopt,
+         vec::RoundedRect::make({60, 40, 260, 160}, 16).to_path());
+  s.fill(vec::FillRule::NonZero, {}, vec::Color{0.8f, 0.1f, 0.1f, 1.f}, std::nullopt,
+         vec::Ellipse{{115, 100}, {30, 30}}.to_path());
+  s.stroke({.width = 5}, {}, vec::Color{0.1f, 0.1f, 0.4f, 1.f}, std::nullopt,
+           vec::rect_path({165, 70, 235, 130}));
+  return s;
+}
+
+struct Pases {
+  vistral_raster::Renderer renderer;
+  OverlayCompositor overlay;
+  BlurCompositor blur;
+  plat::gpu::Texture escena;
+};
+
+bool presentar(WindowSurface& surface, const Hal& hal, Pases& p) {
   auto frame = surface.acquire();
   if (!frame) {
     aviso::escribir("hal-probe: acquire: " + to_string(frame.error()));
     return false;
   }
   pintar_cuadrantes(hal, *frame);
+  if (auto r = p.renderer.render_to_view(hal, escena(), p.escena.create_view(), kEscenaW, kEscenaH,
+                                         {0, 0, 0, 0});
+      !r) {
+    aviso::escribir("hal-probe: render: " + vistral_raster::to_string(r.error()));
+  }
+  // The scene goes over the middle; then the left half of its card is blurred in the frame.
+  const float x = static_cast<float>(frame->width - kEscenaW) / 2.f;
+  const float y = static_cast<float>(frame->height - kEscenaH) / 2.f;
+  auto encoder = hal.device.create_command_encoder("hal-probe");
+  p.overlay.composite_rect(hal.device, hal.queue, encoder, frame->intermediate_view,
+                           p.escena.create_view(), {x, y, kEscenaW, kEscenaH}, frame->width,
+                           frame->height);
+  p.blur.blur(hal.device, hal.queue, encoder, frame->intermediate_view, frame->width, frame->height,
+              {x + 60, y + 40, 100, 120}, 4.f);
+  hal.queue.submit(encoder.finish());
   surface.present(std::move(*frame), hal);
   return true;
 }
@@ -86,7 +135,18 @@ int main(int argc, char** argv) {
     aviso::escribir("hal-probe: surface: " + to_string(surface.error()));
     return 1;
   }
-  if (!presentar(*surface, *hal)) return 1;
+  auto renderer = vistral_raster::Renderer::make(*hal);
+  if (!renderer) {
+    aviso::escribir("hal-probe: renderer: " + vistral_raster::to_string(renderer.error()));
+    return 1;
+  }
+  using plat::gpu::TextureUsage;
+  Pases pases{
+      std::move(*renderer), OverlayCompositor::make(hal->device), BlurCompositor::make(hal->device),
+      hal->device.create_texture({.label = "hal-probe-escena",
+                                  .size = {kEscenaW, kEscenaH},
+                                  .usage = TextureUsage::TextureBinding | TextureUsage::CopyDst})};
+  if (!presentar(*surface, *hal, pases)) return 1;
   std::printf("hal-probe: %ux%u presentado con %s · %s (%s)\n", surface->config().width,
               surface->config().height, std::string(name(hal->adapter.info().backend)).c_str(),
               hal->adapter.info().name.c_str(),
@@ -96,7 +156,7 @@ int main(int argc, char** argv) {
     SDL_PumpEvents();
     const auto size = (*window)->pixel_size();
     surface->resize(size.width, size.height);
-    presentar(*surface, *hal);
+    presentar(*surface, *hal, pases);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   return 0;

@@ -1,5 +1,6 @@
 // hal-probe under SDL's dummy driver, which saves every presented frame as a BMP in the working
-// directory: the four quadrants must arrive with their colours and rows where they belong.
+// directory: the four quadrants must arrive with their colours and rows where they belong, and
+// the renderer's scene over the middle.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -56,6 +57,10 @@ TEST(HalProbe, PresentsFourQuadrantsTheRightWayRound) {
     const auto* p = static_cast<const Uint8*>(rgba->pixels) + q.y * rgba->pitch + q.x * 4;
     EXPECT_EQ((std::array<Uint8, 3>{p[0], p[1], p[2]}), q.rgb) << q.where;
   }
+  // The renderer's scene lies over the middle, where the quadrants meet.
+  const auto* centre = static_cast<const Uint8*>(rgba->pixels) + 200 * rgba->pitch + 320 * 4;
+  for (const Quadrant& q : quadrants)
+    EXPECT_NE((std::array<Uint8, 3>{centre[0], centre[1], centre[2]}), q.rgb) << "centre";
   SDL_FreeSurface(rgba);
   fs::remove_all(dir);
 }
