@@ -11,6 +11,7 @@
 #include <span>
 #include <vector>
 
+#include "plat/gpu/f4.hpp"
 #include "plat/num.hpp"
 #include "triangulo.hpp"
 
@@ -29,6 +30,7 @@ class BlurStage final : public FragmentStage {
     for (int i = -r_; i <= r_; ++i) {
       const float w = std::exp(-static_cast<float>(i * i) / two_sigma_sq);
       weights_.push_back(w);
+      wide_weights_.push_back(F4{w, w, w, w});
       wsum_ = wsum_ + w;
     }
     const Extent size = source.size();
@@ -41,70 +43,86 @@ class BlurStage final : public FragmentStage {
 
   void shade(const FragmentRun& run, std::span<Rgba> out) override {
     if (!aligned_) return shade_sampled(run, out);
-    acc_.assign(static_cast<std::size_t>(run.count) * 4, 0.f);
+    // taps_[t][k]: tap t of the run's pixel k.
+    taps_.resize(weights_.size());
     if (horizontal_) {
-      accumulate_row(run);
+      const F4* row = padded_row(run);
+      for (std::size_t t = 0; t < taps_.size(); ++t)
+        taps_[t] = row + t;
     } else {
-      accumulate_column(run);
+      const auto last = static_cast<std::int64_t>(source_.size().height) - 1;
+      for (std::size_t t = 0; t < taps_.size(); ++t) {
+        const auto y = std::clamp<std::int64_t>(
+            std::int64_t{run.y} - r_ + static_cast<std::int64_t>(t), 0, last);
+        taps_[t] = row_floats(static_cast<std::uint32_t>(y), run.x, run.count);
+      }
     }
-    for (std::uint32_t k = 0; k < run.count; ++k) {
-      const float* a = &acc_[static_cast<std::size_t>(k) * 4];
-      out[k] = {a[0] / wsum_, a[1] / wsum_, a[2] / wsum_, a[3] / wsum_};
+    // Eight pixels at a time, each summing its taps in order: eight independent additions in
+    // flight instead of one chain.
+    const std::size_t n = taps_.size();
+    std::uint32_t k = 0;
+    for (; k + 8 <= run.count; k += 8) {
+      F4 s0{}, s1{}, s2{}, s3{}, s4{}, s5{}, s6{}, s7{};
+      for (std::size_t t = 0; t < n; ++t) {
+        const F4 w = wide_weights_[t];
+        const F4* tap = taps_[t] + k;
+        s0 = s0 + w * tap[0];
+        s1 = s1 + w * tap[1];
+        s2 = s2 + w * tap[2];
+        s3 = s3 + w * tap[3];
+        s4 = s4 + w * tap[4];
+        s5 = s5 + w * tap[5];
+        s6 = s6 + w * tap[6];
+        s7 = s7 + w * tap[7];
+      }
+      const F4 sums[8] = {s0, s1, s2, s3, s4, s5, s6, s7};
+      for (std::uint32_t j = 0; j < 8; ++j)
+        out[k + j] = to_rgba(sums[j] / wsum_);
+    }
+    for (; k < run.count; ++k) {
+      F4 sum{0.f, 0.f, 0.f, 0.f};
+      for (std::size_t t = 0; t < n; ++t)
+        sum = sum + wide_weights_[t] * taps_[t][k];
+      out[k] = to_rgba(sum / wsum_);
     }
   }
 
  private:
-  // Taps along the row: texels x − r .. x + count − 1 + r, the edge repeated beyond it.
-  void accumulate_row(const FragmentRun& run) {
+  // Texels x − r .. x + count − 1 + r of the run's row, the edge repeated beyond the texture.
+  const F4* padded_row(const FragmentRun& run) {
     const std::size_t n = run.count + 2 * static_cast<std::size_t>(r_);
-    padded_.resize(n * 4);
+    padded_.resize(n);
     const auto last = static_cast<std::int64_t>(source_.size().width) - 1;
     for (std::size_t j = 0; j < n; ++j) {
-      const std::int64_t x = std::clamp<std::int64_t>(
+      const auto x = std::clamp<std::int64_t>(
           std::int64_t{run.x} - r_ + static_cast<std::int64_t>(j), 0, last);
-      const Rgba t = texel_de(source_, static_cast<std::uint32_t>(x), run.y);
-      std::memcpy(&padded_[j * 4], &t, sizeof t);
+      padded_[j] = texel4(static_cast<std::uint32_t>(x), run.y);
     }
-    for (std::size_t t = 0; t < weights_.size(); ++t)
-      add_weighted(weights_[t], &padded_[t * 4]);
+    return padded_.data();
   }
 
-  // Taps down the column: rows y − r .. y + r, the edge row repeated beyond them.
-  void accumulate_column(const FragmentRun& run) {
-    const auto last = static_cast<std::int64_t>(source_.size().height) - 1;
-    for (std::size_t t = 0; t < weights_.size(); ++t) {
-      const std::int64_t y = std::clamp<std::int64_t>(
-          std::int64_t{run.y} - r_ + static_cast<std::int64_t>(t), 0, last);
-      add_weighted(weights_[t], row_floats(static_cast<std::uint32_t>(y), run.x, run.count));
+  // Texels x .. x + count − 1 of row y as floats. The vertical pass walks down the rows, and a
+  // row's taps are 2r + 1 consecutive rows, so a ring of that many rows converts each row once;
+  // every run of a blur spans the same columns (its scissor), another span starts afresh.
+  const F4* row_floats(std::uint32_t y, std::uint32_t x, std::uint32_t count) {
+    const std::size_t slots = weights_.size();
+    if (x != ring_x_ || count != ring_count_ || !ring_) {
+      ring_x_ = x;
+      ring_count_ = count;
+      ring_ = std::make_unique_for_overwrite<F4[]>(slots * count);
+      ring_rows_.assign(slots, kNoRow);
     }
-  }
-
-  void add_weighted(float w, const float* taps) {
-    float* a = acc_.data();
-    const std::size_t n = acc_.size();
-    for (std::size_t j = 0; j < n; ++j)
-      a[j] += w * taps[j];
-  }
-
-  // Texels x .. x + count − 1 of row y as floats, converted once per draw. Every run of a blur
-  // spans the same columns (its scissor); another span starts the cache afresh.
-  const float* row_floats(std::uint32_t y, std::uint32_t x, std::uint32_t count) {
-    if (x != cached_x_ || count != cached_count_) {
-      cached_x_ = x;
-      cached_count_ = count;
-      cached_rows_.assign(source_.size().height, false);
-      rows_.assign(static_cast<std::size_t>(source_.size().height) * count * 4, 0.f);
-    }
-    float* row = &rows_[static_cast<std::size_t>(y) * count * 4];
-    if (!cached_rows_[y]) {
-      for (std::uint32_t k = 0; k < count; ++k) {
-        const Rgba t = texel_de(source_, x + k, y);
-        std::memcpy(row + static_cast<std::size_t>(k) * 4, &t, sizeof t);
-      }
-      cached_rows_[y] = true;
+    const std::size_t slot = y % slots;
+    F4* row = &ring_[slot * count];
+    if (ring_rows_[slot] != y) {
+      for (std::uint32_t k = 0; k < count; ++k)
+        row[k] = texel4(x + k, y);
+      ring_rows_[slot] = y;
     }
     return row;
   }
+
+  F4 texel4(std::uint32_t x, std::uint32_t y) const { return texel_de(source_, x, y); }
 
   // The shader as written, one sample per tap.
   void shade_sampled(const FragmentRun& run, std::span<Rgba> out) const {
@@ -112,14 +130,13 @@ class BlurStage final : public FragmentStage {
     for (std::uint32_t k = 0; k < run.count; ++k) {
       const float u = run.start[0] + run.step[0] * static_cast<float>(k);
       const float v = run.start[1] + run.step[1] * static_cast<float>(k);
-      Rgba sum;
+      F4 sum{0.f, 0.f, 0.f, 0.f};
       for (int i = -r_; i <= r_; ++i) {
-        const float w = weights_[static_cast<std::size_t>(i + r_)];
         const auto fi = static_cast<float>(i);
-        const Rgba s = sample(source_, sampler_, u + sx * fi, v + sy * fi);
-        sum = {sum.r + w * s.r, sum.g + w * s.g, sum.b + w * s.b, sum.a + w * s.a};
+        sum = sum + weights_[static_cast<std::size_t>(i + r_)] *
+                        to_f4(sample(source_, sampler_, u + sx * fi, v + sy * fi));
       }
-      out[k] = {sum.r / wsum_, sum.g / wsum_, sum.b / wsum_, sum.a / wsum_};
+      out[k] = to_rgba(sum / wsum_);
     }
   }
 
@@ -128,11 +145,15 @@ class BlurStage final : public FragmentStage {
   BlurParams p_;
   int r_ = 0;
   std::vector<float> weights_;
+  std::vector<F4> wide_weights_;
   float wsum_ = 0.f;
   bool horizontal_ = false, vertical_ = false, aligned_ = false;
-  std::vector<float> acc_, padded_, rows_;
-  std::vector<bool> cached_rows_;
-  std::uint32_t cached_x_ = 0, cached_count_ = 0;
+  static constexpr std::uint32_t kNoRow = 0xffffffffu;
+  std::vector<const F4*> taps_;
+  std::vector<F4> padded_;
+  std::unique_ptr<F4[]> ring_;
+  std::vector<std::uint32_t> ring_rows_;
+  std::uint32_t ring_x_ = 0, ring_count_ = 0;
 };
 
 class BlurProgram final : public ShaderProgram {

@@ -2,8 +2,10 @@
 // dot(row, c) + bias, clamped to 0..1. The copy back runs the same program with the identity.
 #include "vistral_hal/color_filter.hpp"
 
+#include <cstring>
 #include <span>
 
+#include "plat/gpu/f4.hpp"
 #include "triangulo.hpp"
 #include "vistral_hal/blur.hpp"
 
@@ -16,32 +18,61 @@ namespace {
 constexpr ColorParams kIdentidad{
     {1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}, {0, 0, 0, 0}};
 
-float dot4(const float (&row)[4], const Rgba& c) {
-  return row[0] * c.r + row[1] * c.g + row[2] * c.b + row[3] * c.a;
-}
-
-float clamp_unit(float v) {
-  return std::min(std::max(v, 0.f), 1.f);
-}
-
+// Output channel i is dot(row i, c) + bias i: r_i c.r + g_i c.g + b_i c.b + a_i c.a, summed
+// left to right, for the four outputs at once from the matrix's columns.
 class FilterStage final : public FragmentStage {
  public:
-  FilterStage(TexelSource source, ColorParams p) : source_(source), p_(p) {}
+  FilterStage(TexelSource source, const ColorParams& p, DrawTarget target)
+      : source_(source),
+        target_(target),
+        columns_{F4{p.r[0], p.g[0], p.b[0], p.a[0]}, F4{p.r[1], p.g[1], p.b[1], p.a[1]},
+                 F4{p.r[2], p.g[2], p.b[2], p.a[2]}, F4{p.r[3], p.g[3], p.b[3], p.a[3]}},
+        bias_{p.bias[0], p.bias[1], p.bias[2], p.bias[3]},
+        identity_(std::memcmp(&p, &kIdentidad, sizeof p) == 0) {}
 
   void shade(const FragmentRun& run, std::span<Rgba> out) override {
     const Extent size = source_.size();
+    const bool same_row = run.step[1] == 0.f;
+    const std::uint32_t row = nearest_index(run.start[1], size.height);
     for (std::uint32_t k = 0; k < run.count; ++k) {
       const auto fk = static_cast<float>(k);
-      const Rgba c = texel_de(source_, nearest_index(run.start[0] + run.step[0] * fk, size.width),
-                              nearest_index(run.start[1] + run.step[1] * fk, size.height));
-      out[k] = {clamp_unit(dot4(p_.r, c) + p_.bias[0]), clamp_unit(dot4(p_.g, c) + p_.bias[1]),
-                clamp_unit(dot4(p_.b, c) + p_.bias[2]), clamp_unit(dot4(p_.a, c) + p_.bias[3])};
+      const std::uint32_t y =
+          same_row ? row : nearest_index(run.start[1] + run.step[1] * fk, size.height);
+      out[k] = to_rgba(filtrar(
+          texel_de(source_, nearest_index(run.start[0] + run.step[0] * fk, size.width), y)));
     }
   }
 
+  // Same-size 8-bit textures: each pixel centre reads the texel under it. The identity gives
+  // every texel back unchanged (a byte read as byte / 255 stores back as itself), so the copy
+  // pass moves bytes; a matrix is stored straight, which is what shade and the store would do.
+  bool shade_texels(const FragmentRun& run, std::span<std::byte> out) override {
+    if (source_.size() != target_.size || source_.format() != TextureFormat::Rgba8Unorm ||
+        target_.format != TextureFormat::Rgba8Unorm)
+      return false;
+    const std::byte* from = source_.row(run.y) + std::size_t{run.x} * 4;
+    if (identity_) {
+      std::memcpy(out.data(), from, out.size());
+      return true;
+    }
+    auto* to = reinterpret_cast<std::uint8_t*>(out.data());
+    const auto* src = reinterpret_cast<const std::uint8_t*>(from);
+    for (std::uint32_t k = 0; k < run.count; ++k)
+      store_unorm8x4(to + std::size_t{k} * 4, filtrar(unorm8x4(src + std::size_t{k} * 4)));
+    return true;
+  }
+
  private:
+  F4 filtrar(F4 c) const {
+    const F4 o = columns_[0] * c[0] + columns_[1] * c[1] + columns_[2] * c[2] + columns_[3] * c[3];
+    return clamp01x4(o + bias_);
+  }
+
   TexelSource source_;
-  ColorParams p_;
+  DrawTarget target_;
+  F4 columns_[4];
+  F4 bias_;
+  bool identity_;
 };
 
 class FilterProgram final : public ShaderProgram {
@@ -56,8 +87,9 @@ class FilterProgram final : public ShaderProgram {
   VertexOutput vertex(std::uint32_t index, const Bindings&) const override {
     return triangulo_completo(index);
   }
-  std::unique_ptr<FragmentStage> fragment(const Bindings& b, const DrawTarget&) const override {
-    return std::make_unique<FilterStage>(b.texture(0, 0), b.uniform<ColorParams>(0, 2));
+  std::unique_ptr<FragmentStage> fragment(const Bindings& b,
+                                          const DrawTarget& target) const override {
+    return std::make_unique<FilterStage>(b.texture(0, 0), b.uniform<ColorParams>(0, 2), target);
   }
 };
 

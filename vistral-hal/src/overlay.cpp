@@ -20,10 +20,22 @@ class OverlayStage final : public FragmentStage {
 
   void shade(const FragmentRun& run, std::span<Rgba> out) override {
     const Extent size = source_.size();
+    if (run.step[1] != 0.f || source_.format() != TextureFormat::Rgba8Unorm) {
+      for (std::uint32_t k = 0; k < run.count; ++k) {
+        const auto fk = static_cast<float>(k);
+        out[k] =
+            to_rgba(texel_de(source_, nearest_index(run.start[0] + run.step[0] * fk, size.width),
+                             nearest_index(run.start[1] + run.step[1] * fk, size.height)));
+      }
+      return;
+    }
+    // The usual case: one source row for the whole run, 8-bit texels.
+    const auto* row = reinterpret_cast<const std::uint8_t*>(
+        source_.row(nearest_index(run.start[1], size.height)));
     for (std::uint32_t k = 0; k < run.count; ++k) {
-      const auto fk = static_cast<float>(k);
-      out[k] = texel_de(source_, nearest_index(run.start[0] + run.step[0] * fk, size.width),
-                        nearest_index(run.start[1] + run.step[1] * fk, size.height));
+      const std::uint32_t x =
+          nearest_index(run.start[0] + run.step[0] * static_cast<float>(k), size.width);
+      out[k] = to_rgba(unorm8x4(row + std::size_t{x} * 4));
     }
   }
 

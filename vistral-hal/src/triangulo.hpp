@@ -3,6 +3,7 @@
 // and (1, 1) at its bottom-right.
 #pragma once
 
+#include "plat/gpu/f4.hpp"
 #include "plat/gpu/program.hpp"
 
 namespace vistral_hal {
@@ -12,12 +13,10 @@ inline plat::gpu::VertexOutput triangulo_completo(std::uint32_t index) {
   return {{x, y, 0.f, 1.f}, {(x + 1.f) * 0.5f, (1.f - y) * 0.5f, 0.f, 0.f}};
 }
 
-// The texel's channels as floats, straight from the table for 8-bit textures.
-inline plat::gpu::Rgba texel_de(const plat::gpu::TexelSource& t, std::uint32_t x, std::uint32_t y) {
-  if (t.format() != plat::gpu::TextureFormat::Rgba8Unorm) return t.load(x, y);
-  const auto* p = reinterpret_cast<const std::uint8_t*>(t.row(y)) + static_cast<std::size_t>(x) * 4;
-  return {plat::gpu::unorm8(p[0]), plat::gpu::unorm8(p[1]), plat::gpu::unorm8(p[2]),
-          plat::gpu::unorm8(p[3])};
+// The texel's channels as floats (8-bit textures converted four channels at a time).
+inline plat::gpu::F4 texel_de(const plat::gpu::TexelSource& t, std::uint32_t x, std::uint32_t y) {
+  if (t.format() != plat::gpu::TextureFormat::Rgba8Unorm) return plat::gpu::to_f4(t.load(x, y));
+  return plat::gpu::unorm8x4(reinterpret_cast<const std::uint8_t*>(t.row(y)) + std::size_t{x} * 4);
 }
 
 }  // namespace vistral_hal

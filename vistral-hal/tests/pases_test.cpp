@@ -86,6 +86,23 @@ TEST(Blur, AUniformTextureStaysExactlyUniform) {
   }
 }
 
+TEST(Blur, ToldASizeOtherThanItsTexturesItSamplesAsTheShaderWould) {
+  // An 8 × 8 texture blurred as if it were 4 × 4: the taps are real linear samples between
+  // texels, no longer texel centres, and the weights still sum to one: uniform stays uniform.
+  const Soft s;
+  auto blur = BlurCompositor::make(s.device);
+  const Pixel color{12, 240, 99, 201};
+  const auto t = s.uniforme(8, 8, color);
+  s.ejecutar([&](auto& e) {
+    blur.blur(s.device, s.queue, e, t.create_view(), 4, 4, {0, 0, 4, 4}, 2.5f);
+  });
+  const auto texels = gpu::read_back(t);
+  for (std::uint32_t y = 0; y < 8; ++y)
+    for (std::uint32_t x = 0; x < 8; ++x)
+      EXPECT_EQ(en(texels, x, y), color) << x << ", " << y;
+  EXPECT_EQ(s.device.counters().draws, 2u);
+}
+
 TEST(Blur, AWhiteColumnSpreadsAsFarAsTheRadius) {
   struct Caso {
     float sigma;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "format.hpp"
+#include "plat/gpu/f4.hpp"
 #include "state.hpp"
 
 namespace plat::gpu::detail {
@@ -132,44 +133,128 @@ float blend_factor(BlendFactor f, float src_alpha) {
   return 1.f - src_alpha;
 }
 
+// The factors of colour (r, g, b) and alpha for one source alpha.
+F4 blend_factors(const BlendComponent& color, const BlendComponent& alpha, bool src, float a) {
+  const float c = blend_factor(src ? color.src_factor : color.dst_factor, a);
+  return F4{c, c, c, blend_factor(src ? alpha.src_factor : alpha.dst_factor, a)};
+}
+
+// 8-bit formats, four channels at a time: byte i of a texel holds channel order[i].
+template <TextureFormat F>
+constexpr bool kEightBit = F == TextureFormat::Rgba8Unorm || F == TextureFormat::Bgra8Unorm;
+
+template <TextureFormat F>
+F4 load8(const std::byte* p) {
+  const F4 v = unorm8x4(reinterpret_cast<const std::uint8_t*>(p));
+  if constexpr (F == TextureFormat::Bgra8Unorm) return __builtin_shufflevector(v, v, 2, 1, 0, 3);
+  return v;
+}
+
+template <TextureFormat F>
+void store8(std::byte* p, F4 v) {
+  if constexpr (F == TextureFormat::Bgra8Unorm) v = __builtin_shufflevector(v, v, 2, 1, 0, 3);
+  store_unorm8x4(reinterpret_cast<std::uint8_t*>(p), v);
+}
+
+template <TextureFormat F>
+F4 load_any(const std::byte* p) {
+  if constexpr (kEightBit<F>) return load8<F>(p);
+  return to_f4(load_as<F>(p));
+}
+
+template <TextureFormat F>
+void store_any(std::byte* p, F4 v) {
+  if constexpr (kEightBit<F>) {
+    store8<F>(p, v);
+  } else {
+    store_as<F>(p, to_rgba(v));
+  }
+}
+
+// How a pipeline's blend state combines a source with the destination.
+enum class Mezcla : std::uint8_t {
+  Reemplazo,      // no blend: the source replaces the destination
+  Premultiplied,  // (One, OneMinusSrcAlpha) for colour and alpha
+  Straight,       // (SrcAlpha, OneMinusSrcAlpha) for colour, (One, OneMinusSrcAlpha) for alpha
+  Otra,           // any other: factors looked up per pixel
+};
+
+Mezcla mezcla_de(const std::optional<BlendState>& blend) {
+  if (!blend) return Mezcla::Reemplazo;
+  const BlendComponent over{BlendFactor::One, BlendFactor::OneMinusSrcAlpha};
+  auto is = [](const BlendComponent& a, const BlendComponent& b) {
+    return a.src_factor == b.src_factor && a.dst_factor == b.dst_factor &&
+           a.operation == b.operation;
+  };
+  if (!is(blend->alpha, over)) return Mezcla::Otra;
+  if (is(blend->color, over)) return Mezcla::Premultiplied;
+  if (is(blend->color, {BlendFactor::SrcAlpha, BlendFactor::OneMinusSrcAlpha}))
+    return Mezcla::Straight;
+  return Mezcla::Otra;
+}
+
+// source × its factors + destination × its factors, channel by channel.
+template <Mezcla M>
+F4 mezclar(F4 s, F4 d, const BlendState* b) {
+  const float a = s[3];
+  if constexpr (M == Mezcla::Premultiplied) {
+    return s * 1.f + d * (1.f - a);
+  } else if constexpr (M == Mezcla::Straight) {
+    return s * F4{a, a, a, 1.f} + d * (1.f - a);
+  } else {
+    return s * blend_factors(b->color, b->alpha, true, a) +
+           d * blend_factors(b->color, b->alpha, false, a);
+  }
+}
+
+template <TextureFormat F>
+constexpr std::size_t kTexel = F == TextureFormat::R8Unorm       ? 1
+                               : F == TextureFormat::Rgba16Float ? 8
+                                                                 : 4;
+
+template <TextureFormat F, Mezcla M>
+void write_blended(std::byte* p, std::span<const Rgba> src, const ColorTargetState& target) {
+  const auto mask = target.write_mask;
+  const I4 keep{
+      contains(mask, ColorWrites::Red) ? 0 : -1, contains(mask, ColorWrites::Green) ? 0 : -1,
+      contains(mask, ColorWrites::Blue) ? 0 : -1, contains(mask, ColorWrites::Alpha) ? 0 : -1};
+  const bool masked = mask != ColorWrites::All;
+  const BlendState* blend = target.blend ? &*target.blend : nullptr;
+  for (const Rgba& out : src) {
+    const F4 d = load_any<F>(p);
+    F4 s = to_f4(out);
+    if constexpr (is_unorm_format(F)) s = clamp01x4(s);
+    F4 v = s;
+    if constexpr (M != Mezcla::Reemplazo) v = mezclar<M>(s, d, blend);
+    if (masked) v = keep ? d : v;
+    store_any<F>(p, v);
+    p += kTexel<F>;
+  }
+}
+
 // Writes one run's outputs into the target row, blending and masking as the pipeline says.
 template <TextureFormat F>
 void write_run(std::byte* row, std::uint32_t x0, std::span<const Rgba> src,
-               const ColorTargetState& target) {
-  constexpr std::size_t ts = F == TextureFormat::R8Unorm       ? 1
-                             : F == TextureFormat::Rgba16Float ? 8
-                                                               : 4;
-  std::byte* p = row + static_cast<std::size_t>(x0) * ts;
-  if (!target.blend && target.write_mask == ColorWrites::All) {
+               const ColorTargetState& target, Mezcla mezcla) {
+  std::byte* p = row + static_cast<std::size_t>(x0) * kTexel<F>;
+  if (mezcla == Mezcla::Reemplazo && target.write_mask == ColorWrites::All) {
     for (const Rgba& s : src) {
-      store_as<F>(p, s);
-      p += ts;
+      store_any<F>(p, to_f4(s));
+      p += kTexel<F>;
     }
     return;
   }
-  const auto mask = target.write_mask;
-  for (const Rgba& out : src) {
-    const Rgba d = load_as<F>(p);
-    Rgba s = out;
-    if constexpr (is_unorm_format(F)) s = {clamp01(s.r), clamp01(s.g), clamp01(s.b), clamp01(s.a)};
-    Rgba v = s;
-    if (target.blend) {
-      const BlendState& b = *target.blend;
-      const float cs = blend_factor(b.color.src_factor, s.a);
-      const float cd = blend_factor(b.color.dst_factor, s.a);
-      const float as = blend_factor(b.alpha.src_factor, s.a);
-      const float ad = blend_factor(b.alpha.dst_factor, s.a);
-      v = {s.r * cs + d.r * cd, s.g * cs + d.g * cd, s.b * cs + d.b * cd, s.a * as + d.a * ad};
-    }
-    if (mask != ColorWrites::All) {
-      if (!contains(mask, ColorWrites::Red)) v.r = d.r;
-      if (!contains(mask, ColorWrites::Green)) v.g = d.g;
-      if (!contains(mask, ColorWrites::Blue)) v.b = d.b;
-      if (!contains(mask, ColorWrites::Alpha)) v.a = d.a;
-    }
-    store_as<F>(p, v);
-    p += ts;
+  switch (mezcla) {
+    case Mezcla::Reemplazo:
+      return write_blended<F, Mezcla::Reemplazo>(p, src, target);
+    case Mezcla::Premultiplied:
+      return write_blended<F, Mezcla::Premultiplied>(p, src, target);
+    case Mezcla::Straight:
+      return write_blended<F, Mezcla::Straight>(p, src, target);
+    case Mezcla::Otra:
+      break;
   }
+  write_blended<F, Mezcla::Otra>(p, src, target);
 }
 
 void run_draw(DeviceState& device, TextureState& target, const DrawCommand& draw) {
@@ -183,6 +268,8 @@ void run_draw(DeviceState& device, TextureState& target, const DrawCommand& draw
   const auto stage = program.fragment(bindings, {size, format});
   const std::size_t row_bytes = static_cast<std::size_t>(size.width) * texel_size(format);
   const bool direct = !pipeline.target.blend && pipeline.target.write_mask == ColorWrites::All;
+  const Mezcla mezcla = mezcla_de(pipeline.target.blend);
+  const std::size_t ts = texel_size(format);
   std::vector<Rgba> out;
   const auto w = static_cast<double>(size.width), h = static_cast<double>(size.height);
   const std::uint64_t end = std::uint64_t{draw.first_vertex} + draw.vertex_count;
@@ -223,13 +310,13 @@ void run_draw(DeviceState& device, TextureState& target, const DrawCommand& draw
               run.step[i] = static_cast<float>(pa[i]);
             }
             std::byte* row = target.data.data() + y * row_bytes;
-            const std::size_t ts = texel_size(format);
             if (direct && stage->shade_texels(run, std::span(row + x0 * ts, run.count * ts)))
               return;
             out.resize(run.count);
             stage->shade(run, out);
-            with_format(format,
-                        [&]<TextureFormat F>() { write_run<F>(row, x0, out, pipeline.target); });
+            with_format(format, [&]<TextureFormat F>() {
+              write_run<F>(row, x0, out, pipeline.target, mezcla);
+            });
           });
     }
   }

@@ -104,17 +104,6 @@ std::string_view name(TextureFormat format) {
   return kNames[static_cast<std::size_t>(format)];
 }
 
-std::uint32_t texel_size(TextureFormat format) {
-  switch (format) {
-    case TextureFormat::R8Unorm:
-      return 1;
-    case TextureFormat::Rgba16Float:
-      return 8;
-    default:
-      return 4;
-  }
-}
-
 std::string format_list(const std::vector<TextureFormat>& formats) {
   std::string out = "[";
   for (std::size_t i = 0; i < formats.size(); ++i) {

@@ -80,10 +80,10 @@ inline float unorm8(std::uint8_t byte) {
 // The texel nearest sampling takes along an axis of `size` texels: floor(coord × size), clamped
 // to the edge (NaN to 0).
 inline std::uint32_t nearest_index(float coord, std::uint32_t size) {
-  const float s = std::floor(coord * static_cast<float>(size));
-  const float hi = static_cast<float>(size) - 1.f;
-  const float c = s > 0.f ? (s < hi ? s : hi) : 0.f;
-  return static_cast<std::uint32_t>(c);
+  // Truncation is floor for the non-negative values that reach the cast.
+  const float s = coord * static_cast<float>(size);
+  if (!(s > 0.f)) return 0;
+  return s < static_cast<float>(size) ? static_cast<std::uint32_t>(s) : size - 1;
 }
 
 // textureSample with clamp-to-edge: nearest takes the texel under (u, v); linear weighs the four

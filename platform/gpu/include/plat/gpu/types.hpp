@@ -151,7 +151,9 @@ enum class TextureFormat : std::uint8_t {
 // "R8Unorm", "Rgba8Unorm", …
 std::string_view name(TextureFormat format);
 // Bytes per texel: 1, 4, 4, 4, 8.
-std::uint32_t texel_size(TextureFormat format);
+constexpr std::uint32_t texel_size(TextureFormat format) {
+  return format == TextureFormat::R8Unorm ? 1 : format == TextureFormat::Rgba16Float ? 8 : 4;
+}
 // "[Rgba16Float, Rgb10a2Unorm]".
 std::string format_list(const std::vector<TextureFormat>& formats);
 
