@@ -85,7 +85,7 @@ BENCHMARK(BM_BlurFrameSigma10)->Unit(benchmark::kMillisecond);
 
 void BM_OverlayFrame(benchmark::State& state) {
   Frame f;
-  const auto overlay = OverlayCompositor::make(f.hal.device, plat::sys::fixed_env({}));
+  const auto overlay = OverlayCompositor::make(f.hal.device, plat::sys::Env::of({}));
   // A whole-frame over-layer: half-transparent grey.
   const auto source = f.texture();
   std::vector<std::uint8_t> px(std::size_t{kW} * kH * 4, 64);

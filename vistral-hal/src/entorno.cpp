@@ -20,8 +20,8 @@ struct Valor {
 };
 
 // None when the variable is absent or not valid UTF-8.
-std::optional<Valor> leer(const plat::sys::EnvLookup& env, std::string_view variable) {
-  auto crudo = env(variable);
+std::optional<Valor> leer(const plat::sys::Env& env, std::string_view variable) {
+  auto crudo = env.raw(variable);
   if (!crudo || !plat::unicode::is_valid_utf8(*crudo)) return std::nullopt;
   std::string n(plat::unicode::trim_white_space(*crudo));
   for (char& c : n)
@@ -87,13 +87,13 @@ std::optional<std::uint64_t> SimulacionPerdida::periodo() {
 
 std::shared_ptr<const Entorno> entorno_del_proceso() {
   static const auto entorno = std::make_shared<const Entorno>(
-      Entorno{plat::sys::process_env(),
+      Entorno{plat::sys::Env::process(),
               [](const plat::gpu::InstanceDescriptor& d) { return plat::gpu::Instance::create(d); },
-              std::make_shared<SimulacionPerdida>(plat::sys::process_env())});
+              std::make_shared<SimulacionPerdida>(plat::sys::Env::process())});
   return entorno;
 }
 
-std::optional<Backends> backend_override(const plat::sys::EnvLookup& env) {
+std::optional<Backends> backend_override(const plat::sys::Env& env) {
   static constexpr std::string_view kVar = "VISTRAL_GPU_BACKEND";
   static constexpr Palabra<Backends> kPalabras[] = {
       {"vk", Backends::Vulkan},       {"vulkan", Backends::Vulkan}, {"gl", Backends::Gl},
@@ -111,7 +111,7 @@ std::optional<Backends> backend_override(const plat::sys::EnvLookup& env) {
   return std::nullopt;
 }
 
-plat::gpu::PowerPreference power_preference_override(const plat::sys::EnvLookup& env) {
+plat::gpu::PowerPreference power_preference_override(const plat::sys::Env& env) {
   using plat::gpu::PowerPreference;
   static constexpr Palabra<PowerPreference> kPalabras[] = {
       {"low", PowerPreference::LowPower},         {"ahorro", PowerPreference::LowPower},
@@ -126,7 +126,7 @@ plat::gpu::PowerPreference power_preference_override(const plat::sys::EnvLookup&
   return PowerPreference::HighPerformance;
 }
 
-plat::gpu::MemoryHints resolver_memory_hint(const plat::sys::EnvLookup& env,
+plat::gpu::MemoryHints resolver_memory_hint(const plat::sys::Env& env,
                                             const plat::gpu::AdapterInfo& adapter) {
   using plat::gpu::MemoryHints;
   static constexpr Palabra<MemoryHints> kPalabras[] = {
@@ -146,7 +146,7 @@ plat::gpu::MemoryHints resolver_memory_hint(const plat::sys::EnvLookup& env,
                                                            : MemoryHints::Performance;
 }
 
-std::optional<ColorTarget> objetivo_pedido(const plat::sys::EnvLookup& env) {
+std::optional<ColorTarget> objetivo_pedido(const plat::sys::Env& env) {
   static constexpr Palabra<ColorTarget> kPalabras[] = {
       {"8", ColorTarget::Srgb8},         {"srgb", ColorTarget::Srgb8},
       {"srgb8", ColorTarget::Srgb8},     {"10", ColorTarget::Rgb10},
@@ -162,7 +162,7 @@ std::optional<ColorTarget> objetivo_pedido(const plat::sys::EnvLookup& env) {
   return ColorTarget::Srgb8;
 }
 
-std::optional<plat::gpu::PresentMode> present_mode_override(const plat::sys::EnvLookup& env) {
+std::optional<plat::gpu::PresentMode> present_mode_override(const plat::sys::Env& env) {
   using plat::gpu::PresentMode;
   static constexpr Palabra<PresentMode> kPalabras[] = {
       {"fifo", PresentMode::Fifo},

@@ -65,7 +65,7 @@ std::string informe_formato(ColorTarget pedido, std::optional<TextureFormat> ele
       plat::gpu::format_list(propios), plat::gpu::format_list(formats));
 }
 
-std::optional<TextureFormat> formato_de_swapchain(const plat::sys::EnvLookup& env,
+std::optional<TextureFormat> formato_de_swapchain(const plat::sys::Env& env,
                                                   const std::vector<TextureFormat>& formats,
                                                   std::string_view label) {
   const auto pedido = objetivo_pedido(env);
@@ -78,7 +78,7 @@ std::optional<TextureFormat> formato_de_swapchain(const plat::sys::EnvLookup& en
   return elegido;
 }
 
-plat::gpu::PresentMode choose_present_mode(const plat::sys::EnvLookup& env,
+plat::gpu::PresentMode choose_present_mode(const plat::sys::Env& env,
                                            const std::vector<plat::gpu::PresentMode>& modes) {
   using plat::gpu::PresentMode;
   auto has = [&](PresentMode m) { return std::find(modes.begin(), modes.end(), m) != modes.end(); };

@@ -69,7 +69,7 @@ class OverlayProgram final : public ShaderProgram {
 
 }  // namespace
 
-OverlayBlend overlay_blend(const plat::sys::EnvLookup& env) {
+OverlayBlend overlay_blend(const plat::sys::Env& env) {
   const auto value = env("VISTRAL_OVERLAY_BLEND");
   if (!value || !plat::unicode::is_valid_utf8(*value)) return OverlayBlend::Premultiplied;
   std::string v(plat::unicode::trim_white_space(*value));
@@ -78,7 +78,7 @@ OverlayBlend overlay_blend(const plat::sys::EnvLookup& env) {
   return v == "straight" ? OverlayBlend::Straight : OverlayBlend::Premultiplied;
 }
 
-OverlayCompositor OverlayCompositor::make(const Device& device, const plat::sys::EnvLookup& env) {
+OverlayCompositor OverlayCompositor::make(const Device& device, const plat::sys::Env& env) {
   OverlayCompositor c;
   c.blend_ = overlay_blend(env);
   const auto module = device.create_shader_module(

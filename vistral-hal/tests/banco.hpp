@@ -3,6 +3,7 @@
 // it made.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,14 +21,14 @@ namespace vistral_hal_test {
 using namespace vistral_hal;
 namespace gpu = plat::gpu;
 
-using Vars = std::vector<std::pair<std::string, std::string>>;
+using Vars = std::map<std::string, std::string, std::less<>>;
 
 struct Banco {
   explicit Banco(Vars vars = {},
                  std::optional<std::vector<gpu::ScriptedAdapter>> adapters = std::nullopt)
       : adapters(std::move(adapters)) {
     auto e = std::make_shared<Entorno>();
-    e->env = plat::sys::fixed_env(std::move(vars));
+    e->env = plat::sys::Env::of(std::move(vars));
     e->crear_instancia = [this](const gpu::InstanceDescriptor& d) {
       auto with_fakes = d;
       with_fakes.fake_surfaces = fakes;

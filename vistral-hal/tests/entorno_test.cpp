@@ -13,7 +13,7 @@ using namespace vistral_hal;
 namespace gpu = plat::gpu;
 
 // What a switch gave, as text, read from `vars` on a CPU adapter unless the name says otherwise.
-std::string leido(std::string_view variable, const plat::sys::EnvLookup& env) {
+std::string leido(std::string_view variable, const plat::sys::Env& env) {
   if (variable == "VISTRAL_GPU_BACKEND") {
     const auto b = backend_override(env);
     return b ? to_string(*b) : "nada";
@@ -154,11 +154,11 @@ TEST(Variables, EachSwitchReadsItsWordsAndWarnsAsItsTableSays) {
       {"VISTRAL_PRESENT_MODE", "", "nada", {}},
   };
   for (const Fila& f : filas) {
-    std::vector<std::pair<std::string, std::string>> vars;
+    std::map<std::string, std::string, std::less<>> vars;
     const std::string var = f.variable.substr(0, f.variable.find(' '));
-    if (f.valor) vars.emplace_back(var, *f.valor);
+    if (f.valor) vars.emplace(var, *f.valor);
     plat::sys::CapturedLines lines;
-    EXPECT_EQ(leido(f.variable, plat::sys::fixed_env(vars)), f.resultado)
+    EXPECT_EQ(leido(f.variable, plat::sys::Env::of(vars)), f.resultado)
         << f.variable << "=" << f.valor.value_or("(unset)");
     EXPECT_EQ(lines.texts(), f.lineas) << f.variable << "=" << f.valor.value_or("(unset)");
     for (const auto& l : lines.lines())
@@ -186,9 +186,9 @@ TEST(SimulatedLoss, OnlyAPositiveDecimalPeriodTrips) {
       {"+2", 2},
   };
   for (const Caso& c : casos) {
-    std::vector<std::pair<std::string, std::string>> vars;
-    if (c.valor) vars.emplace_back("VISTRAL_SIMULATE_DEVICE_LOSS", *c.valor);
-    SimulacionPerdida s(plat::sys::fixed_env(vars));
+    std::map<std::string, std::string, std::less<>> vars;
+    if (c.valor) vars.emplace("VISTRAL_SIMULATE_DEVICE_LOSS", *c.valor);
+    SimulacionPerdida s(plat::sys::Env::of(vars));
     EXPECT_EQ(s.periodo(), c.periodo) << c.valor.value_or("(unset)");
     if (!c.periodo) {
       for (int i = 0; i < 4; ++i)

@@ -78,8 +78,8 @@ TEST(Construccion, TheMemoryHintComesFromTheVariableElseTheAdapter) {
       {gpu::DeviceType::Cpu, "perf", gpu::MemoryHints::Performance},
   };
   for (const Caso& c : casos) {
-    std::vector<std::pair<std::string, std::string>> vars;
-    if (c.mem) vars.emplace_back("VISTRAL_GPU_MEM", *c.mem);
+    Vars vars;
+    if (c.mem) vars.emplace("VISTRAL_GPU_MEM", *c.mem);
     Banco banco(vars, std::vector{adaptador("a", gpu::Backend::Vulkan, c.type)});
     auto [window, script] = banco.ventana({4, 4});
     EXPECT_EQ(banco.hal(window).device.descriptor().memory_hints, c.hint);

@@ -303,8 +303,8 @@ TEST(Overlay, HalfRedOverWhiteInEachBlend) {
                         Caso{OverlayBlend::Straight, {0.75f, 0.5f, 0.5f, 1.f}}}) {
     const Soft s;
     const auto overlay = OverlayCompositor::make(
-        s.device, plat::sys::fixed_env({{"VISTRAL_OVERLAY_BLEND",
-                                         c.blend == OverlayBlend::Straight ? "straight" : ""}}));
+        s.device, plat::sys::Env::of({{"VISTRAL_OVERLAY_BLEND",
+                                       c.blend == OverlayBlend::Straight ? "straight" : ""}}));
     ASSERT_EQ(overlay.blend(), c.blend);
     const auto target = s.uniforme(3, 2, {255, 255, 255, 255});
     const auto source = s.uniforme(3, 2, {128, 0, 0, 128});
@@ -321,7 +321,7 @@ TEST(Overlay, ATransparentSourceLeavesTheTargetAsItWas) {
   for (const char* blend : {"premultiplied", "straight"}) {
     const Soft s;
     const auto overlay =
-        OverlayCompositor::make(s.device, plat::sys::fixed_env({{"VISTRAL_OVERLAY_BLEND", blend}}));
+        OverlayCompositor::make(s.device, plat::sys::Env::of({{"VISTRAL_OVERLAY_BLEND", blend}}));
     const auto target = s.textura(6, 5, [](std::uint32_t x, std::uint32_t y) {
       return Pixel{static_cast<std::uint8_t>(x * 40), static_cast<std::uint8_t>(y * 50), 7,
                    static_cast<std::uint8_t>(100 + x)};
@@ -347,10 +347,10 @@ TEST(Overlay, TheBlendVariable) {
       {"premultiplied", OverlayBlend::Premultiplied}, {"", OverlayBlend::Premultiplied},
       {"straight\xff", OverlayBlend::Premultiplied}};
   for (const Caso& c : casos) {
-    std::vector<std::pair<std::string, std::string>> vars;
-    if (c.valor) vars.emplace_back("VISTRAL_OVERLAY_BLEND", *c.valor);
+    std::map<std::string, std::string, std::less<>> vars;
+    if (c.valor) vars.emplace("VISTRAL_OVERLAY_BLEND", *c.valor);
     plat::sys::CapturedLines lines;
-    EXPECT_EQ(overlay_blend(plat::sys::fixed_env(vars)), c.blend) << c.valor.value_or("(unset)");
+    EXPECT_EQ(overlay_blend(plat::sys::Env::of(vars)), c.blend) << c.valor.value_or("(unset)");
     EXPECT_TRUE(lines.texts().empty());
   }
 }
@@ -363,7 +363,7 @@ TEST(Overlay, RectanglesInNormalisedCoordinates) {
 
 TEST(Overlay, ARectOfTheWholeTargetEqualsComposite) {
   const Soft s;
-  const auto overlay = OverlayCompositor::make(s.device, plat::sys::fixed_env({}));
+  const auto overlay = OverlayCompositor::make(s.device, plat::sys::Env::of({}));
   auto source_px = [](std::uint32_t x, std::uint32_t y) {
     return Pixel{static_cast<std::uint8_t>(60 * x), static_cast<std::uint8_t>(90 * y), 30,
                  static_cast<std::uint8_t>(120 + 40 * x)};
@@ -390,7 +390,7 @@ TEST(Overlay, ARectOfTheWholeTargetEqualsComposite) {
 
 TEST(Overlay, ARectangleThenTheWholeTargetInOneEncoder) {
   const Soft s;
-  const auto overlay = OverlayCompositor::make(s.device, plat::sys::fixed_env({}));
+  const auto overlay = OverlayCompositor::make(s.device, plat::sys::Env::of({}));
   const auto target = s.uniforme(8, 6, {0, 0, 0, 255});
   const auto red = s.uniforme(1, 1, {255, 0, 0, 255});
   const auto half_blue = s.uniforme(2, 2, {0, 0, 128, 128});
@@ -410,7 +410,7 @@ TEST(Overlay, ARectangleThenTheWholeTargetInOneEncoder) {
 
 TEST(Overlay, TheQuadsDiagonalIsBlendedOnce) {
   const Soft s;
-  const auto overlay = OverlayCompositor::make(s.device, plat::sys::fixed_env({}));
+  const auto overlay = OverlayCompositor::make(s.device, plat::sys::Env::of({}));
   const auto target = s.uniforme(16, 16, {255, 255, 255, 255});
   const auto source = s.uniforme(4, 4, {0, 0, 128, 128});
   s.ejecutar([&](auto& e) {

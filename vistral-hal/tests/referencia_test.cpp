@@ -59,7 +59,7 @@ TEST(Referencia, ThePassesMatchLlvmpipeWithinOneLevel) {
                                                 rect_de(c.rect[0]), m);
     } else {
       const auto overlay = OverlayCompositor::make(
-          device, plat::sys::fixed_env({{"VISTRAL_OVERLAY_BLEND", c.straight ? "straight" : ""}}));
+          device, plat::sys::Env::of({{"VISTRAL_OVERLAY_BLEND", c.straight ? "straight" : ""}}));
       const auto source = patron(device, queue, c.src_ancho, c.src_alto, c.src_semilla);
       if (c.entero) {
         overlay.composite(device, queue, encoder, view, source.create_view());

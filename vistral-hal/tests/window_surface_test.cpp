@@ -67,8 +67,8 @@ TEST(FormatoDeSwapchain, WalksTheRequestedTiersChainAndReportsWhatItGot) {
        {"vistral-hal[ventana]: VISTRAL_COLOR=rgb10: la surface no ofrece ningún formato"}},
   };
   for (const FilaFormato& f : filas) {
-    std::vector<std::pair<std::string, std::string>> vars;
-    if (f.color) vars.emplace_back("VISTRAL_COLOR", *f.color);
+    Vars vars;
+    if (f.color) vars.emplace("VISTRAL_COLOR", *f.color);
     Banco banco(vars);
     auto [window, script] = banco.ventana({4, 3}, ofrece(f.formats));
     const Hal hal = banco.hal(window);
@@ -109,8 +109,8 @@ TEST(PresentMode, TheRequestWhenOfferedElseMailboxElseFifo) {
       {"turbo", {PresentMode::Fifo, PresentMode::Mailbox}, PresentMode::Mailbox},
   };
   for (const Caso& c : casos) {
-    std::vector<std::pair<std::string, std::string>> vars;
-    if (c.pedido) vars.emplace_back("VISTRAL_PRESENT_MODE", *c.pedido);
+    Vars vars;
+    if (c.pedido) vars.emplace("VISTRAL_PRESENT_MODE", *c.pedido);
     Banco banco(vars);
     auto [window, script] = banco.ventana({4, 3}, ofrece({F::Bgra8Unorm}, c.offered));
     const Hal hal = banco.hal(window);

@@ -107,7 +107,7 @@ TEST(Pictures, BlurredCardsSwappedColoursAndAnOverlay) {
   const std::array<std::uint8_t, 16> px{0, 0, 0,  160, 0,  60, 0,  160,
                                         0, 0, 90, 160, 70, 70, 70, 160};
   m.hal.queue.write_texture({panel}, std::as_bytes(std::span(px)), {0, 8, 2}, {2, 2});
-  const auto overlay = OverlayCompositor::make(m.hal.device, plat::sys::fixed_env({}));
+  const auto overlay = OverlayCompositor::make(m.hal.device, plat::sys::Env::of({}));
   guardar(m.con([&](auto& e, const auto& v) {
     overlay.composite_rect(m.hal.device, m.hal.queue, e, v, panel.create_view(),
                            {170, 20, 130, 160}, kW, kH);

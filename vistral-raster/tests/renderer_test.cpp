@@ -21,7 +21,7 @@ using vistral_hal::Hal;
 struct Pila {
   Pila() {
     auto e = std::make_shared<vistral_hal::Entorno>();
-    e->env = plat::sys::fixed_env({});
+    e->env = plat::sys::Env::of({});
     e->crear_instancia = [fakes = fakes](const gpu::InstanceDescriptor& d) {
       auto with_fakes = d;
       with_fakes.fake_surfaces = fakes;

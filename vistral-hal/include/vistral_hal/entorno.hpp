@@ -29,7 +29,7 @@ std::string_view name(ColorTarget target);
 // shares this object. The period is read once, on the first check.
 class SimulacionPerdida {
  public:
-  explicit SimulacionPerdida(plat::sys::EnvLookup env) : env_(std::move(env)) {}
+  explicit SimulacionPerdida(plat::sys::Env env) : env_(std::move(env)) {}
 
   // True when this acquire must report a lost device.
   bool trip();
@@ -37,14 +37,14 @@ class SimulacionPerdida {
   std::uint64_t cuenta() const { return cuenta_.load(); }
 
  private:
-  plat::sys::EnvLookup env_;
+  plat::sys::Env env_;
   std::once_flag leido_;
   std::optional<std::uint64_t> periodo_;
   std::atomic<std::uint64_t> cuenta_{0};
 };
 
 struct Entorno {
-  plat::sys::EnvLookup env;
+  plat::sys::Env env = plat::sys::Env::of({});  // none set unless given
   std::function<plat::gpu::Instance(const plat::gpu::InstanceDescriptor&)> crear_instancia;
   std::shared_ptr<SimulacionPerdida> simulacion;
 };
@@ -54,15 +54,15 @@ std::shared_ptr<const Entorno> entorno_del_proceso();
 
 // VISTRAL_GPU_BACKEND: the back ends asked for, or none. Writes "backend … pedido por …" for a
 // set, the warning for anything else (the empty value included).
-std::optional<plat::gpu::Backends> backend_override(const plat::sys::EnvLookup& env);
+std::optional<plat::gpu::Backends> backend_override(const plat::sys::Env& env);
 // VISTRAL_GPU_POWER: high performance unless low power is asked for.
-plat::gpu::PowerPreference power_preference_override(const plat::sys::EnvLookup& env);
+plat::gpu::PowerPreference power_preference_override(const plat::sys::Env& env);
 // VISTRAL_GPU_MEM, else from the adapter: memory usage for a CPU adapter, performance otherwise.
-plat::gpu::MemoryHints resolver_memory_hint(const plat::sys::EnvLookup& env,
+plat::gpu::MemoryHints resolver_memory_hint(const plat::sys::Env& env,
                                             const plat::gpu::AdapterInfo& adapter);
 // VISTRAL_COLOR: the tier asked for (srgb8 for a value not understood, after a warning).
-std::optional<ColorTarget> objetivo_pedido(const plat::sys::EnvLookup& env);
+std::optional<ColorTarget> objetivo_pedido(const plat::sys::Env& env);
 // VISTRAL_PRESENT_MODE: the mode asked for, or none; never a warning.
-std::optional<plat::gpu::PresentMode> present_mode_override(const plat::sys::EnvLookup& env);
+std::optional<plat::gpu::PresentMode> present_mode_override(const plat::sys::Env& env);
 
 }  // namespace vistral_hal

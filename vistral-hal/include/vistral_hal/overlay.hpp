@@ -18,13 +18,13 @@ enum class OverlayBlend : std::uint8_t { Premultiplied, Straight };
 
 // VISTRAL_OVERLAY_BLEND trimmed equal to "straight" in any letter case: straight; anything else,
 // unset or not UTF-8: premultiplied (the textures hold premultiplied colour). Never a warning.
-OverlayBlend overlay_blend(const plat::sys::EnvLookup& env);
+OverlayBlend overlay_blend(const plat::sys::Env& env);
 
 class OverlayCompositor {
  public:
   // Reads VISTRAL_OVERLAY_BLEND now; the blend is fixed for the compositor's life.
   static OverlayCompositor make(const plat::gpu::Device& device,
-                                const plat::sys::EnvLookup& env = plat::sys::process_env());
+                                const plat::sys::Env& env = plat::sys::Env::process());
 
   void composite_ndc(const plat::gpu::Device& device, const plat::gpu::Queue& queue,
                      plat::gpu::CommandEncoder& encoder, const plat::gpu::TextureView& target,

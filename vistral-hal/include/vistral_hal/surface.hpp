@@ -114,10 +114,10 @@ std::string informe_formato(ColorTarget pedido, std::optional<plat::gpu::Texture
 // The format to configure: the requested tier's chain, else the first listed, else none. Writes
 // "vistral-hal[label]: report" when VISTRAL_COLOR asked for anything.
 std::optional<plat::gpu::TextureFormat> formato_de_swapchain(
-    const plat::sys::EnvLookup& env, const std::vector<plat::gpu::TextureFormat>& formats,
+    const plat::sys::Env& env, const std::vector<plat::gpu::TextureFormat>& formats,
     std::string_view label);
 // VISTRAL_PRESENT_MODE's mode when listed, else Mailbox when listed, else Fifo.
-plat::gpu::PresentMode choose_present_mode(const plat::sys::EnvLookup& env,
+plat::gpu::PresentMode choose_present_mode(const plat::sys::Env& env,
                                            const std::vector<plat::gpu::PresentMode>& modes);
 // Configures inside a validation error scope: the error's text, or none.
 std::optional<std::string> configure_checked(const plat::gpu::Device& device,
