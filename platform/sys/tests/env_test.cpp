@@ -32,6 +32,13 @@ TEST(Env, ATableGivesItsTextAndCountsBytesThatAreNotUtf8AsUnset) {
     EXPECT_EQ(env.get(c.name), c.want) << c.name;
 }
 
+TEST(Env, RawGivesTheBytesAsSet) {
+  const Env env = Env::of({{"LATIN1", "a\xF1o"}, {"EMPTY", ""}});
+  EXPECT_EQ(env.raw("LATIN1"), "a\xF1o");
+  EXPECT_EQ(env.raw("EMPTY"), "");
+  EXPECT_EQ(env.raw("UNSET"), std::nullopt);
+}
+
 TEST(Env, TheProcessEnvironmentIsWhatGetenvSees) {
   const Env env = Env::process();
   const char* path = std::getenv("PATH");

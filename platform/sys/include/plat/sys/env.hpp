@@ -36,6 +36,9 @@ class Env {
   // as unset: every reader then sees text or nothing, never bytes it would have to repair.
   std::optional<std::string> get(std::string_view name) const;
 
+  // The variable's bytes as set, UTF-8 or not, for readers that report a value they cannot use.
+  std::optional<std::string> raw(std::string_view name) const { return source_(name); }
+
   // The same as get, so an Env serves wherever a lookup function is asked for.
   std::optional<std::string> operator()(std::string_view name) const { return get(name); }
 
