@@ -30,10 +30,12 @@ TEST(Env, ATableGivesItsTextAndCountsBytesThatAreNotUtf8AsUnset) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(env.get(c.name), c.want) << c.name;
+}
 
-  // Paths are taken as the bytes they are.
+TEST(Env, RawGivesTheBytesAsSet) {
+  const Env env = Env::of({{"LATIN1", "a\xF1o"}, {"EMPTY", ""}});
   EXPECT_EQ(env.raw("LATIN1"), "a\xF1o");
-  EXPECT_EQ(env.raw("HOME"), "/home/ana");
+  EXPECT_EQ(env.raw("EMPTY"), "");
   EXPECT_EQ(env.raw("UNSET"), std::nullopt);
 }
 

@@ -36,7 +36,7 @@ class Env {
   // as unset: every reader then sees text or nothing, never bytes it would have to repair.
   std::optional<std::string> get(std::string_view name) const;
 
-  // The variable's bytes as the system holds them, UTF-8 or not, for values that are paths.
+  // The variable's bytes as set, UTF-8 or not, for readers that report a value they cannot use.
   std::optional<std::string> raw(std::string_view name) const { return source_(name); }
 
   // The same as get, so an Env serves wherever a lookup function is asked for.
