@@ -55,17 +55,12 @@ TEST(ThreadLimit, RestoresTheCountBefore) {
   EXPECT_EQ(plat::par::threads(), before);
 }
 
-// A loop inside a body runs on that body's thread rather than starting a team of its own.
-TEST(ForEachIndex, NestedCallsRunOnTheCallingThread) {
-  std::vector<std::vector<std::thread::id>> inner(8);
-  std::vector<std::thread::id> outer(8);
-  for_each_index(8, [&](std::size_t i) {
-    outer[i] = std::this_thread::get_id();
-    inner[i].resize(4);
-    for_each_index(4, [&](std::size_t j) { inner[i][j] = std::this_thread::get_id(); });
-  });
-  for (std::size_t i = 0; i < 8; ++i)
-    EXPECT_EQ(inner[i], std::vector<std::thread::id>(4, outer[i])) << i;
+// A loop inside a body spreads its own work and still runs every index once.
+TEST(ForEachIndex, CallsNest) {
+  std::vector<std::vector<int>> runs(8, std::vector<int>(16, 0));
+  for_each_index(8,
+                 [&](std::size_t i) { for_each_index(16, [&](std::size_t j) { ++runs[i][j]; }); });
+  EXPECT_EQ(runs, std::vector<std::vector<int>>(8, std::vector<int>(16, 1)));
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
 // Work spread over the machine's cores. One call runs a loop body once for every index; the
-// indices go to the threads of the parallel runtime (GCC's OpenMP) in any order, so a body may
-// write only what its own index owns. Callers split work into pieces whose results do not depend
-// on which thread ran them or how many there were, and join them in a fixed order afterwards.
+// indices go to the threads of the parallel runtime (oneTBB's shared pool) in any order, so a
+// body may write only what its own index owns. Callers split work into pieces whose results do not
+// depend on which thread ran them or how many there were, and join them in a fixed order
+// afterwards.
 //
 //   std::vector<float> sums(windows);
 //   plat::par::for_each_index(windows, [&](std::size_t k) { sums[k] = analyse(window(k)); });
 //
-// A call made from inside a body runs its loop on that thread. Bodies must not throw.
+// Calls nest: a body may spread work of its own. Bodies must not throw.
 #pragma once
 
 #include <cstddef>
@@ -17,8 +18,9 @@
 namespace plat::par {
 
 namespace detail {
+struct Arena;
 void run(std::size_t count, void* body, void (*call)(void*, std::size_t));
-}
+}  // namespace detail
 
 // Runs body(i) for every i in [0, count) and returns when all have finished.
 template <class Body>
@@ -29,7 +31,7 @@ void for_each_index(std::size_t count, Body&& body) {
 }
 
 // Threads a call to for_each_index made on this thread may use: the cores the process may run
-// on (or OMP_NUM_THREADS) unless a ThreadLimit says fewer; 1 in builds without the runtime.
+// on, unless a ThreadLimit says otherwise.
 std::size_t threads();
 
 // While alive, for_each_index calls made on this thread use `n` threads (at least 1). Tests use
@@ -42,7 +44,8 @@ class ThreadLimit {
   ThreadLimit& operator=(const ThreadLimit&) = delete;
 
  private:
-  std::size_t previous_;
+  std::unique_ptr<detail::Arena> arena_;
+  detail::Arena* previous_;
 };
 
 }  // namespace plat::par
