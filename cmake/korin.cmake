@@ -1,8 +1,6 @@
 # Build conventions shared by every library of the tree.
 
 add_compile_options(-ffp-contract=off)
-# `#pragma omp simd` marks the loops that must vectorise; it needs no OpenMP runtime.
-add_compile_options($<$<COMPILE_LANGUAGE:C,CXX>:-fopenmp-simd>)
 
 if(KORIN_SANITIZE OR KORIN_FUZZ)
   set(_korin_san address,undefined,float-cast-overflow)

@@ -177,7 +177,6 @@ audio::AudioBuffer OscRenderer::render(const korin_core::Score& score) const {
         }
         const float* src = row(t.scratch) + k * kBlockFrames * 2;
         const std::size_t n = 2 * (block_end(b) - b0);
-#pragma omp simd
         for (std::size_t j = 0; j < n; ++j)
           dst[j] += src[j] * t.gain;
       }
