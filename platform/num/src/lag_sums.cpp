@@ -38,11 +38,11 @@ template <Term T, class Vec, std::size_t V>
   constexpr std::size_t kLanes = sizeof(Vec) / sizeof(float);
   Vec acc[V] = {};
   for (std::size_t i = 0; i < common; ++i) {
-    Vec s;
+    Vec s = {};
     for (std::size_t k = 0; k < kLanes; ++k)
       s[k] = a[i];
     for (std::size_t v = 0; v < V; ++v) {
-      Vec y;
+      Vec y = {};
       std::memcpy(&y, b + i + kLanes * v, sizeof y);
       if constexpr (T == Term::Product) {
         acc[v] += s * y;
