@@ -41,6 +41,8 @@ template <Term T, class Vec, std::size_t V>
     Vec s = {};
     for (std::size_t k = 0; k < kLanes; ++k)
       s[k] = a[i];
+    // Unrolled, so the accumulators live in registers.
+#pragma GCC unroll 8
     for (std::size_t v = 0; v < V; ++v) {
       Vec y = {};
       std::memcpy(&y, b + i + kLanes * v, sizeof y);
