@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "master_chain.hpp"
 #include "plat/num.hpp"
 #include "plat/par.hpp"
 
@@ -103,77 +104,100 @@ std::size_t scaled_delay(std::size_t length_at_44k1, std::uint32_t sample_rate) 
   return std::max<std::size_t>(plat::num::saturating_round<std::size_t>(scaled), 1);
 }
 
+MasterChain::MasterChain(std::uint32_t sample_rate, std::size_t channels, std::size_t frames,
+                         float seconds_per_beat,
+                         const std::optional<korin_core::DelayParams>& delay,
+                         const std::optional<korin_core::ReverbParams>& reverb)
+    : channels_(std::max<std::size_t>(channels, 1)) {
+  // Lines longer than the buffer are never read back: cutting them changes no output.
+  if (delay) {
+    const float frames_f = static_cast<float>(sample_rate) * seconds_per_beat * delay->time_beats;
+    const std::size_t d = plat::num::saturating_round<std::size_t>(frames_f);
+    if (d != 0 && delay->mix > 0.f && frames > 0)
+      delay_ = Delay{.length = std::min(d, frames),
+                     .mix = std::min(delay->mix, 1.f),
+                     .feedback = clamp_or_low(delay->feedback, 0.f, 0.95f)};
+  }
+  float feedback = 0.f, damping = 0.f;
+  if (reverb && reverb->mix > 0.f && frames > 0) {
+    reverb_ = Reverb{.mix = std::min(reverb->mix, 1.f)};
+    feedback = reverb->room_size > 1.f ? 0.98f : 0.7f + 0.28f * std::max(0.f, reverb->room_size);
+    damping = clamp_or_low(reverb->damping, 0.f, 1.f);
+  }
+  if (empty()) return;
+  const auto length = [&](std::size_t at_44k1) {
+    return std::min(scaled_delay(at_44k1, sample_rate), frames);
+  };
+  state_.resize(channels_);
+  for (Channel& ch : state_) {
+    if (delay_) ch.line.assign(delay_->length, 0.f);
+    if (!reverb_) continue;
+    for (std::size_t i = 0; i < kCombLengths.size(); ++i)
+      ch.combs[i] = CombFilter::make(length(kCombLengths[i]), feedback, damping);
+    for (std::size_t i = 0; i < kAllPassLengths.size(); ++i)
+      ch.all_passes[i] = AllPass::make(length(kAllPassLengths[i]));
+  }
+}
+
+void MasterChain::run(float* samples, std::size_t first, std::size_t count, std::size_t k) {
+  if (empty()) return;
+  Channel& ch = state_[k];
+  const std::size_t c = channels_;
+  // Within the stretch each filter takes kRun frames at a time; every sample still goes through
+  // the delay, the combs, their sum and the all-passes in that order.
+  std::array<float, kRun> x, s;
+  for (std::size_t f0 = first; f0 < first + count; f0 += kRun) {
+    const std::size_t n = std::min(kRun, first + count - f0);
+    for (std::size_t i = 0; i < n; ++i)
+      x[i] = samples[(f0 + i) * c + k];
+    if (delay_) {
+      const float m = delay_->mix;
+      for (std::size_t i = 0; i < n; ++i) {
+        const float y = ch.line[ch.position];
+        const float in = x[i];
+        x[i] = (1.f - m) * in + m * y;
+        ch.line[ch.position] = in + y * delay_->feedback;
+        if (++ch.position == delay_->length) ch.position = 0;
+      }
+    }
+    if (reverb_) {
+      const float w = reverb_->mix;
+      combs_run(ch.combs, x.data(), s.data(), n);
+      for (AllPass& ap : ch.all_passes)
+        all_pass_run(ap, s.data(), n);
+      for (std::size_t i = 0; i < n; ++i)
+        x[i] = x[i] * (1.f - w) + s[i] * w;
+    }
+    for (std::size_t i = 0; i < n; ++i)
+      samples[(f0 + i) * c + k] = x[i];
+  }
+}
+
 void apply_master_delay(audio::AudioBuffer& buffer, float seconds_per_beat,
                         const korin_core::DelayParams& params) {
-  const float frames_f =
-      static_cast<float>(buffer.sample_rate) * seconds_per_beat * params.time_beats;
-  std::size_t d = plat::num::saturating_round<std::size_t>(frames_f);
-  if (d == 0 || !(params.mix > 0.f)) return;
-  const float m = std::min(params.mix, 1.f);
-  const float fb = clamp_or_low(params.feedback, 0.f, 0.95f);
   const std::size_t c = std::max<std::size_t>(buffer.channels, 1);
-  if (buffer.samples.size() < c) return;
   const std::size_t frames = buffer.samples.size() / c;
-  // A line longer than the buffer is never read back: cutting it changes no output.
-  d = std::min(d, frames);
-
-  // Channels do not meet: each runs through its own line on whichever core is free.
-  plat::par::for_each_index(c, [&](std::size_t k) {
-    std::vector<float> line(d, 0.f);
-    std::size_t p = 0;
-    for (std::size_t f = 0; f < frames; ++f) {
-      float& sample = buffer.samples[f * c + k];
-      const float x = sample;
-      const float y = line[p];
-      sample = (1.f - m) * x + m * y;
-      line[p] = x + y * fb;
-      if (++p == d) p = 0;
-    }
-  });
+  MasterChain chain(buffer.sample_rate, c, frames, seconds_per_beat, params, std::nullopt);
+  plat::par::for_each_index(c,
+                            [&](std::size_t k) { chain.run(buffer.samples.data(), 0, frames, k); });
 }
 
 void apply_master_reverb(audio::AudioBuffer& buffer, const korin_core::ReverbParams& params) {
-  if (!(params.mix > 0.f)) return;
-  const float w = std::min(params.mix, 1.f);
-  const float feedback =
-      params.room_size > 1.f ? 0.98f : 0.7f + 0.28f * std::max(0.f, params.room_size);
-  const float damping = clamp_or_low(params.damping, 0.f, 1.f);
   const std::size_t c = std::max<std::size_t>(buffer.channels, 1);
-  if (buffer.samples.size() < c) return;
   const std::size_t frames = buffer.samples.size() / c;
-
-  // Lines longer than the buffer are never read back: cutting them changes no output.
-  const auto length = [&](std::size_t at_44k1) {
-    return std::min(scaled_delay(at_44k1, buffer.sample_rate), frames);
-  };
-  // Each channel has its own filters: the channels run side by side on whichever core is free.
-  // Within a channel each filter takes a run of frames at a time; every sample still goes
-  // through the combs, their sum and the all-passes in the order above.
-  plat::par::for_each_index(c, [&](std::size_t k) {
-    std::array<CombFilter, 4> combs;
-    std::array<AllPass, 2> all_passes;
-    for (std::size_t i = 0; i < kCombLengths.size(); ++i)
-      combs[i] = CombFilter::make(length(kCombLengths[i]), feedback, damping);
-    for (std::size_t i = 0; i < kAllPassLengths.size(); ++i)
-      all_passes[i] = AllPass::make(length(kAllPassLengths[i]));
-    std::array<float, kRun> x, s;
-    for (std::size_t f0 = 0; f0 < frames; f0 += kRun) {
-      const std::size_t n = std::min(kRun, frames - f0);
-      for (std::size_t i = 0; i < n; ++i)
-        x[i] = buffer.samples[(f0 + i) * c + k];
-      combs_run(combs, x.data(), s.data(), n);
-      for (AllPass& ap : all_passes)
-        all_pass_run(ap, s.data(), n);
-      for (std::size_t i = 0; i < n; ++i)
-        buffer.samples[(f0 + i) * c + k] = x[i] * (1.f - w) + s[i] * w;
-    }
-  });
+  MasterChain chain(buffer.sample_rate, c, frames, 0.f, std::nullopt, params);
+  plat::par::for_each_index(c,
+                            [&](std::size_t k) { chain.run(buffer.samples.data(), 0, frames, k); });
 }
 
 void apply_master(audio::AudioBuffer& buffer, float seconds_per_beat,
                   const korin_core::Score& score) {
-  if (score.master_delay) apply_master_delay(buffer, seconds_per_beat, *score.master_delay);
-  if (score.master_reverb) apply_master_reverb(buffer, *score.master_reverb);
+  const std::size_t c = std::max<std::size_t>(buffer.channels, 1);
+  const std::size_t frames = buffer.samples.size() / c;
+  MasterChain chain(buffer.sample_rate, c, frames, seconds_per_beat, score.master_delay,
+                    score.master_reverb);
+  plat::par::for_each_index(c,
+                            [&](std::size_t k) { chain.run(buffer.samples.data(), 0, frames, k); });
   buffer.normalize_if_clipping();
 }
 

@@ -9,9 +9,11 @@
 #include "bounds.hpp"
 #include "korin_core/audio_math.hpp"
 #include "korin_synth/effects.hpp"
+#include "master_chain.hpp"
 #include "oscillator.hpp"
 #include "plat/num.hpp"
 #include "plat/par.hpp"
+#include "plat/sys/memory.hpp"
 
 namespace korin_synth::renderer {
 
@@ -22,8 +24,9 @@ using oscillator::PreparedNote;
 
 // The render works on blocks of frames, each of which any core can fill: a block's samples get
 // the tracks in track order and each track's notes in note order, as one pass over the whole
-// score would add them. Instrument tracks go through a scratch a few blocks long per round,
-// because their low-pass carries its state from block to block.
+// score would add them. Blocks go in rounds: instrument tracks go through a scratch one round
+// long, because their low-pass carries its state from block to block, and the master delay and
+// reverb run on each round while the next one is mixed.
 constexpr std::size_t kBlockFrames = 4096;
 constexpr std::size_t kBlocksPerRound = 16;
 
@@ -123,7 +126,7 @@ audio::AudioBuffer OscRenderer::render(const korin_core::Score& score) const {
   const float wanted = std::ceil((score.duration_beats() * spb + release + 0.05f) * sr);
   const auto frames = static_cast<std::size_t>(
       detail::cap_render_frames(plat::num::saturating_cast<std::uint64_t>(wanted), sample_rate));
-  std::vector<float> out(frames * 2, 0.f);
+  std::vector<float> out = plat::sys::zeroed_floats(frames * 2);
   const std::size_t blocks = (frames + kBlockFrames - 1) / kBlockFrames;
 
   std::vector<TrackPlan> tracks;
@@ -139,25 +142,34 @@ audio::AudioBuffer OscRenderer::render(const korin_core::Score& score) const {
   const std::size_t instruments = instrument_tracks.size();
 
   const auto block_end = [&](std::size_t b) { return std::min((b + 1) * kBlockFrames, frames); };
-  // Without instruments nothing carries from block to block: one round takes every block.
-  const std::size_t round = instruments > 0 ? kBlocksPerRound : std::max<std::size_t>(blocks, 1);
+  const std::size_t round = kBlocksPerRound;
   std::vector<float> scratch(instruments * round * kBlockFrames * 2);
   std::vector<std::array<float, 4>> filter_state(instruments);
   const auto row = [&](std::size_t slot) {
     return scratch.data() + slot * round * kBlockFrames * 2;
   };
+  // The master delay and reverb follow one round behind the mixing, on the frames it finished.
+  effects::MasterChain master(sample_rate, 2, frames, spb, score.master_delay, score.master_reverb);
+  const std::size_t master_jobs = master.empty() ? 0 : 2;
+  const auto run_master = [&](std::size_t r0, std::size_t channel) {
+    const std::size_t first = r0 * kBlockFrames;
+    master.run(out.data(), first, block_end(std::min(r0 + round, blocks) - 1) - first, channel);
+  };
 
   for (std::size_t r0 = 0; r0 < blocks; r0 += round) {
     const std::size_t count = std::min(round, blocks - r0);
+    // Each instrument's notes, block by block, into its scratch row; beside them the master
+    // effects on the round before.
+    const std::size_t behind = r0 > 0 ? master_jobs : 0;
+    plat::par::for_each_index(instruments * count + behind, [&](std::size_t job) {
+      if (job >= instruments * count) return run_master(r0 - round, job - instruments * count);
+      const TrackPlan& t = *instrument_tracks[job / count];
+      const std::size_t b = r0 + job % count;
+      float* dst = row(t.scratch) + (job % count) * kBlockFrames * 2;
+      std::fill_n(dst, kBlockFrames * 2, 0.f);
+      t.mix_block(b, b * kBlockFrames, block_end(b), dst);
+    });
     if (instruments > 0) {
-      // Each instrument's notes, block by block, into its scratch row.
-      plat::par::for_each_index(instruments * count, [&](std::size_t job) {
-        const TrackPlan& t = *instrument_tracks[job / count];
-        const std::size_t b = r0 + job % count;
-        float* dst = row(t.scratch) + (job % count) * kBlockFrames * 2;
-        std::fill_n(dst, kBlockFrames * 2, 0.f);
-        t.mix_block(b, b * kBlockFrames, block_end(b), dst);
-      });
       // The low-pass runs through the round in order.
       const std::size_t round_frames = block_end(r0 + count - 1) - r0 * kBlockFrames;
       plat::par::for_each_index(instruments, [&](std::size_t slot) {
@@ -182,9 +194,13 @@ audio::AudioBuffer OscRenderer::render(const korin_core::Score& score) const {
       }
     });
   }
+  if (blocks > 0) {
+    const std::size_t last = (blocks - 1) / round * round;
+    plat::par::for_each_index(master_jobs, [&](std::size_t channel) { run_master(last, channel); });
+  }
 
   audio::AudioBuffer buffer{std::move(out), sample_rate, 2};
-  effects::apply_master(buffer, spb, score);
+  buffer.normalize_if_clipping();
   return buffer;
 }
 

@@ -9,6 +9,7 @@
 #include "korin_synth/voice.hpp"
 #include "plat/num.hpp"
 #include "plat/num/lag_sums.hpp"
+#include "plat/sys/memory.hpp"
 
 namespace korin_synth::voice {
 
@@ -114,8 +115,8 @@ std::vector<float> psola_synth(std::span<const float> samples, std::span<const s
                                float formant_factor) {
   const std::size_t n = samples.size();
   const std::size_t count = std::min(marks.size(), periods.size());
-  std::vector<float> out(n, 0.f);
-  std::vector<float> weight(n, 0.f);
+  std::vector<float> out = plat::sys::zeroed_floats(n);
+  std::vector<float> weight = plat::sys::zeroed_floats(n);
   const float e = std::clamp(formant_factor, 0.5f, 2.f);
   const bool moves_formants = std::abs(e - 1.f) > 0.001f;
 
