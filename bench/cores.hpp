@@ -2,7 +2,7 @@
 // every core the process may use (`threads` argument). Each reports `realtime_x` (seconds of
 // audio per second of work) beside `goal_x`, the speed this kind of machine (8 cores) must reach
 // in that mode. Measure the one-thread figures pinned to a core:
-//   taskset -c 2 build/release/bench/<name> --benchmark_filter='threads:1$'
+//   taskset -c 2 build/release/bench/<name> --benchmark_filter='threads:1/'
 #pragma once
 
 #include <benchmark/benchmark.h>
