@@ -26,9 +26,15 @@ constexpr std::size_t kRun = 256;
 // The four combs' CombFilter::process over n samples, side by side, and their sum × 0.25 into
 // s. Runs stop where any line wraps, so the inner loop has no test.
 void combs_run(std::array<CombFilter, 4>& combs, const float* x, float* s, std::size_t n) {
-  std::array<float, 4> state;
-  for (std::size_t c = 0; c < 4; ++c)
+  // The states and coefficients in registers: the line stores could otherwise alias them, and
+  // each sample would wait on memory as well as on the four one-pole chains.
+  std::array<float, 4> state, keep, pass, feedback;
+  for (std::size_t c = 0; c < 4; ++c) {
     state[c] = combs[c].state;
+    keep[c] = combs[c].damping;
+    pass[c] = 1.f - combs[c].damping;
+    feedback[c] = combs[c].feedback;
+  }
   for (std::size_t i = 0; i < n;) {
     std::size_t run = n - i;
     std::array<float*, 4> line;
@@ -37,11 +43,13 @@ void combs_run(std::array<CombFilter, 4>& combs, const float* x, float* s, std::
       line[c] = combs[c].buffer.data() + combs[c].index;
     }
     for (std::size_t j = 0; j < run; ++j) {
+      const float in = x[i + j];
       float sum = 0.f;
+#pragma GCC unroll 4
       for (std::size_t c = 0; c < 4; ++c) {
         const float delayed = line[c][j];
-        state[c] = delayed * (1.f - combs[c].damping) + state[c] * combs[c].damping;
-        line[c][j] = state[c] * combs[c].feedback + x[i + j];
+        state[c] = delayed * pass[c] + state[c] * keep[c];
+        line[c][j] = state[c] * feedback[c] + in;
         sum += delayed;
       }
       s[i + j] = sum * 0.25f;
@@ -151,13 +159,20 @@ void MasterChain::run(float* samples, std::size_t first, std::size_t count, std:
     for (std::size_t i = 0; i < n; ++i)
       x[i] = samples[(f0 + i) * c + k];
     if (delay_) {
-      const float m = delay_->mix;
-      for (std::size_t i = 0; i < n; ++i) {
-        const float y = ch.line[ch.position];
-        const float in = x[i];
-        x[i] = (1.f - m) * in + m * y;
-        ch.line[ch.position] = in + y * delay_->feedback;
-        if (++ch.position == delay_->length) ch.position = 0;
+      const float m = delay_->mix, dry = 1.f - m, feedback = delay_->feedback;
+      // In runs that stop where the line wraps.
+      for (std::size_t i = 0; i < n;) {
+        const std::size_t run = std::min(n - i, delay_->length - ch.position);
+        float* line = ch.line.data() + ch.position;
+        for (std::size_t j = 0; j < run; ++j) {
+          const float y = line[j];
+          const float in = x[i + j];
+          x[i + j] = dry * in + m * y;
+          line[j] = in + y * feedback;
+        }
+        i += run;
+        ch.position += run;
+        if (ch.position == delay_->length) ch.position = 0;
       }
     }
     if (reverb_) {

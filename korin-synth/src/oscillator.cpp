@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <span>
 
 #include "plat/num.hpp"
 
@@ -88,11 +89,13 @@ void lane_gains(const PreparedNote& n, std::size_t k0, std::size_t len, float* g
   alignas(16) float beat[kChunk];
   for (std::size_t j = 0; j < len; ++j)
     beat[j] = static_cast<float>(k0 + j) * n.inv_sr * n.inv_spb;
-  const float g_static = n.volume * n.velocity / 127.f;
-  for (std::size_t j = 0; j < len; ++j) {
-    g[j] = g_static;
-    if (n.volume_lane)
-      g[j] = std::max(0.f, n.volume_lane->value_at(beat[j], n.volume)) * n.velocity / 127.f;
+  const std::span<const float> beats(beat, len);
+  if (n.volume_lane) {
+    n.volume_lane->values_at(beats, n.volume, {g, len});
+    for (std::size_t j = 0; j < len; ++j)
+      g[j] = std::max(0.f, g[j]) * n.velocity / 127.f;
+  } else {
+    std::fill_n(g, len, n.volume * n.velocity / 127.f);
   }
   if (!n.pan_lane) {
     std::fill_n(lg, len, n.left_gain);
@@ -100,8 +103,7 @@ void lane_gains(const PreparedNote& n, std::size_t k0, std::size_t len, float* g
     return;
   }
   alignas(16) float pan[kChunk] = {};
-  for (std::size_t j = 0; j < len; ++j)
-    pan[j] = n.pan_lane->value_at(beat[j], 0.f);
+  n.pan_lane->values_at(beats, 0.f, {pan, len});
   for (std::size_t j = 0; j < len; j += 4) {
     const V4 p = load4(pan + j);
     const V4 clamped = p < splat(-1.f) ? splat(-1.f) : (splat(1.f) < p ? splat(1.f) : p);
