@@ -242,8 +242,8 @@ void resolve_cross_axis_auto_margins(const std::vector<FlexLine>& lines, std::ve
       max_baseline = std::max(max_baseline, items[i].baseline);
     }
     float line_baseline = max_baseline;
-    if (!row && k.wrap_reverse) {
-      // Across a column, lines wrapped in reverse put their baseline-aligned items at their end.
+    if (k.wrap_reverse) {
+      // Reversed wrapping swaps the line's cross start and end: the aligned group sits at its end.
       float max_descent = 0.0f;  // past the baseline
       for (std::size_t i = line.begin; i < line.end; ++i) {
         const Item& it = items[i];
