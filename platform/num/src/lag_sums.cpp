@@ -39,8 +39,9 @@ template <Term T, class Vec, std::size_t V>
   Vec acc[V] = {};
   for (std::size_t i = 0; i < common; ++i) {
     Vec s = {};
-    for (std::size_t k = 0; k < kLanes; ++k)
+    for (std::size_t k = 0; k < kLanes; ++k) {
       s[k] = a[i];
+    }
     // Unrolled, so the accumulators live in registers.
 #pragma GCC unroll 8
     for (std::size_t v = 0; v < V; ++v) {
