@@ -126,7 +126,7 @@ std::vector<Received> Server::received() const {
 
 bool Server::wait_received(std::size_t count, milliseconds limit) const {
   std::unique_lock lock(mutex_);
-  return changed_.wait_for(lock, limit, [&] { return received_.size() >= count; });
+  return changed_.wait_for(lock, limit, [&] { return finished_ >= count; });
 }
 
 std::filesystem::path Server::certificate_file() {
@@ -166,9 +166,17 @@ void Server::run() {
     }
     if (ready) {
       if (auto request = read_request(c)) {
+        // Recorded before answering: a client may look as soon as it has the reply.
+        std::size_t index = 0;
+        {
+          std::lock_guard lock(mutex_);
+          index = received_.size();
+          received_.push_back({std::move(*request), false});
+        }
         answer(c, script_[next++]);
         std::lock_guard lock(mutex_);
-        received_.push_back({std::move(*request), c.client_closed});
+        received_[index].client_closed = c.client_closed;
+        ++finished_;
         changed_.notify_all();
       }
     }

@@ -64,7 +64,8 @@ class Server {
 
   // Connections accepted so far, TLS handshakes that failed included.
   std::size_t connections() const;
-  // Each request read, in order, with what became of its reply.
+  // Each request read, in order, recorded before its reply is sent; client_closed is known once
+  // wait_received has counted it.
   std::vector<Received> received() const;
   // Waits until `count` requests have been answered or given up on; false if that took longer
   // than `limit`. A client that leaves early is seen here once the server notices it.
@@ -91,7 +92,8 @@ class Server {
   mutable std::condition_variable changed_;
   std::size_t accepted_ = 0;
   std::vector<Received> received_;
-  int active_ = -1;  // the socket being served, shut down by the destructor
+  std::size_t finished_ = 0;  // requests answered or given up on
+  int active_ = -1;           // the socket being served, shut down by the destructor
   bool stopping_ = false;
   std::thread thread_;
 };
