@@ -160,7 +160,7 @@ TEST(CohereConstruction, FromTheEnvironmentAndTheBuilders) {
 }
 
 std::string fixture(const char* name) {
-  std::ifstream in(std::string(COHERE_FIXTURES_DIR) + "/" + name, std::ios::binary);
+  std::ifstream in(std::string(KORIN_FIXTURES_DIR) + "/scriv_llm_cohere/" + name, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
   return text.str();

@@ -178,7 +178,8 @@ TEST(Stream, DeliversTheWholeTextOnceOrNothing) {
 }
 
 std::string fixture(const char* name) {
-  std::ifstream in(std::string(OPENAI_FIXTURES_DIR) + "/" + name, std::ios::binary);
+  std::ifstream in(std::string(KORIN_FIXTURES_DIR) + "/scriv_llm_openai_compatible/" + name,
+                   std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
