@@ -72,6 +72,23 @@ struct MultiDeleter {
   void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
 };
 
+// Whether the URL names this machine. Such exchanges never go through a proxy from the
+// environment: the proxy's loopback is not ours (a local Ollama server would be unreachable).
+bool names_loopback(const std::string& url) {
+  CURLU* parts = curl_url();
+  if (!parts) return false;
+  char* host = nullptr;
+  bool loopback = false;
+  if (curl_url_set(parts, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+      curl_url_get(parts, CURLUPART_HOST, &host, 0) == CURLUE_OK) {
+    const std::string_view h = host;
+    loopback = h == "localhost" || h.starts_with("127.") || h == "[::1]";
+  }
+  curl_free(host);
+  curl_url_cleanup(parts);
+  return loopback;
+}
+
 Failure failure(Failure::Stage stage, std::string description) {
   return Failure{stage, std::move(description)};
 }
@@ -132,6 +149,7 @@ std::expected<Response, Failure> Client::post(const Request& request, std::stop_
   curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+  if (names_loopback(request.url)) curl_easy_setopt(e, CURLOPT_NOPROXY, "*");
   curl_easy_setopt(e, CURLOPT_POST, 1L);
   curl_easy_setopt(e, CURLOPT_POSTFIELDS, request.body.data());
   curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));

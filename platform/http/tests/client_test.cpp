@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "plat/loopback.hpp"
@@ -199,6 +201,33 @@ TEST(Post, AStopRequestedBeforehandSendsNothing) {
   ASSERT_FALSE(reply.has_value());
   EXPECT_EQ(reply.error().stage, Stage::Cancelled);
   EXPECT_EQ(server.connections(), 0u);
+}
+
+// Sets proxy variables for one test; libcurl reads them from the process environment itself.
+class DeadProxies {
+ public:
+  DeadProxies() {
+    for (const char* name : kNames)
+      setenv(name, "http://127.0.0.1:1", 1);
+  }
+  ~DeadProxies() {
+    for (const char* name : kNames)
+      unsetenv(name);
+  }
+
+ private:
+  static constexpr const char* kNames[] = {"http_proxy", "https_proxy", "HTTPS_PROXY", "ALL_PROXY"};
+};
+
+TEST(Post, ThisMachinesOwnAddressesAreNeverReachedThroughAProxy) {
+  const DeadProxies proxies;
+  for (const std::string host : {"127.0.0.1", "localhost"}) {
+    Server server({{.body = "directo"}});
+    const std::string url = "http://" + host + ":" + std::to_string(server.port()) + "/";
+    const auto reply = client().post({.url = url});
+    ASSERT_TRUE(reply.has_value()) << host << ": " << reply.error().description;
+    EXPECT_EQ(reply->body, "directo") << host;
+  }
 }
 
 TEST(Tls, TheSystemRootsRefuseTheSelfSignedServerAndItsCertificateAsExtraCaAcceptsIt) {

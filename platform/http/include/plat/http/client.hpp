@@ -59,7 +59,8 @@ class Client {
   // POSTs the body on a connection of its own, blocking this thread until the whole reply is in.
   // A stop requested on `stop` ends the exchange at once and closes its connection. Redirects are
   // answers like any other: a 3xx comes back as it is. Copies of a client may post from several
-  // threads at once.
+  // threads at once. Proxies named by the environment (http_proxy, https_proxy, no_proxy) are
+  // libcurl's to apply, except to this machine's own addresses, which are always reached directly.
   std::expected<Response, Failure> post(const Request& request, std::stop_token stop = {}) const;
 
  private:
