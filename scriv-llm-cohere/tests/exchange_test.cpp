@@ -28,7 +28,9 @@ using scriv_llm_core::ChatUsage;
 using scriv_llm_core::StopReason;
 using Clock = std::chrono::steady_clock;
 
-const ChatRequest kHola = ChatRequest::una_vuelta("hola", 8).con_espera(2);
+const ChatRequest kHola = ChatRequest::una_vuelta("hola", 8);
+// Long enough for a loaded machine to send the head, short enough to end a stall.
+const ChatRequest kFourSeconds = ChatRequest::una_vuelta("hola", 8).con_espera(4);
 
 TEST(CohereWire, TheOpenAiBodyWithTheModelAndTheKeyAlwaysSent) {
   for (const std::string& key : {std::string(kKey), std::string()}) {
@@ -113,14 +115,14 @@ TEST(CohereFailurePoints, NamedAfterThePathOrTheBody) {
   for (const Case& c : cases) {
     Server server({c.reply});
     const auto start = Clock::now();
-    const auto got = cohere_at(server).complete(kHola);
+    const auto got = cohere_at(server).complete(kFourSeconds);
     ASSERT_FALSE(got.has_value()) << c.what;
     EXPECT_EQ(got.error().kind, ChatError::Network) << c.what;
     EXPECT_TRUE(got.error().text.starts_with(c.starts)) << c.what << ": " << got.error().text;
     EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 10.0) << c.what;
   }
   auto elsewhere = *CohereClient::with_api_key("k");
-  const auto got = std::move(elsewhere).with_endpoint("no es una url").complete(kHola);
+  const auto got = std::move(elsewhere).with_endpoint("no es una url").complete(kFourSeconds);
   ASSERT_FALSE(got.has_value());
   EXPECT_TRUE(got.error().text.starts_with("POST v2/chat: ")) << got.error().text;
 }
@@ -129,7 +131,7 @@ TEST(CohereFailurePoints, AStopEndsTheExchange) {
   Server server({{.pause_before_head = 60s}});
   std::stop_source stop;
   std::thread stopper([&] {
-    std::this_thread::sleep_for(200ms);
+    server.wait_read(1, 30s);
     stop.request_stop();
   });
   EXPECT_EQ(cohere_at(server).complete(ChatRequest::una_vuelta("hola", 8), stop.get_token()),

@@ -28,7 +28,10 @@ double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+const ChatRequest kHola = ChatRequest::una_vuelta("hola", 8);
 const ChatRequest kTwoSeconds = ChatRequest::una_vuelta("hola", 8).con_espera(2);
+// Long enough for a loaded machine to send the head, short enough to end a stall in the body.
+const ChatRequest kFourSeconds = ChatRequest::una_vuelta("hola", 8).con_espera(4);
 
 TEST(FailurePoints, TheRequestsOwnLimitEndsAStallBeforeTheHead) {
   Server server({{.pause_before_head = 60s}});
@@ -57,7 +60,7 @@ TEST(FailurePoints, AfterTheHeadItIsTheBodyThatFailed) {
   for (const Case& c : cases) {
     Server server({c.reply});
     const auto start = Clock::now();
-    const auto got = deepseek_at(server).complete(kTwoSeconds);
+    const auto got = deepseek_at(server).complete(kFourSeconds);
     ASSERT_FALSE(got.has_value()) << c.what;
     EXPECT_EQ(got.error().kind, ChatError::Network) << c.what;
     EXPECT_TRUE(got.error().text.starts_with("leer body: ")) << c.what << ": " << got.error().text;
@@ -85,12 +88,11 @@ TEST(FailurePoints, AStopWhileTheServerStallsCancelsAtOnceAndClosesTheConnection
   std::stop_source stop;
   Clock::time_point asked;
   std::thread stopper([&] {
-    std::this_thread::sleep_for(300ms);
+    server.wait_read(1, 30s);
     asked = Clock::now();
     stop.request_stop();
   });
-  const auto got =
-      deepseek_at(server).complete(ChatRequest::una_vuelta("hola", 8), stop.get_token());
+  const auto got = deepseek_at(server).complete(kHola, stop.get_token());
   const double after_stop = seconds_since(asked);
   stopper.join();
   EXPECT_EQ(got, std::unexpected(ChatError::cancelled()));
@@ -102,7 +104,7 @@ TEST(FailurePoints, AStopWhileTheServerStallsCancelsAtOnceAndClosesTheConnection
 TEST(Tls, TheSelfSignedServerIsRefusedUnlessItsCertificateIsTrusted) {
   {
     Server server({says("secreto")}, {.tls = true});
-    const auto got = deepseek_at(server).complete(kTwoSeconds);
+    const auto got = deepseek_at(server).complete(kHola);
     ASSERT_FALSE(got.has_value());
     EXPECT_EQ(got.error().kind, ChatError::Network);
     EXPECT_TRUE(got.error().text.starts_with("POST chat/completions: ")) << got.error().text;
@@ -113,7 +115,7 @@ TEST(Tls, TheSelfSignedServerIsRefusedUnlessItsCertificateIsTrusted) {
     Server server({says("secreto")}, {.tls = true});
     auto client = deepseek_at(server);
     client.http = *plat::http::Client::build({.extra_ca_file = Server::certificate_file()});
-    const auto got = client.complete(kTwoSeconds);
+    const auto got = client.complete(kHola);
     ASSERT_TRUE(got.has_value()) << to_string(got.error());
     EXPECT_EQ(got->text, "secreto");
   }
@@ -187,7 +189,7 @@ std::string fixture(const char* name) {
 
 TEST(DocumentedReply, DeepSeeksReferenceExampleReads) {
   Server server({{.body = fixture("deepseek_create_chat_completion.json")}});
-  EXPECT_EQ(deepseek_at(server).complete(kTwoSeconds),
+  EXPECT_EQ(deepseek_at(server).complete(kHola),
             (ChatResponse{"string", StopReason{"stop"}, ChatUsage{0, 0, 0, 0}}));
 }
 

@@ -109,7 +109,7 @@ TEST(Post, AFailureSaysWhetherTheHeadHadArrived) {
   for (const Case& c : cases) {
     Server server({c.reply});
     const auto start = Clock::now();
-    const auto reply = client({.timeout = 1s}).post(post_to(server));
+    const auto reply = client({.timeout = 2s}).post(post_to(server));
     ASSERT_FALSE(reply.has_value()) << c.what;
     EXPECT_EQ(reply.error().stage, c.stage) << c.what << ": " << reply.error().description;
     EXPECT_FALSE(reply.error().description.empty()) << c.what;
@@ -179,7 +179,7 @@ TEST(Post, AStopRequestEndsTheExchangeAtOnceAndClosesTheConnection) {
   std::stop_source stop;
   Clock::time_point asked;
   std::thread stopper([&] {
-    std::this_thread::sleep_for(300ms);
+    server.wait_read(1, 30s);
     asked = Clock::now();
     stop.request_stop();
   });

@@ -124,6 +124,11 @@ std::vector<Received> Server::received() const {
   return received_;
 }
 
+bool Server::wait_read(std::size_t count, milliseconds limit) const {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, limit, [&] { return received_.size() >= count; });
+}
+
 bool Server::wait_received(std::size_t count, milliseconds limit) const {
   std::unique_lock lock(mutex_);
   return changed_.wait_for(lock, limit, [&] { return finished_ >= count; });
@@ -172,6 +177,7 @@ void Server::run() {
           std::lock_guard lock(mutex_);
           index = received_.size();
           received_.push_back({std::move(*request), false});
+          changed_.notify_all();
         }
         answer(c, script_[next++]);
         std::lock_guard lock(mutex_);

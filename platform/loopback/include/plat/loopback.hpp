@@ -67,6 +67,10 @@ class Server {
   // Each request read, in order, recorded before its reply is sent; client_closed is known once
   // wait_received has counted it.
   std::vector<Received> received() const;
+  // Waits until `count` requests have been read, before their replies; false if that took longer
+  // than `limit`. A test that stops a client mid-exchange waits here first, so the stop cannot
+  // come before the request was sent.
+  bool wait_read(std::size_t count, milliseconds limit) const;
   // Waits until `count` requests have been answered or given up on; false if that took longer
   // than `limit`. A client that leaves early is seen here once the server notices it.
   bool wait_received(std::size_t count, milliseconds limit) const;
