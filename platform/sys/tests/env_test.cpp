@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 
@@ -44,6 +45,21 @@ TEST(Env, ServesWhereALookupFunctionIsAskedFor) {
       Env::of({{"LANG", "es_PE.UTF-8"}});
   EXPECT_EQ(lookup("LANG"), "es_PE.UTF-8");
   EXPECT_EQ(lookup("LC_ALL"), std::nullopt);
+}
+
+TEST(Env, ListsWhatItHoldsByTheSameRuleAsGet) {
+  const Env table = Env::of({{"HOME", "/home/ana"}, {"LATIN1", "a\xF1o"}, {"EMPTY", ""}});
+  EXPECT_EQ(table.entries(), (Env::Entries{{"EMPTY", ""}, {"HOME", "/home/ana"}}));
+
+  const auto process = Env::process().entries();
+  ASSERT_TRUE(process);
+  const auto path = std::find_if(process->begin(), process->end(),
+                                 [](const auto& entry) { return entry.first == "PATH"; });
+  ASSERT_NE(path, process->end());
+  EXPECT_EQ(path->second, std::getenv("PATH"));
+
+  const Env bare([](std::string_view) -> std::optional<std::string> { return "x"; });
+  EXPECT_EQ(bare.entries(), std::nullopt);
 }
 
 }  // namespace
