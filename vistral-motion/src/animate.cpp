@@ -19,7 +19,7 @@ void detail::detener(std::string_view what) {
 }
 
 void animate_frames(std::chrono::nanoseconds duration, std::move_only_function<void()> frame,
-                    std::shared_ptr<plat::sys::Clock> clock) {
+                    plat::sys::MonotonicClock clock) {
   using std::chrono::nanoseconds;
   duration = std::max(duration, nanoseconds::zero());
   if (duration > nanoseconds::max() - kExtraTime)
@@ -28,10 +28,10 @@ void animate_frames(std::chrono::nanoseconds duration, std::move_only_function<v
   const nanoseconds total = duration + kExtraTime;
   try {
     std::thread([total, frame = std::move(frame), clock = std::move(clock)]() mutable {
-      const auto start = clock->now();
-      while (clock->now() - start <= total) {
+      const auto start = clock.now();
+      while (clock.now() - start <= total) {
         frame();
-        clock->sleep_for(kFramePeriod);
+        clock.sleep_for(kFramePeriod);
       }
       // The handle's copy goes with `frame`, when this thread ends.
     }).detach();

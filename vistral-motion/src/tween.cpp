@@ -15,7 +15,7 @@ float seconds_f32(std::chrono::nanoseconds d) {
 
 }  // namespace
 
-float Tween::progress_at(plat::sys::Clock::time_point now) const {
+float Tween::progress_at(plat::sys::MonotonicClock::time_point now) const {
   if (duration <= std::chrono::nanoseconds::zero()) return 1.f;
   // An instant before the start counts as the start, as the clock never goes back.
   const auto elapsed = std::max(std::chrono::nanoseconds(now - start), std::chrono::nanoseconds{});

@@ -10,8 +10,8 @@ namespace vistral_motion {
 namespace {
 
 using namespace std::chrono_literals;
-using plat::sys::Clock;
 using plat::sys::ManualClock;
+using TimePoint = plat::sys::MonotonicClock::time_point;
 
 // What a handle saw: each message with the clock's time and the thread that sent it.
 struct Log {
@@ -27,12 +27,12 @@ struct Log {
 // A handle that calls back on the sending thread, as the runtime's callback kind does.
 struct RecordingHandle {
   std::shared_ptr<Log> log;
-  std::shared_ptr<ManualClock> clock;
-  Clock::time_point start;
+  ManualClock clock;
+  TimePoint start;
 
   void dispatch(int message) const {
     std::lock_guard lock(log->mutex);
-    log->entries.push_back({message, clock->now() - start, std::this_thread::get_id()});
+    log->entries.push_back({message, clock.now() - start, std::this_thread::get_id()});
   }
 };
 
@@ -64,10 +64,11 @@ TEST(Animate, SendsAFrameEverySixteenMillisecondsUntilThirtyTwoPastTheDuration) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.duration.count());
     auto log = std::make_shared<Log>();
-    auto clock = std::make_shared<ManualClock>(Clock::time_point(1h));
+    const ManualClock clock(TimePoint(1h));
     int next = 0;
     animate(
-        RecordingHandle{log, clock, clock->now()}, c.duration, [&next] { return next++; }, clock);
+        RecordingHandle{log, clock, clock.now()}, c.duration, [&next] { return next++; },
+        clock.clock());
     wait_for_the_thread(log);
     std::vector<std::chrono::milliseconds> sent_at;
     for (std::size_t i = 0; i < log->entries.size(); ++i) {
@@ -81,14 +82,14 @@ TEST(Animate, SendsAFrameEverySixteenMillisecondsUntilThirtyTwoPastTheDuration) 
 }
 
 TEST(Animate, RunsItsFullTimeWhenTheHandleDropsEverything) {
-  auto clock = std::make_shared<ManualClock>(Clock::time_point(1h));
+  const ManualClock clock(TimePoint(1h));
   DroppingHandle handle;
   int made = 0;
   animate(
-      handle, 80ms, [&made] { return ++made; }, clock);
+      handle, 80ms, [&made] { return ++made; }, clock.clock());
   wait_for_the_thread(handle.alive);
   EXPECT_EQ(made, 8);
-  EXPECT_EQ(clock->now(), Clock::time_point(1h + 128ms)) << "slept after each of the 8 frames";
+  EXPECT_EQ(clock.now(), TimePoint(1h + 128ms)) << "slept after each of the 8 frames";
 }
 
 TEST(AnimateDeathTest, ADurationThatOverflowsWithTheExtraTimeStops) {
@@ -96,7 +97,7 @@ TEST(AnimateDeathTest, ADurationThatOverflowsWithTheExtraTimeStops) {
   for (std::chrono::nanoseconds duration :
        {std::chrono::nanoseconds::max(), std::chrono::nanoseconds::max() - 31ms}) {
     EXPECT_DEATH(animate(
-                     DroppingHandle{}, duration, [] { return 0; }, std::make_shared<ManualClock>()),
+                     DroppingHandle{}, duration, [] { return 0; }, ManualClock().clock()),
                  "vistral-motion: animate: la duración de [0-9]+ ns desborda");
   }
 }

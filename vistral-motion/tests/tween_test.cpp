@@ -6,8 +6,8 @@ namespace vistral_motion {
 namespace {
 
 using namespace std::chrono_literals;
-using plat::sys::Clock;
 using plat::sys::ManualClock;
+using TimePoint = plat::sys::MonotonicClock::time_point;
 
 float seven(float) {
   return 7.f;
@@ -17,7 +17,7 @@ float affine(float t) {
 }
 
 TEST(Tween, ProgressIsTheEasedShareOfTheDurationThatHasPassed) {
-  const Clock::time_point start(10s);
+  const TimePoint start(10s);
   struct Case {
     const char* what;
     std::chrono::nanoseconds duration;
@@ -44,24 +44,25 @@ TEST(Tween, ProgressIsTheEasedShareOfTheDurationThatHasPassed) {
 }
 
 TEST(Tween, ProgressNowReadsTheClock) {
-  ManualClock clock(Clock::time_point(3s));
+  ManualClock manual(TimePoint(3s));
+  const plat::sys::MonotonicClock clock = manual.clock();
   const Tween tween{.start = clock.now(),
                     .duration = 80ms,
                     .easing = vistral_theme::motion::ease_out_cubic,
                     .from = 2.f,
                     .to = 4.f};
   EXPECT_EQ(tween.progress(clock), 0.f);
-  clock.advance(40ms);
+  manual.advance(40ms);
   EXPECT_EQ(tween.progress(clock), 0.875f);
   EXPECT_EQ(tween.from + (tween.to - tween.from) * tween.progress(clock), 3.75f);
-  clock.advance(1s);
+  manual.advance(1s);
   EXPECT_EQ(tween.progress(clock), 1.f);
 }
 
 TEST(Tween, IsLinearUnlessToldOtherwise) {
-  const Tween tween{.start = Clock::time_point(0s), .duration = 1s};
-  EXPECT_EQ(tween.progress_at(Clock::time_point(250ms)), 0.25f);
-  EXPECT_EQ(tween.progress_at(Clock::time_point(5s)), 1.f);
+  const Tween tween{.start = TimePoint(0s), .duration = 1s};
+  EXPECT_EQ(tween.progress_at(TimePoint(250ms)), 0.25f);
+  EXPECT_EQ(tween.progress_at(TimePoint(5s)), 1.f);
 }
 
 }  // namespace

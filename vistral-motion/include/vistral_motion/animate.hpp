@@ -12,7 +12,6 @@
 #include <chrono>
 #include <concepts>
 #include <functional>
-#include <memory>
 #include <utility>
 
 #include "plat/sys/clock.hpp"
@@ -35,11 +34,11 @@ requires std::copy_constructible<Handle> && std::invocable<MakeMessage&> &&
   h.dispatch(make());
 }
 void animate(const Handle& handle, std::chrono::nanoseconds duration, MakeMessage make_message,
-             std::shared_ptr<plat::sys::Clock> clock = plat::sys::real_clock());
+             plat::sys::MonotonicClock clock = plat::sys::system_monotonic_clock());
 
 // The thread itself, once: `frame` sends one message.
 void animate_frames(std::chrono::nanoseconds duration, std::move_only_function<void()> frame,
-                    std::shared_ptr<plat::sys::Clock> clock);
+                    plat::sys::MonotonicClock clock);
 
 template <class Handle, class MakeMessage>
 requires std::copy_constructible<Handle> && std::invocable<MakeMessage&> &&
@@ -47,7 +46,7 @@ requires std::copy_constructible<Handle> && std::invocable<MakeMessage&> &&
   h.dispatch(make());
 }
 void animate(const Handle& handle, std::chrono::nanoseconds duration, MakeMessage make_message,
-             std::shared_ptr<plat::sys::Clock> clock) {
+             plat::sys::MonotonicClock clock) {
   animate_frames(
       duration, [h = handle, make = std::move(make_message)]() mutable { h.dispatch(make()); },
       std::move(clock));

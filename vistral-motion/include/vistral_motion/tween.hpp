@@ -18,7 +18,7 @@ namespace vistral_motion {
 using Easing = float (*)(float);
 
 struct Tween {
-  plat::sys::Clock::time_point start;
+  plat::sys::MonotonicClock::time_point start;
   std::chrono::nanoseconds duration{};
   Easing easing = vistral_theme::motion::linear;
   float from = 0.f;
@@ -27,9 +27,9 @@ struct Tween {
   // easing(min(elapsed / duration, 1)), both in seconds as 32-bit floats; elapsed counts from
   // `start` and is never negative. A zero or negative duration is exactly 1, without calling
   // the easing. Once the duration has passed it stays easing(1).
-  float progress_at(plat::sys::Clock::time_point now) const;
+  float progress_at(plat::sys::MonotonicClock::time_point now) const;
   // At the clock's present instant.
-  float progress(const plat::sys::Clock& clock) const { return progress_at(clock.now()); }
+  float progress(const plat::sys::MonotonicClock& clock) const { return progress_at(clock.now()); }
 
   bool operator==(const Tween&) const = default;
 };
