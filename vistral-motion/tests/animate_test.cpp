@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -29,6 +30,7 @@ struct RecordingHandle {
   std::shared_ptr<Log> log;
   ManualClock clock;
   TimePoint start;
+  std::shared_ptr<void> token;
 
   void dispatch(int message) const {
     std::lock_guard lock(log->mutex);
@@ -38,16 +40,28 @@ struct RecordingHandle {
 
 // A handle that drops every message, as a detached handle does.
 struct DroppingHandle {
-  std::shared_ptr<int> alive = std::make_shared<int>(0);
+  std::shared_ptr<void> token;
   void dispatch(int) const {}
 };
 
-// The animation thread holds a copy of `shared` until it ends.
-template <class T>
-void wait_for_the_thread(const std::shared_ptr<T>& shared) {
-  for (int i = 0; i < 10000 && shared.use_count() > 1; ++i)
-    std::this_thread::sleep_for(1ms);
-  ASSERT_EQ(shared.use_count(), 1) << "the animation thread never ended";
+// A handle carries the token; the animation thread drops the last copy when it ends, and the
+// token's deleter then fulfils the future, so a test that waited sees all the thread did.
+struct EndOfThread {
+  std::shared_ptr<void> token;
+  std::future<void> ended;
+};
+EndOfThread end_of_thread() {
+  auto promise = std::make_shared<std::promise<void>>();
+  std::future<void> ended = promise->get_future();
+  std::shared_ptr<void> token(new char(0), [promise](char* c) {
+    delete c;
+    promise->set_value();
+  });
+  return {std::move(token), std::move(ended)};
+}
+
+void wait_for_the_thread(const std::future<void>& ended) {
+  ASSERT_EQ(ended.wait_for(10s), std::future_status::ready) << "the animation thread never ended";
 }
 
 TEST(Animate, SendsAFrameEverySixteenMillisecondsUntilThirtyTwoPastTheDuration) {
@@ -65,11 +79,12 @@ TEST(Animate, SendsAFrameEverySixteenMillisecondsUntilThirtyTwoPastTheDuration) 
     SCOPED_TRACE(c.duration.count());
     auto log = std::make_shared<Log>();
     const ManualClock clock(TimePoint(1h));
+    EndOfThread end = end_of_thread();
     int next = 0;
     animate(
-        RecordingHandle{log, clock, clock.now()}, c.duration, [&next] { return next++; },
-        clock.clock());
-    wait_for_the_thread(log);
+        RecordingHandle{log, clock, clock.now(), std::move(end.token)}, c.duration,
+        [&next] { return next++; }, clock.clock());
+    wait_for_the_thread(end.ended);
     std::vector<std::chrono::milliseconds> sent_at;
     for (std::size_t i = 0; i < log->entries.size(); ++i) {
       const Log::Entry& e = log->entries[i];
@@ -83,11 +98,11 @@ TEST(Animate, SendsAFrameEverySixteenMillisecondsUntilThirtyTwoPastTheDuration) 
 
 TEST(Animate, RunsItsFullTimeWhenTheHandleDropsEverything) {
   const ManualClock clock(TimePoint(1h));
-  DroppingHandle handle;
+  EndOfThread end = end_of_thread();
   int made = 0;
   animate(
-      handle, 80ms, [&made] { return ++made; }, clock.clock());
-  wait_for_the_thread(handle.alive);
+      DroppingHandle{std::move(end.token)}, 80ms, [&made] { return ++made; }, clock.clock());
+  wait_for_the_thread(end.ended);
   EXPECT_EQ(made, 8);
   EXPECT_EQ(clock.now(), TimePoint(1h + 128ms)) << "slept after each of the 8 frames";
 }
