@@ -60,6 +60,16 @@ struct NodeExtra {
   std::vector<NodeId> child_ids;
 };
 
+// What the rounding pass keeps to skip what did not change: a node's rounded box depends only
+// on its unrounded box and its absolute position. Marks hold the number of the computation
+// that set them.
+struct RoundState {
+  std::uint32_t ran = 0;      // the node's algorithm ran, so its children's boxes may be new
+  std::uint32_t touched = 0;  // the node or a descendant ran
+  bool rounded = false;       // `absolute` is the position the rounded box was made from
+  Point<float> absolute{};
+};
+
 // Fills the node's values derived from its style.
 void derive_from_style(Node& node, ItemData& item, const Style& s);
 
@@ -70,8 +80,12 @@ struct Tree {
   std::vector<Layout> unrounded;
   std::vector<Layout> rounded;
   std::vector<NodeExtra> extras;
+  std::vector<RoundState> round_states;
   std::uint32_t generation = 0;
   bool rounding = true;
+  std::uint32_t computation = 0;  // numbers the computations, for the round states' marks
+  // The root of the last rounding pass, while every rounded box below it is current.
+  Index rounded_root = kNoParent;
 
   NodeId id_of(Index i) const { return (std::uint64_t{generation} << 32) | i; }
   std::optional<Index> index_of(NodeId id) const;

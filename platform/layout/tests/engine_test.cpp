@@ -288,6 +288,28 @@ TEST(Caching, ADirtyLeafOfUnchangedSizeRecomputesOnlyItsAncestors) {
   }
 }
 
+// Rounding redoes only the boxes that changed, yet from the current unrounded boxes: after a
+// computation without rounding, the next one with rounding rounds every box again.
+TEST(Caching, RoundedBoxesFollowTheLastComputation) {
+  Engine e;
+  const NodeId leaf = *e.new_leaf(sized(10.6f, 10));
+  Style inner = sized(50, 20);
+  inner.margin.left = Dimension::length(0.3f);
+  const NodeId mid = *e.new_with_children(inner, std::vector<NodeId>{leaf});
+  Style outer = sized(100, 20);
+  outer.padding.left = LengthPercentage::length(0.3f);
+  const NodeId root = *e.new_with_children(outer, std::vector<NodeId>{mid});
+  ASSERT_TRUE(e.compute_layout(root, definite(100, 20)));
+  EXPECT_EQ(e.layout(leaf).size.width, 10.0f);  // 0.6 to 11.2 in the window
+
+  ASSERT_TRUE(e.set_style(leaf, sized(11.0f, 10)));
+  e.set_rounding(false);
+  ASSERT_TRUE(e.compute_layout(root, definite(100, 20)));
+  e.set_rounding(true);
+  ASSERT_TRUE(e.compute_layout(root, definite(100, 20)));  // nothing laid out again
+  EXPECT_EQ(e.layout(leaf).size.width, 11.0f);             // 0.6 to 11.6
+}
+
 TEST(Caching, NoLeafIsMeasuredTwiceWithTheSameInputs) {
   MeasuredTree t;
   for (float w : {200.0f, 120.0f, 300.0f, 200.0f, 120.0f})

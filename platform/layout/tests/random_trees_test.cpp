@@ -120,7 +120,6 @@ TEST(RandomTrees, CachedLayoutsEqualFreshOnesAndStayFinite) {
     BuiltTree cached;
     cached.ids.resize(specs.size());
     const NodeId root_c = build(cached, specs, 0);
-    cached.engine.set_rounding(false);
     ASSERT_TRUE(cached.engine.compute_layout(root_c, a, m));
     ASSERT_TRUE(cached.engine.compute_layout(root_c, b, m));
     ASSERT_TRUE(cached.engine.compute_layout(root_c, a));
@@ -140,7 +139,7 @@ TEST(RandomTrees, CachedLayoutsEqualFreshOnesAndStayFinite) {
     ASSERT_TRUE(fresh.engine.compute_layout(root_f, a, m));
 
     for (std::size_t i = 0; i < specs.size(); ++i) {
-      const Layout& x = cached.engine.layout(cached.ids[i]);
+      const Layout& x = cached.engine.unrounded_layout(cached.ids[i]);
       const Layout& y = fresh.engine.layout(fresh.ids[i]);
       for (float v : {y.location.x, y.location.y, y.size.width, y.size.height}) {
         EXPECT_TRUE(std::isfinite(v)) << "round " << round << " node " << i;
@@ -149,6 +148,25 @@ TEST(RandomTrees, CachedLayoutsEqualFreshOnesAndStayFinite) {
       EXPECT_NEAR(x.location.y, y.location.y, kSamePixel) << "round " << round << " node " << i;
       EXPECT_NEAR(x.size.width, y.size.width, kSamePixel) << "round " << round << " node " << i;
       EXPECT_NEAR(x.size.height, y.size.height, kSamePixel) << "round " << round << " node " << i;
+    }
+
+    // The rounding after each computation redid only what changed; a full pass over the same
+    // unrounded boxes (forced by a computation without rounding) gives the same boxes.
+    std::vector<Layout> incremental;
+    for (NodeId id : cached.ids)
+      incremental.push_back(cached.engine.layout(id));
+    cached.engine.set_rounding(false);
+    ASSERT_TRUE(cached.engine.compute_layout(root_c, a, m));
+    cached.engine.set_rounding(true);
+    ASSERT_TRUE(cached.engine.compute_layout(root_c, a, m));
+    for (std::size_t i = 0; i < specs.size(); ++i) {
+      const Layout& full = cached.engine.layout(cached.ids[i]);
+      const Layout& inc = incremental[i];
+      EXPECT_TRUE(full.location.x == inc.location.x && full.location.y == inc.location.y &&
+                  full.size.width == inc.size.width && full.size.height == inc.size.height &&
+                  full.content_size.width == inc.content_size.width &&
+                  full.content_size.height == inc.content_size.height)
+          << "round " << round << " node " << i;
     }
   }
 }
