@@ -160,7 +160,7 @@ LayoutOutput run_algorithm(Context& cx, Index n, const LayoutInput& in, Display 
   }
   if (leaf) return compute_leaf(cx, n, in);
   if (display == Display::Flex) return compute_flexbox(cx, n, in);
-  // Grid containers lay out as block containers until grid layout exists.
+  if (display == Display::Grid) return compute_grid(cx, n, in);
   return compute_block(cx, n, in);
 }
 

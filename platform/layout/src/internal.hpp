@@ -119,6 +119,7 @@ float place_absolute(OptF start_inset, OptF end_inset, float margin_start, float
 // --- the algorithms ---
 LayoutOutput compute_flexbox(Context& cx, Index node, const LayoutInput& in);
 LayoutOutput compute_block(Context& cx, Index node, const LayoutInput& in);
+LayoutOutput compute_grid(Context& cx, Index node, const LayoutInput& in);
 LayoutOutput compute_leaf(Context& cx, Index node, const LayoutInput& in);
 void compute_root(Context& cx, Index root, Size<AvailableSpace> available);
 // Rounds the boxes of the root's subtree that changed since the last pass (all of them after

@@ -91,17 +91,6 @@ TEST(Engine, ScrollContainersReserveTheirScrollBar) {
   EXPECT_EQ(e.layout(child).size.height, 50.0f);
 }
 
-TEST(Engine, GridContainersLayOutAsBlocksForNow) {
-  Engine e;
-  const NodeId a = *e.new_leaf(sized(0, 10));
-  const NodeId b = *e.new_leaf(sized(0, 20));
-  Style grid = sized(100, 100);
-  grid.display = Display::Grid;
-  const NodeId root = *e.new_with_children(grid, std::vector<NodeId>{a, b});
-  ASSERT_TRUE(e.compute_layout(root, definite(100, 100)));
-  EXPECT_EQ(e.layout(b).location.y, 10.0f);
-}
-
 TEST(Engine, LinkingErrors) {
   Engine e;
   const NodeId a = *e.new_leaf(Style{});
