@@ -12,8 +12,8 @@ namespace plat::layout::detail {
 namespace grid {
 namespace {
 
-// An item's alignment in one axis: its own, else the container's, else normal (stretch, or
-// start for a box with an aspect ratio).
+// An item's alignment in one axis: its own, else the container's, else normal: stretch, but in
+// the block axis start for a box with an aspect ratio (the browser stretches its width).
 AlignItems item_alignment(std::optional<AlignItems> own, std::optional<AlignItems> container,
                           bool has_ratio) {
   if (own) return *own;
@@ -32,7 +32,7 @@ void generate_items(Context& cx, Index node, const Style& s, OptF inner_width, G
     it.margin = resolve_sides(cs.margin, inner_width);
     it.margin_auto = is.margin_is_auto;
     const bool ratio = cs.aspect_ratio.has_value();
-    it.justify = item_alignment(cs.justify_self, s.justify_items, ratio);
+    it.justify = item_alignment(cs.justify_self, s.justify_items, false);
     it.align = item_alignment(cs.align_self, s.align_items, ratio);
     it.scrolls[kColumns] = is_scroll_container(cs.overflow.x);
     it.scrolls[kRows] = is_scroll_container(cs.overflow.y);
@@ -160,7 +160,8 @@ LayoutOutput compute_grid(Context& cx, Index node, const LayoutInput& in) {
   // Columns, first for the width where it is not known.
   if (!inner.width) {
     build_tracks(g, inner);
-    g.gap[kColumns] = 0.0f;
+    // A percentage gap counts as zero towards the intrinsic width.
+    g.gap[kColumns] = resolve_or_zero(s.gap.width, std::nullopt);
     const AvailableSpace room =
         sub(sub(in.available_space.width, horizontal(box.margin)), inset_sum.width);
     inner.width =
