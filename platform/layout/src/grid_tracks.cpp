@@ -249,7 +249,7 @@ void size_tracks(Context& cx, Grid& g, Axis axis, AvailableSpace space, OptF lim
     t.planned = 0.0f;
   }
   Contributions c(cx, g, axis, space);
-  std::size_t widest = 1;
+  std::vector<int> spans;  // of the items spanning several tracks, none flexible
   for (Item& it : g.items) {
     it.min_content = std::nullopt;
     it.max_content = std::nullopt;
@@ -257,8 +257,10 @@ void size_tracks(Context& cx, Grid& g, Axis axis, AvailableSpace space, OptF lim
     it.crosses_flexible = false;
     for (int t = it.area[axis].start; t < it.area[axis].end; ++t)
       it.crosses_flexible = it.crosses_flexible || is_flexible(tracks[c.index(t)]);
-    widest = std::max(widest, static_cast<std::size_t>(it.area[axis].span()));
+    if (it.area[axis].span() > 1 && !it.crosses_flexible) spans.push_back(it.area[axis].span());
   }
+  std::sort(spans.begin(), spans.end());
+  spans.erase(std::unique(spans.begin(), spans.end()), spans.end());
 
   // Items in one track each.
   std::vector<float> limits(tracks.size(), -1.0f);
@@ -319,18 +321,15 @@ void size_tracks(Context& cx, Grid& g, Axis axis, AvailableSpace space, OptF lim
   auto intrinsic_max = [](const Track& t) { return is_intrinsic_max(t.max.unit); };
   auto max_content_max = [](const Track& t) { return is_max_content_max(t.max.unit); };
   auto all = [](const Track&) { return true; };
-  for (std::size_t span = 2; span <= widest; ++span) {
+  for (const int span : spans) {
     auto each = [&](auto step) {
       for (Item& it : g.items) {
-        if (static_cast<std::size_t>(it.area[axis].span()) != span || it.crosses_flexible) continue;
+        if (it.area[axis].span() != span || it.crosses_flexible) continue;
         const std::size_t b = c.index(it.area[axis].start);
         const std::size_t e = c.index(it.area[axis].end);
         step(it, b, e, gaps_within(tracks, b, e, gap));
       }
     };
-    bool any = false;
-    each([&](Item&, std::size_t, std::size_t, float) { any = true; });
-    if (!any) continue;
     each([&](Item& it, std::size_t b, std::size_t e, float gaps) {
       distribute(tracks, b, e, c.intrinsic_minimum(it), gaps, Target::Base, intrinsic_min,
                  intrinsic_max, chosen);
