@@ -222,11 +222,10 @@ LayoutOutput Context::perform_child(Index n, Size<OptF> known, Size<OptF> parent
 
 void Context::note_ran(Index n) {
   const std::uint32_t now = tree_.computation;
-  tree_.round_states[n].ran = now;
+  tree_.nodes[n].ran = now;
   // Ancestors already marked have theirs marked too.
-  for (Index a = n; a != kNoParent && tree_.round_states[a].touched != now;
-       a = tree_.nodes[a].parent) {
-    tree_.round_states[a].touched = now;
+  for (Index a = n; a != kNoParent && tree_.nodes[a].touched != now; a = tree_.nodes[a].parent) {
+    tree_.nodes[a].touched = now;
   }
 }
 

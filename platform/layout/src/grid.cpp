@@ -39,6 +39,42 @@ void generate_items(Context& cx, Index node, const Style& s, OptF inner_width, G
   }
 }
 
+bool baseline_aligned(const Item& it) {
+  return it.align == AlignItems::Baseline && !it.margin_auto.top && !it.margin_auto.bottom;
+}
+
+// Baseline-aligned items of one row move down to share the lowest baseline among them; the
+// shift counts towards the row's size. Each is laid out at its area's width for its baseline.
+void baseline_shims(Context& cx, Grid& g) {
+  std::vector<float> baselines(g.items.size(), 0.0f);
+  std::vector<float> shared(static_cast<std::size_t>(g.end[kRows] - g.first[kRows]), 0.0f);
+  bool any = false;
+  for (std::size_t i = 0; i < g.items.size(); ++i) {
+    Item& it = g.items[i];
+    it.baseline_shim = 0.0f;
+    if (!baseline_aligned(it) || it.area[kRows].span() != 1) continue;
+    any = true;
+    const float room = std::max(it.area_width - horizontal(it.margin), 0.0f);
+    const bool stretch = it.justify == AlignItems::Stretch &&
+                         cx.item_style(it.node).size_is_auto.width && !it.margin_auto.left &&
+                         !it.margin_auto.right;
+    const LayoutOutput out = cx.perform_child(
+        it.node, {stretch ? OptF(room) : OptF(), OptF()}, {it.area_width, std::nullopt},
+        {AvailableSpace::definite(room), AvailableSpace::max_content()}, SizingMode::InherentSize,
+        {false, false});
+    baselines[i] = out.first_baseline.value_or(out.size.height) + it.margin.top;
+    float& row = shared[static_cast<std::size_t>(it.area[kRows].start - g.first[kRows])];
+    row = std::max(row, baselines[i]);
+  }
+  if (!any) return;
+  for (std::size_t i = 0; i < g.items.size(); ++i) {
+    Item& it = g.items[i];
+    if (!baseline_aligned(it) || it.area[kRows].span() != 1) continue;
+    it.baseline_shim =
+        shared[static_cast<std::size_t>(it.area[kRows].start - g.first[kRows])] - baselines[i];
+  }
+}
+
 // Offset of a box in its area by its alignment; baseline here is the start.
 float self_offset(AlignItems a, float free) {
   switch (a) {
@@ -175,6 +211,7 @@ LayoutOutput compute_grid(Context& cx, Index node, const LayoutInput& in) {
   position_tracks(g.tracks[kColumns], 0.0f, g.gap[kColumns]);
   for (Item& it : g.items)
     it.area_width = span_size(g.tracks[kColumns], g.first[kColumns], it.area[kColumns]);
+  baseline_shims(cx, g);
 
   // Rows.
   if (inner.height) {
@@ -229,9 +266,6 @@ LayoutOutput compute_grid(Context& cx, Index node, const LayoutInput& in) {
   }
   // Baseline-aligned items of a row share the baseline of the lowest-set one.
   std::vector<float> row_baseline(g.tracks[kRows].size(), 0.0f);
-  auto baseline_aligned = [&](const Item& it) {
-    return it.align == AlignItems::Baseline && !it.margin_auto.top && !it.margin_auto.bottom;
-  };
   for (std::size_t i = 0; i < g.items.size(); ++i) {
     if (!baseline_aligned(g.items[i])) continue;
     float& b =

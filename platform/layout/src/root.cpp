@@ -65,7 +65,8 @@ void round_node(Tree& t, Index n, float abs_x, float abs_y, bool rewritten, bool
   const bool moved =
       !st.rounded || !same_bits(st.absolute.x, abs_x) || !same_bits(st.absolute.y, abs_y);
   // Neither this box nor any below it changed: their rounded boxes stand.
-  if (!rewritten && !moved && st.touched != t.computation) return;
+  const Node& node = t.nodes[n];
+  if (!rewritten && !moved && node.touched != t.computation) return;
   if (rewritten || moved) {
     st.rounded = true;
     st.absolute = {abs_x, abs_y};
@@ -87,8 +88,8 @@ void round_node(Tree& t, Index n, float abs_x, float abs_y, bool rewritten, bool
         same_width ? r.size.width : round_half_away(abs_x + u.content_size.width) - left,
         same_height ? r.size.height : round_half_away(abs_y + u.content_size.height) - top};
   }
-  const bool ran = st.ran == t.computation;
-  for (Index c : t.nodes[n].children)
+  const bool ran = node.ran == t.computation;
+  for (Index c : node.children)
     round_node(t, c, abs_x, abs_y, all || ran, all);
 }
 

@@ -52,6 +52,11 @@ struct Node {
   std::vector<Index> children;
   Cache cache;
   std::uint64_t computes = 0;
+  // For the rounding pass to skip what did not change, the number of the computation in which
+  // the node's algorithm last ran (its children's boxes may be new), and in which it or a
+  // descendant last did.
+  std::uint32_t ran = 0;
+  std::uint32_t touched = 0;
 };
 
 // The rest: the style as given and the ids of the children.
@@ -60,13 +65,10 @@ struct NodeExtra {
   std::vector<NodeId> child_ids;
 };
 
-// What the rounding pass keeps to skip what did not change: a node's rounded box depends only
-// on its unrounded box and its absolute position. Marks hold the number of the computation
-// that set them.
+// Where a node's rounded box was made from: a rounded box depends only on the unrounded box
+// and its absolute position.
 struct RoundState {
-  std::uint32_t ran = 0;      // the node's algorithm ran, so its children's boxes may be new
-  std::uint32_t touched = 0;  // the node or a descendant ran
-  bool rounded = false;       // `absolute` is the position the rounded box was made from
+  bool rounded = false;  // `absolute` is the position the rounded box was made from
   Point<float> absolute{};
 };
 

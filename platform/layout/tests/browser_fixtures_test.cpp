@@ -293,7 +293,7 @@ std::vector<std::string> fixture_names() {
 
 // The fixture set is all there: with none found, the cases below would pass by never running.
 TEST(BrowserFixtures, AreAllThere) {
-  EXPECT_GE(fixture_names().size(), 85u) << "in " << KORIN_FIXTURES_DIR << "/layout";
+  EXPECT_GE(fixture_names().size(), 86u) << "in " << KORIN_FIXTURES_DIR << "/layout";
 }
 
 class BrowserFixture : public testing::TestWithParam<std::string> {};
