@@ -12,6 +12,12 @@ if(KORIN_SANITIZE OR KORIN_FUZZ)
   add_link_options(-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all)
 endif()
 
+# The thread-sanitized tree (preset tsan) builds only what its tests need.
+if(KORIN_TSAN)
+  add_compile_options("$<$<COMPILE_LANGUAGE:C,CXX>:-fsanitize=thread;-fno-omit-frame-pointer>")
+  add_link_options(-fsanitize=thread)
+endif()
+
 # Unity builds: a target's sources are compiled a few at a time in one translation unit, so the
 # headers they share are parsed once per batch rather than once per file. Names private to a source
 # file must therefore differ within a library.

@@ -117,7 +117,7 @@ void put(Writer& w, const Score& s) {
 }
 
 void put_digest(Writer& w, const Key& k) {
-  w.digest(k);
+  w.fixed(k);
 }
 
 // --- reading, the mirror image ---
@@ -246,7 +246,7 @@ Score get_score(Reader& r) {
 }
 
 Key get_digest(Reader& r) {
-  return r.digest();
+  return r.fixed<32>();
 }
 
 template <class T>
@@ -265,7 +265,7 @@ std::expected<Bytes, EncodeError> encode(const Score& score) {
 
 std::expected<Bytes, EncodeError> encode(const Commit& c) {
   Writer w;
-  w.digest(c.score);
+  w.fixed(c.score);
   w.list(std::span(c.parents), [](Writer& w, const Key& k) { put_digest(w, k); });
   w.text(c.author);
   w.u64(c.timestamp);
@@ -277,7 +277,7 @@ std::expected<Bytes, EncodeError> encode(const Disco& d) {
   Writer w;
   w.text(d.nombre);
   w.map(d.objetos, [](Writer& w, const Key& k, const Bytes& v) {
-    w.digest(k);
+    w.fixed(k);
     w.bytes(v);
   });
   w.optional(d.head, [](Writer& w, const Key& k) { put_digest(w, k); });
@@ -299,7 +299,7 @@ std::expected<Score, DecodeError> decode_score(std::span<const std::uint8_t> byt
 std::expected<Commit, DecodeError> decode_commit(std::span<const std::uint8_t> bytes) {
   Reader r(bytes);
   Commit c;
-  c.score = r.digest();
+  c.score = r.fixed<32>();
   c.parents = r.list<Key>(get_digest);
   c.author = r.text();
   c.timestamp = r.u64();

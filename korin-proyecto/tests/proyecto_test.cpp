@@ -274,13 +274,13 @@ TEST_F(Guardar, WritesTheWholeProjectAndNoTemporary) {
   ASSERT_EQ(r.count(), 2u);
   Key last{};
   for (int i = 0; i < 2; ++i) {
-    const Key k = r.digest();
+    const Key k = r.fixed<32>();
     EXPECT_LT(last, k);  // ascending keys
     last = k;
     EXPECT_EQ(r.bytes(), p.objetos.at(k));
   }
   ASSERT_TRUE(r.tag());
-  EXPECT_EQ(r.digest(), v1);
+  EXPECT_EQ(r.fixed<32>(), v1);
   Score stamped = p.trabajo;
   AudioMap audio;
   absorber(stamped, audio);

@@ -1,24 +1,16 @@
-// Engines that see only the embedded fonts (plus what a test lists), and a reader of the
-// fills and glyph runs a scene holds.
+// Engines that see only the embedded fonts (support/text_engine.hpp), and a reader of the fills
+// and glyph runs a scene holds.
 #pragma once
 
 #include <bit>
 #include <memory>
 #include <vector>
 
-#include "plat/text/font.hpp"
 #include "plat/vector/scene.hpp"
+#include "support/text_engine.hpp"
 #include "vistral_text/typesetter.hpp"
 
 namespace vistral_test {
-
-inline vistral_text::TypesetterProsa engine(std::vector<plat::text::SystemFont> faces = {},
-                                            std::vector<std::string> emoji = {}) {
-  auto source = std::make_unique<plat::text::FixedFontSource>();
-  source->faces = std::move(faces);
-  if (!emoji.empty()) source->generics[plat::text::GenericFamily::Emoji] = std::move(emoji);
-  return vistral_text::TypesetterProsa(std::move(source));
-}
 
 // One draw object of a scene: its tag, its draw data and the points of its path (if any).
 struct Drawn {

@@ -114,12 +114,20 @@ std::uint64_t Reader::varint(unsigned max_bytes, std::uint8_t max_last) {
   return v;  // not reached: the last byte allowed never has its high bit set
 }
 
+std::uint16_t Reader::u16() {
+  return static_cast<std::uint16_t>(varint(3, 0x03));
+}
+
 std::uint32_t Reader::u32() {
   return static_cast<std::uint32_t>(varint(5, 0x0F));
 }
 
 std::uint64_t Reader::u64() {
   return varint(10, 0x01);
+}
+
+std::int32_t Reader::i32() {
+  return unzigzag(u32());
 }
 
 float Reader::f32() {
@@ -160,14 +168,6 @@ std::vector<std::uint8_t> Reader::bytes() {
   const auto first = in_.begin() + static_cast<std::ptrdiff_t>(pos_);
   pos_ += n;
   return {first, first + static_cast<std::ptrdiff_t>(n)};
-}
-
-Digest Reader::digest() {
-  Digest d{};
-  if (!take(d.size())) return d;
-  std::memcpy(d.data(), in_.data() + pos_, d.size());
-  pos_ += d.size();
-  return d;
 }
 
 }  // namespace plat::binform

@@ -46,34 +46,41 @@ TEST(Writer, VarintsTakeSevenBitsPerByteLowGroupFirst) {
 }
 
 TEST(Reader, VarintLengthAndWidthLimits) {
+  enum Width { U16, U32, U64 };
   struct Case {
     const char* what;
     Bytes bytes;
-    bool is_u32;
+    Width width;
     std::optional<std::uint64_t> value;  // none: VarintOverflow
   };
   const Case cases[] = {
-      {"u32 max", {0xFF, 0xFF, 0xFF, 0xFF, 0x0F}, true, 0xFFFFFFFF},
-      {"u32 fifth byte past the width", {0xFF, 0xFF, 0xFF, 0xFF, 0x10}, true, {}},
-      {"u32 six bytes", {0x80, 0x80, 0x80, 0x80, 0x80, 0x00}, true, {}},
-      {"u32 non-minimal zero", {0x80, 0x80, 0x80, 0x80, 0x00}, true, 0},
-      {"u32 non-minimal one", {0x81, 0x00}, true, 1},
+      {"u16 max", {0xFF, 0xFF, 0x03}, U16, 0xFFFF},
+      {"u16 third byte past the width", {0xFF, 0xFF, 0x04}, U16, {}},
+      {"u16 four bytes", {0x80, 0x80, 0x80, 0x00}, U16, {}},
+      {"u16 non-minimal zero", {0x80, 0x80, 0x00}, U16, 0},
+      {"u32 max", {0xFF, 0xFF, 0xFF, 0xFF, 0x0F}, U32, 0xFFFFFFFF},
+      {"u32 fifth byte past the width", {0xFF, 0xFF, 0xFF, 0xFF, 0x10}, U32, {}},
+      {"u32 six bytes", {0x80, 0x80, 0x80, 0x80, 0x80, 0x00}, U32, {}},
+      {"u32 non-minimal zero", {0x80, 0x80, 0x80, 0x80, 0x00}, U32, 0},
+      {"u32 non-minimal one", {0x81, 0x00}, U32, 1},
       {"u64 tenth byte 1",
        {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x01},
-       false,
+       U64,
        std::uint64_t{1} << 63},
-      {"u64 tenth byte 2", {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x02}, false, {}},
+      {"u64 tenth byte 2", {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x02}, U64, {}},
       {"u64 eleven bytes",
        {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x00},
-       false,
+       U64,
        {}},
+      {"u64 non-minimal 300", {0xAC, 0x82, 0x80, 0x00}, U64, 300},
   };
   for (const auto& c : cases) {
     Reader r(c.bytes);
-    const std::uint64_t v = c.is_u32 ? r.u32() : r.u64();
+    const std::uint64_t v = c.width == U16 ? r.u16() : c.width == U32 ? r.u32() : r.u64();
     if (c.value) {
       EXPECT_TRUE(r.ok()) << c.what;
       EXPECT_EQ(v, *c.value) << c.what;
+      EXPECT_EQ(r.remaining(), 0u) << c.what;
     } else {
       EXPECT_EQ(r.error(), DecodeError::VarintOverflow) << c.what;
     }
@@ -82,6 +89,59 @@ TEST(Reader, VarintLengthAndWidthLimits) {
   Reader cut(short_input);
   cut.u32();
   EXPECT_EQ(cut.error(), DecodeError::Truncated);
+  EXPECT_EQ(written([](Writer& w) { w.u16(0xFFFF); }), (Bytes{0xFF, 0xFF, 0x03}));
+}
+
+TEST(Zigzag, SmallMagnitudesOfEitherSignStaySmall) {
+  struct Case {
+    std::int32_t value;
+    Bytes bytes;
+  };
+  const Case cases[] = {
+      {0, {0x00}},
+      {-1, {0x01}},
+      {1, {0x02}},
+      {-2, {0x03}},
+      {-64, {0x7F}},
+      {64, {0x80, 0x01}},
+      {std::numeric_limits<std::int32_t>::max(), {0xFE, 0xFF, 0xFF, 0xFF, 0x0F}},
+      {std::numeric_limits<std::int32_t>::min(), {0xFF, 0xFF, 0xFF, 0xFF, 0x0F}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(written([&](Writer& w) { w.i32(c.value); }), c.bytes) << c.value;
+    Reader r(c.bytes);
+    EXPECT_EQ(r.i32(), c.value);
+    EXPECT_TRUE(r.ok());
+  }
+}
+
+TEST(FixedArrays, BytesAsTheyAreWithoutALength) {
+  std::array<std::uint8_t, 8> eight{};
+  std::array<std::uint8_t, 20> twenty{};
+  std::array<std::uint8_t, 64> sixty_four{};
+  eight.fill(0x08);
+  twenty.fill(0x20);
+  sixty_four.fill(0x64);
+  const Bytes b = written([&](Writer& w) {
+    w.fixed(eight);
+    w.fixed(twenty);
+    w.fixed(sixty_four);
+  });
+  ASSERT_EQ(b.size(), 8 + 20 + 64u);
+  EXPECT_EQ(b[7], 0x08);
+  EXPECT_EQ(b[8], 0x20);
+  EXPECT_EQ(b[28], 0x64);
+  Reader r(b);
+  EXPECT_EQ(r.fixed<8>(), eight);
+  EXPECT_EQ(r.fixed<20>(), twenty);
+  EXPECT_EQ(r.fixed<64>(), sixty_four);
+  EXPECT_TRUE(r.ok());
+
+  // One byte short: a default array and the failure, and nothing consumed.
+  Reader cut{std::span(b).first(63)};
+  EXPECT_EQ(cut.fixed<64>(), (std::array<std::uint8_t, 64>{}));
+  EXPECT_EQ(cut.error(), DecodeError::Truncated);
+  EXPECT_EQ(cut.remaining(), 63u);
 }
 
 TEST(Floats, RawLittleEndianBitsPassThrough) {
@@ -183,14 +243,14 @@ TEST(Writer, ListsOptionalsAndDigests) {
     w.list(std::span(items), [](Writer& w, std::uint8_t v) { w.u8(v); });
     w.optional(std::optional<std::uint8_t>{}, [](Writer& w, std::uint8_t v) { w.u8(v); });
     w.optional(std::optional<std::uint8_t>{9}, [](Writer& w, std::uint8_t v) { w.u8(v); });
-    w.digest(d);
+    w.fixed(d);
   });
   ASSERT_EQ(b.size(), 3 + 1 + 2 + 32u);
   Reader r(b);
   EXPECT_EQ(r.list<std::uint8_t>([](Reader& r) { return r.u8(); }), items);
   EXPECT_EQ(r.optional<std::uint8_t>([](Reader& r) { return r.u8(); }), std::nullopt);
   EXPECT_EQ(r.optional<std::uint8_t>([](Reader& r) { return r.u8(); }), 9);
-  EXPECT_EQ(r.digest(), d);
+  EXPECT_EQ(r.fixed<32>(), d);
   EXPECT_TRUE(r.ok());
   EXPECT_EQ(r.remaining(), 0u);
 }
@@ -213,7 +273,7 @@ TEST(Writer, MapsGoInBytewiseKeyOrder) {
   const std::map<Digest, std::uint8_t, std::greater<>> digests = {{lo, 1}, {hi, 2}};
   const Bytes db = written([&](Writer& w) {
     w.map(digests, [](Writer& w, const Digest& k, std::uint8_t v) {
-      w.digest(k);
+      w.fixed(k);
       w.u8(v);
     });
   });

@@ -32,6 +32,20 @@ struct Entry {
   bool operator==(const Entry&) const = default;
 };
 
+std::vector<std::string> default_tags() {
+  return {"a", "b"};
+}
+
+// Written with only what is set; read back the same.
+struct Sparse {
+  std::vector<std::string> tags;
+  std::string name;
+  std::optional<bool> capability;
+  std::vector<std::uint64_t> desks;
+  std::map<std::string, std::string> routes;
+  bool operator==(const Sparse&) const = default;
+};
+
 struct Settings {
   std::string lang;
   std::uint32_t limit = 0;
@@ -70,6 +84,17 @@ struct plat::json::Record<Entry> {
   static constexpr std::string_view name = "Entry";
   static constexpr bool keyed_only = true;
   static constexpr auto fields = std::tuple{field("id", &Entry::id)};
+};
+template <>
+struct plat::json::Record<Sparse> {
+  static constexpr std::string_view name = "Sparse";
+  static constexpr auto fields = std::tuple{
+      field("tags", &Sparse::tags, made_by(default_tags)),
+      field("name", &Sparse::name, or_default).omit_empty(),
+      field("capability", &Sparse::capability).omit_empty(),
+      field("desks", &Sparse::desks, or_default).omit_empty(),
+      field("routes", &Sparse::routes, or_default),
+  };
 };
 template <>
 struct plat::json::Record<Settings> {
@@ -292,6 +317,35 @@ TEST(Records, WrittenInTableOrderAndReadBackAlike) {
   EXPECT_EQ(from_value<Settings>(v), s);
   const auto* from = v.object()->find("hits")->array()->back().object()->find("Span");
   EXPECT_EQ(*from->object()->find("from"), plat::json::Value{static_cast<double>(0.1f)});
+}
+
+TEST(Records, OmittedAndMadeDefaults) {
+  using plat::json::Layout;
+  using plat::json::to_text;
+  struct Case {
+    Sparse value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {Sparse{}, R"({"tags":[],"routes":{}})"},
+      {Sparse{.capability = false}, R"({"tags":[],"capability":false,"routes":{}})"},
+      {Sparse{.tags = {"x"},
+              .name = "a",
+              .capability = true,
+              .desks = {0, 2, 2},
+              .routes = {{"k", "v"}}},
+       R"({"tags":["x"],"name":"a","capability":true,"desks":[0,2,2],"routes":{"k":"v"}})"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(to_text(c.value, Layout::Compact), c.text);
+    EXPECT_EQ(from_text<Sparse>(c.text), c.value) << c.text;
+    EXPECT_EQ(from_value<Sparse>(plat::json::to_value(c.value)), c.value) << c.text;
+  }
+  // Left out or null, an optional reads as unset; a missing list takes its made default, while
+  // an empty one stays empty.
+  EXPECT_EQ(from_text<Sparse>(R"({"capability": null, "tags": []})"), Sparse{});
+  EXPECT_EQ(from_text<Sparse>("{}"), (Sparse{.tags = {"a", "b"}}));
+  EXPECT_EQ(from_text<Sparse>("[]"), (Sparse{.tags = {"a", "b"}}));
 }
 
 }  // namespace

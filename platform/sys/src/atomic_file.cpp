@@ -29,11 +29,13 @@ std::expected<void, std::error_code> fsync_folder(const std::filesystem::path& f
 // Removing what stands at the name first keeps a stale temporary from blocking the save, and the
 // exclusive create never follows a link someone planted there. Something that races in between
 // gets one more removal; after that the save fails rather than loop.
-std::expected<int, std::error_code> create_temporary(const std::filesystem::path& temp) {
+std::expected<int, std::error_code> create_temporary(const std::filesystem::path& temp,
+                                                     std::filesystem::perms mode) {
   for (int attempt = 0;; ++attempt) {
     // A folder gives EISDIR here: it is reported, never emptied.
     if (::unlink(temp.c_str()) < 0 && errno != ENOENT) return std::unexpected(last_error());
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          static_cast<mode_t>(mode));
     if (fd >= 0) return fd;
     if (errno != EEXIST || attempt == 1) return std::unexpected(last_error());
   }
@@ -54,8 +56,9 @@ AtomicFile::~AtomicFile() {
 }
 
 std::expected<AtomicFile, std::error_code> AtomicFile::open(std::filesystem::path target,
-                                                            std::filesystem::path temp) {
-  const auto fd = create_temporary(temp);
+                                                            std::filesystem::path temp,
+                                                            std::filesystem::perms mode) {
+  const auto fd = create_temporary(temp, mode);
   if (!fd) return std::unexpected(fd.error());
   return AtomicFile(*fd, std::move(target), std::move(temp));
 }
@@ -104,8 +107,9 @@ std::expected<void, std::error_code> AtomicFile::commit() {
 
 std::expected<void, std::error_code> write_atomic(const std::filesystem::path& target,
                                                   const std::filesystem::path& temp,
-                                                  std::span<const std::byte> bytes) {
-  auto file = AtomicFile::open(target, temp);
+                                                  std::span<const std::byte> bytes,
+                                                  std::filesystem::perms mode) {
+  auto file = AtomicFile::open(target, temp, mode);
   if (!file) return std::unexpected(file.error());
   if (auto w = file->write(bytes); !w) return w;
   return file->commit();
@@ -113,8 +117,9 @@ std::expected<void, std::error_code> write_atomic(const std::filesystem::path& t
 
 std::expected<void, std::error_code> write_atomic(const std::filesystem::path& target,
                                                   const std::filesystem::path& temp,
-                                                  std::string_view text) {
-  return write_atomic(target, temp, std::as_bytes(std::span(text.data(), text.size())));
+                                                  std::string_view text,
+                                                  std::filesystem::perms mode) {
+  return write_atomic(target, temp, std::as_bytes(std::span(text.data(), text.size())), mode);
 }
 
 }  // namespace plat::sys

@@ -7,8 +7,10 @@
 
 namespace plat::sys {
 
-std::expected<std::string, std::error_code> read_file(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+std::expected<std::string, std::error_code> read_file(const std::filesystem::path& path,
+                                                      ReadOptions options) {
+  const int flags = O_RDONLY | O_CLOEXEC | (options.follow_links ? 0 : O_NOFOLLOW);
+  const int fd = ::open(path.c_str(), flags);
   if (fd < 0) return std::unexpected(std::error_code(errno, std::generic_category()));
   std::string out;
   char chunk[1 << 16];

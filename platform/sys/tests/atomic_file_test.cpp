@@ -114,6 +114,23 @@ TEST_F(AtomicFileTest, AFolderAtTheTemporaryIsAnErrorAndStays) {
   }
 }
 
+// A stale temporary of a wider mode is replaced, not reopened: opening it with truncation would
+// keep its old mode, and a secret would be readable by others once renamed into place.
+TEST_F(AtomicFileTest, AnOwnerOnlyFileNeverTakesAStaleTemporarysMode) {
+  const fs::path target = dir_ / "secret.json";
+  const fs::path temp = dir_ / "secret.json.tmp";
+  std::ofstream(target) << "old";
+  std::ofstream(temp) << "stale";
+  fs::permissions(target, fs::perms(0644));
+  fs::permissions(temp, fs::perms(0666));
+  const mode_t old_mask = umask(022);
+  const auto r = write_atomic(target, temp, std::string_view("new"), plat::sys::owner_only);
+  umask(old_mask);
+  ASSERT_TRUE(r) << r.error().message();
+  EXPECT_EQ(read(target), "new");
+  EXPECT_EQ(fs::status(target).permissions(), fs::perms(0600));
+}
+
 TEST_F(AtomicFileTest, AbandonedWriteKeepsTheOldFile) {
   const fs::path target = dir_ / "p.korinproj";
   const fs::path temp = dir_ / "p.korinproj.tmp";

@@ -51,4 +51,19 @@ TEST(ReadFile, GivesEveryByteOrTheSystemsError) {
   fs::remove_all(dir);
 }
 
+TEST(ReadFile, RefusesALinkOnlyWhenAskedNotToFollowIt) {
+  char tmpl[] = "/tmp/read_file_test_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const fs::path dir = tmpl;
+  std::ofstream(dir / "target") << "behind the link";
+  fs::create_symlink(dir / "target", dir / "link");
+
+  EXPECT_EQ(read_file(dir / "link"), "behind the link");
+  EXPECT_EQ(read_file(dir / "target", {.follow_links = false}), "behind the link");
+  const auto refused = read_file(dir / "link", {.follow_links = false});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), std::errc::too_many_symbolic_link_levels);
+  fs::remove_all(dir);
+}
+
 }  // namespace

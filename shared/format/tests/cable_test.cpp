@@ -1,40 +1,16 @@
 #include "format/cable.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
+
+#include "muestras.hpp"
 
 namespace {
 
 using format::cable::to_hex;
-
-// What Debian's b3sum says of the same bytes.
-std::string b3sum(const std::vector<std::uint8_t>& bytes) {
-  char path[] = "/tmp/cable_test_XXXXXX";
-  const int fd = mkstemp(path);
-  if (fd < 0) return "mkstemp failed";
-  close(fd);
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
-  const std::string cmd = std::string("b3sum --no-names ") + path;
-  std::string out;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    char buf[128];
-    while (fgets(buf, sizeof buf, p))
-      out += buf;
-    pclose(p);
-  }
-  std::remove(path);
-  while (!out.empty() && out.back() == '\n')
-    out.pop_back();
-  return out;
-}
+using format_test::b3sum;
 
 // The input pattern of the published BLAKE3 test vectors: byte i is i mod 251.
 std::vector<std::uint8_t> pattern(std::size_t n) {

@@ -1,7 +1,8 @@
 #include "loqen_localize/platform.hpp"
 
-#include <cstdlib>
 #include <utility>
+
+#include "plat/sys/dirs.hpp"
 
 namespace loqen_localize {
 
@@ -26,13 +27,8 @@ std::optional<std::string> posix_to_bcp47(std::string value) {
 
 Platform platform_from_env(EnvLookup env) {
   Platform p;
-  p.config_dir = [env](std::string_view app) -> std::optional<std::filesystem::path> {
-    if (auto xdg = non_empty(env, "XDG_CONFIG_HOME")) {
-      std::filesystem::path dir(*xdg);
-      if (dir.is_absolute()) return dir / app;
-    }
-    if (auto home = non_empty(env, "HOME")) return std::filesystem::path(*home) / ".config" / app;
-    return std::nullopt;
+  p.config_dir = [env](std::string_view app) {
+    return plat::sys::user_dir(plat::sys::UserDir::Config, app, env);
   };
   p.user_locale = [env]() -> std::optional<std::string> {
     for (std::string_view name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
@@ -44,11 +40,7 @@ Platform platform_from_env(EnvLookup env) {
 }
 
 Platform system_platform() {
-  return platform_from_env([](std::string_view name) -> std::optional<std::string> {
-    const char* value = std::getenv(std::string(name).c_str());
-    if (!value) return std::nullopt;
-    return std::string(value);
-  });
+  return platform_from_env(plat::sys::Env::process());
 }
 
 }  // namespace loqen_localize

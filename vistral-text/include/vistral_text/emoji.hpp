@@ -10,15 +10,9 @@
 
 #include "plat/text/layout.hpp"
 #include "plat/text/style.hpp"
+#include "vistral_text/records.hpp"
 
 namespace vistral_text {
-
-// A byte range of a UTF-8 text.
-struct ByteRange {
-  std::size_t start = 0;
-  std::size_t end = 0;
-  bool operator==(const ByteRange&) const = default;
-};
 
 namespace emoji {
 

@@ -18,35 +18,14 @@
 #include "plat/text/layout.hpp"
 #include "plat/vector/brush.hpp"
 #include "vistral_text/emoji.hpp"
+#include "vistral_text/records.hpp"
 
 namespace vistral_text {
-
-// Start and End follow the paragraph's base direction.
-enum class TextAlign : std::uint8_t { Start = 0, Center = 1, End = 2, Justify = 3 };
 
 // The one-colour brush of rich layouts (sRGB, 0..1).
 struct RunBrush {
   plat::vector::Color color;
   bool operator==(const RunBrush&) const = default;
-};
-
-// A style override for a byte range of a rich text; unset fields keep the defaults.
-struct TextSpan {
-  std::optional<std::string> family;
-  std::optional<float> size;
-  std::optional<float> weight;
-  std::optional<plat::vector::Color> color;
-  std::optional<bool> italic;
-  std::optional<bool> underline;
-  std::optional<bool> strikethrough;
-  ByteRange range;
-};
-
-// A coloured byte range of `layout_runs`.
-struct TextRun {
-  std::size_t start = 0;
-  std::size_t end = 0;
-  plat::vector::Color color;
 };
 
 using PlainLayout = plat::text::Layout<plat::text::NoBrush>;

@@ -1,6 +1,7 @@
 // Compact binary form: values written as their fields in declaration order, with no names, tags
-// or record lengths. Integers are unsigned LEB128, floats their raw little-endian bits, texts and
-// lists a count then their content, maps a count then entries in bytewise key order.
+// or record lengths. Integers are unsigned LEB128 (signed ones zigzag-mapped first), floats their
+// raw little-endian bits, fixed byte arrays their bytes, texts and lists a count then their
+// content, maps a count then entries in bytewise key order.
 //
 // Writer and Reader keep the first failure and ignore everything after it, so a record is written
 // or read as a straight sequence of calls and checked once at the end.
@@ -40,19 +41,37 @@ std::string_view to_string(DecodeError e);
 // A decoder reserves at most this much room for a list before its elements arrive.
 inline constexpr std::size_t kMaxReserveBytes = std::size_t{1} << 20;
 
+// The fixed byte arrays the form knows: 8, 20, 32 (keys and digests) and 64 bytes (signatures).
+template <std::size_t N>
+concept FixedWidth = N == 8 || N == 20 || N == 32 || N == 64;
+
+// Signed 32-bit integers go through zigzag (0, -1, 1, -2 ... to 0, 1, 2, 3 ...) so that small
+// magnitudes of either sign take few bytes.
+constexpr std::uint32_t zigzag(std::int32_t v) {
+  const auto u = static_cast<std::uint32_t>(v);
+  return (u << 1) ^ (v < 0 ? 0xFFFFFFFFu : 0u);
+}
+constexpr std::int32_t unzigzag(std::uint32_t z) {
+  return static_cast<std::int32_t>((z >> 1) ^ (0u - (z & 1u)));
+}
+
 class Writer {
  public:
   void u8(std::uint8_t v) { out_.push_back(v); }
   void boolean(bool v) { out_.push_back(v ? 1 : 0); }
+  void u16(std::uint16_t v) { varint(v); }
   void u32(std::uint32_t v) { varint(v); }
   void u64(std::uint64_t v) { varint(v); }
+  void i32(std::int32_t v) { varint(zigzag(v)); }
   void count(std::size_t n) { varint(n); }  // the length of a text, list or map
   void f32(float v);
   void tag(bool present) { boolean(present); }
   void index(std::uint32_t variant) { varint(variant); }
   void text(std::string_view s);  // count then bytes; ill-formed UTF-8 makes finish() fail
   void bytes(std::span<const std::uint8_t> b);
-  void digest(const Digest& d) { out_.insert(out_.end(), d.begin(), d.end()); }
+  template <std::size_t N>
+  requires FixedWidth<N>
+  void fixed(const std::array<std::uint8_t, N>& b) { out_.insert(out_.end(), b.begin(), b.end()); }
 
   // The tag, then the value through `write(Writer&, const T&)` when present.
   template <class T, class F>
@@ -112,14 +131,25 @@ class Reader {
 
   std::uint8_t u8();
   bool boolean();
-  std::uint32_t u32();  // at most 5 bytes, the fifth at most 0x0F; non-minimal forms accepted
-  std::uint64_t u64();  // at most 10 bytes, the tenth at most 0x01
+  std::uint16_t u16();  // at most 3 bytes, the third at most 0x03; non-minimal forms accepted
+  std::uint32_t u32();  // at most 5 bytes, the fifth at most 0x0F; likewise
+  std::uint64_t u64();  // at most 10 bytes, the tenth at most 0x01; likewise
+  std::int32_t i32();   // a zigzag-mapped u32
   float f32();
   bool tag();                                   // whether an optional value follows
   std::uint32_t index(std::uint32_t variants);  // fails unless below `variants`
   std::string text();
   std::vector<std::uint8_t> bytes();
-  Digest digest();
+
+  template <std::size_t N>
+  requires FixedWidth<N> std::array<std::uint8_t, N> fixed() {
+    std::array<std::uint8_t, N> b{};
+    if (take(N)) {
+      std::copy_n(in_.begin() + static_cast<std::ptrdiff_t>(pos_), N, b.begin());
+      pos_ += N;
+    }
+    return b;
+  }
 
   // The element count of a text, list or map. Every element takes at least one byte, so a count
   // above the bytes left cannot be complete and fails before anything is allocated.

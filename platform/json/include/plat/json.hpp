@@ -20,7 +20,12 @@
 //
 // Declaring a record (the table also gives the object key order when writing):
 //
-//   struct Point { float x = 0.f; float y = 0.f; std::optional<std::string> label; };
+//   struct Point {
+//     float x = 0.f;
+//     float y = 0.f;
+//     std::optional<std::string> label;
+//     std::vector<std::string> tags;
+//   };
 //
 //   template <>
 //   struct plat::json::Record<Point> {
@@ -29,6 +34,8 @@
 //         field("x", &Point::x),          // required
 //         field("y", &Point::y, 0.f),     // 0.0 when the key is missing (null is still refused)
 //         field("label", &Point::label),  // optional: missing or null is none
+//         field("tags", &Point::tags, or_default).omit_empty(),  // written only when not empty
+//         // made_by(fn): the value when missing is fn(), for texts, lists and maps
 //     };
 //   };
 //

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "plat/sys/env.hpp"
+
 namespace loqen_localize {
 
 struct Platform {
@@ -17,12 +19,12 @@ struct Platform {
   std::function<std::optional<std::string>()> user_locale;
 };
 
-using EnvLookup = std::function<std::optional<std::string>(std::string_view name)>;
+using EnvLookup = plat::sys::Env;
 
-// Answers from environment variables: the configuration directory is $XDG_CONFIG_HOME/<app>
-// when that is an absolute path, else $HOME/.config/<app>; the locale is the first of LC_ALL,
-// LC_MESSAGES and LANG that is set and not empty, its codeset and modifier dropped and "_"
-// made "-" ("es_PE.UTF-8" -> "es-PE"); "C" and "POSIX" name no locale.
+// Answers from environment variables: the configuration directory is plat::sys::user_dir's
+// ($XDG_CONFIG_HOME/<app> when that is an absolute path, else $HOME/.config/<app>); the locale
+// is the first of LC_ALL, LC_MESSAGES and LANG that is set and not empty, its codeset and
+// modifier dropped and "_" made "-" ("es_PE.UTF-8" -> "es-PE"); "C" and "POSIX" name no locale.
 Platform platform_from_env(EnvLookup env);
 
 // platform_from_env on the process environment.

@@ -38,11 +38,28 @@ struct Required {};
 struct OrDefault {};
 inline constexpr OrDefault or_default{};  // the default is the value-initialized M{}
 
-template <class T, class M, class Missing>
+// A default made by a function each time, for values a constexpr table cannot hold (a text, a
+// list or a map under g++ 12): field("lang", &S::lang, made_by(default_lang)).
+template <class M>
+struct MadeBy {
+  M (*make)();
+};
+template <class M>
+constexpr MadeBy<M> made_by(M (*make)()) {
+  return {make};
+}
+
+// Every field is written unless it says otherwise: omit_empty() leaves it out while it is empty
+// (an optional without a value, a list, map or text without elements), so that one table still
+// serves reading and writing.
+template <class T, class M, class Missing, bool OmitEmpty = false>
 struct Field {
   std::string_view name;
   M T::*member;
   Missing missing;
+
+  static constexpr bool omits_empty = OmitEmpty;
+  constexpr Field<T, M, Missing, true> omit_empty() const { return {name, member, missing}; }
 };
 
 template <class T, class M>
@@ -56,6 +73,11 @@ constexpr Field<T, M, OrDefault> field(std::string_view name, M T::*member, OrDe
 template <class T, class M>
 constexpr Field<T, M, M> field(std::string_view name, M T::*member,
                                std::type_identity_t<M> when_missing) {
+  return {name, member, when_missing};
+}
+template <class T, class M>
+constexpr Field<T, M, MadeBy<M>> field(std::string_view name, M T::*member,
+                                       MadeBy<M> when_missing) {
   return {name, member, when_missing};
 }
 
@@ -134,12 +156,14 @@ constexpr std::size_t index_of(const std::array<std::string_view, N>& names,
 }
 
 // Gives a field the input left out its value when missing; false for a required field.
-template <class T, class M, class Missing>
-bool settle(T& out, const Field<T, M, Missing>& f) {
+template <class T, class M, class Missing, bool OmitEmpty>
+bool settle(T& out, const Field<T, M, Missing, OmitEmpty>& f) {
   if constexpr (std::is_same_v<Missing, OrDefault>) {
     out.*f.member = M{};
   } else if constexpr (std::is_same_v<Missing, M>) {
     out.*f.member = f.missing;
+  } else if constexpr (std::is_same_v<Missing, MadeBy<M>>) {
+    out.*f.member = f.missing.make();
   } else if constexpr (is_optional<M>) {
     out.*f.member = std::nullopt;
   } else {
@@ -241,15 +265,29 @@ bool read_record(Source& in, T& out, const Fields& fields, const Description& wh
   return in.invalid_type(what.text());
 }
 
+template <class M>
+bool is_empty(const M& v) {
+  if constexpr (is_optional<M>) {
+    return !v.has_value();
+  } else {
+    return v.empty();
+  }
+}
+
+template <class T, class F>
+void write_field(Sink& s, const T& v, const F& f) {
+  using M = std::remove_cvref_t<decltype(v.*f.member)>;
+  if constexpr (F::omits_empty) {
+    if (is_empty(v.*f.member)) return;
+  }
+  s.key(f.name);
+  Codec<M>::write(s, v.*f.member);
+}
+
 template <class T, class Fields>
 void write_record(Sink& s, const T& v, const Fields& fields) {
   s.begin_object();
-  std::apply(
-      [&](const auto&... f) {
-        ((s.key(f.name), Codec<std::remove_cvref_t<decltype(v.*f.member)>>::write(s, v.*f.member)),
-         ...);
-      },
-      fields);
+  std::apply([&](const auto&... f) { (write_field(s, v, f), ...); }, fields);
   s.end_object();
 }
 

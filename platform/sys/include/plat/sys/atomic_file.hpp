@@ -12,13 +12,19 @@
 
 namespace plat::sys {
 
+// The mode a new file gets before the umask: 0666, or owner_only for files that hold secrets.
+inline constexpr std::filesystem::perms kFileMode = std::filesystem::perms(0666);
+inline constexpr std::filesystem::perms owner_only =
+    std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+
 class AtomicFile {
  public:
-  // Creates `temp` afresh: whatever stands at that name (a stale one left by a crash, a link, a
-  // fifo) is removed first, so a save never writes through a planted link. A folder there is an
-  // error.
+  // Creates `temp` afresh with `mode`: whatever stands at that name (a stale one left by a crash,
+  // a link, a fifo) is removed first, so a save never writes through a planted link nor keeps a
+  // stale file's wider mode. A folder there is an error.
   static std::expected<AtomicFile, std::error_code> open(std::filesystem::path target,
-                                                         std::filesystem::path temp);
+                                                         std::filesystem::path temp,
+                                                         std::filesystem::perms mode = kFileMode);
 
   AtomicFile(AtomicFile&& other) noexcept;
   AtomicFile& operator=(AtomicFile&&) = delete;
@@ -43,9 +49,11 @@ class AtomicFile {
 // The whole content in one call.
 std::expected<void, std::error_code> write_atomic(const std::filesystem::path& target,
                                                   const std::filesystem::path& temp,
-                                                  std::span<const std::byte> bytes);
+                                                  std::span<const std::byte> bytes,
+                                                  std::filesystem::perms mode = kFileMode);
 std::expected<void, std::error_code> write_atomic(const std::filesystem::path& target,
                                                   const std::filesystem::path& temp,
-                                                  std::string_view text);
+                                                  std::string_view text,
+                                                  std::filesystem::perms mode = kFileMode);
 
 }  // namespace plat::sys

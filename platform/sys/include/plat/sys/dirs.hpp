@@ -1,0 +1,24 @@
+// Per-user directories of an application, by the XDG base directory rules.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include "plat/sys/env.hpp"
+
+namespace plat::sys {
+
+enum class UserDir : std::uint8_t {
+  Config,  // $XDG_CONFIG_HOME, else ~/.config
+  State,   // $XDG_STATE_HOME, else ~/.local/state
+  Data,    // $XDG_DATA_HOME, else ~/.local/share
+};
+
+// `$XDG_..._HOME/<app>` when that variable holds an absolute path, else the default under $HOME
+// joined with `app`; none when HOME is unset or empty too. Nothing is created.
+std::optional<std::filesystem::path> user_dir(UserDir which, std::string_view app,
+                                              const Env& env);
+
+}  // namespace plat::sys

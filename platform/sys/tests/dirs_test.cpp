@@ -1,0 +1,44 @@
+#include "plat/sys/dirs.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+namespace {
+
+using plat::sys::user_dir;
+using plat::sys::UserDir;
+
+TEST(UserDirs, XdgVariableWhenAbsoluteElseUnderHome) {
+  using Env = std::map<std::string, std::string>;
+  struct Case {
+    Env env;
+    UserDir which;
+    std::optional<std::filesystem::path> want;
+  };
+  const Case cases[] = {
+      {{{"XDG_CONFIG_HOME", "/cfg"}, {"HOME", "/home/ana"}}, UserDir::Config, "/cfg/vesk"},
+      {{{"HOME", "/home/ana"}}, UserDir::Config, "/home/ana/.config/vesk"},
+      {{{"XDG_CONFIG_HOME", "relative"}, {"HOME", "/h"}}, UserDir::Config, "/h/.config/vesk"},
+      {{{"XDG_CONFIG_HOME", ""}, {"HOME", "/h"}}, UserDir::Config, "/h/.config/vesk"},
+      {{{"XDG_STATE_HOME", "/st"}, {"HOME", "/h"}}, UserDir::State, "/st/vesk"},
+      {{{"XDG_CONFIG_HOME", "/cfg"}, {"HOME", "/h"}}, UserDir::State, "/h/.local/state/vesk"},
+      {{{"XDG_DATA_HOME", "/d"}}, UserDir::Data, "/d/vesk"},
+      {{{"HOME", "/h"}}, UserDir::Data, "/h/.local/share/vesk"},
+      {{{"HOME", ""}}, UserDir::Config, std::nullopt},
+      {{{"XDG_STATE_HOME", "st"}}, UserDir::State, std::nullopt},
+      {{}, UserDir::Data, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const auto env = [&](std::string_view name) -> std::optional<std::string> {
+      const auto it = c.env.find(std::string(name));
+      if (it == c.env.end()) return std::nullopt;
+      return it->second;
+    };
+    EXPECT_EQ(user_dir(c.which, "vesk", env), c.want)
+        << static_cast<int>(c.which) << " " << c.want.value_or("none");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+#include "vistral_compositor/render/medicion.hpp"
+
+#include <cmath>
+
+#include "vistral_text/typesetter.hpp"
+
+namespace vistral_compositor::render::medicion {
+
+using plat::layout::AvailableKind;
+
+namespace {
+
+std::optional<float> width_limit(const TextSpec& t, Known known, Available available) {
+  if (t.no_wrap) return std::nullopt;
+  // One pixel of slack, so that a width the text was measured at does not break it again.
+  if (known.width) return *known.width + 1.f;
+  switch (available.width.kind) {
+    case AvailableKind::Definite:
+      return available.width.value;
+    case AvailableKind::MinContent:
+      return 0.f;  // every break taken: the widest unbreakable piece
+    case AvailableKind::MaxContent:
+      break;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+ContentSize measure_text_node(vistral_text::TypesetterProsa& engine, const TextSpec& t, Known known,
+                              Available available) {
+  const std::optional<float> limit = width_limit(t, known, available);
+  const vistral_text::TextStyle style{.size = t.size,
+                                      .max_width = limit,
+                                      .align = t.align,
+                                      .line_height = t.line_height,
+                                      .italic = t.italic,
+                                      .family = t.family,
+                                      .weight = t.weight,
+                                      .underline = t.underline,
+                                      .strikethrough = t.strikethrough};
+  auto size_of = [&](const auto& layout) {
+    return ContentSize{limit ? layout.width() : layout.full_width(), layout.height()};
+  };
+  if (t.spans && !t.spans->empty())
+    return size_of(engine.layout_spans(t.text, *t.spans, style, Color{0.f, 0.f, 0.f, 1.f}));
+  return size_of(engine.layout_clamped(t.text, style,
+                                       {.max_lines = t.max_lines, .ellipsis = t.ellipsis},
+                                       {.letter_spacing = t.letter_spacing,
+                                        .word_spacing = t.word_spacing,
+                                        .overflow_anywhere = t.overflow_anywhere,
+                                        .features = t.features,
+                                        .variations = t.variations,
+                                        .font_width = t.font_width}));
+}
+
+ContentSize measure_intrinsic(IntrinsicSize size, Known known, Available available) {
+  // fmax: a NaN side counts as 0.
+  const float iw = std::fmax(size.w, 0.f);
+  const float ih = std::fmax(size.h, 0.f);
+  float width = 0.f;
+  if (known.width) {
+    width = *known.width;
+  } else if (available.width.kind == AvailableKind::Definite) {
+    width = std::fmax(std::fmin(available.width.value, iw), 0.f);
+  } else if (available.width.kind == AvailableKind::MaxContent) {
+    width = iw;
+  }
+  float height = ih;
+  if (known.height) {
+    height = *known.height;
+  } else if (iw > 0.f && ih > 0.f) {
+    height = width * ih / iw;
+  }
+  return {width, height};
+}
+
+ContentSize LeafMeasure::operator()(Known known, Available available, NodeId node) {
+  if (auto t = mounted_.text_measures.find(node); t != mounted_.text_measures.end())
+    return measure_text_node(engine_, *t->second, known, available);
+  if (auto i = mounted_.intrinsic.find(node); i != mounted_.intrinsic.end())
+    return measure_intrinsic(i->second, known, available);
+  return {0.f, 0.f};
+}
+
+std::expected<ComputedLayout, vistral_layout::LayoutError> compute_layout(
+    LayoutTree& tree, const Mounted& mounted, float width, float height,
+    vistral_text::TypesetterProsa& engine, std::optional<ComputedLayout> previous) {
+  LeafMeasure measure(mounted, engine);
+  return tree.compute_with_measure_reciclando(mounted.root, width, height, measure,
+                                              std::move(previous));
+}
+
+}  // namespace vistral_compositor::render::medicion

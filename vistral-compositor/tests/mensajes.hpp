@@ -1,0 +1,33 @@
+// The two message types the compiled core serves in these tests: a plain enum, and a record
+// owning heap memory, so that a wrong copy or a double free shows under the sanitizers.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "vistral_compositor/view.hpp"
+
+namespace vistral_compositor::test {
+
+enum class Ev { Guardar, Abrir, Cerrar };
+
+struct Nota {
+  std::string texto;
+  std::vector<int> datos;
+  bool operator==(const Nota&) const = default;
+};
+
+using V = View<Ev>;
+using VN = View<Nota>;
+
+inline Nota nota(int n) {
+  return Nota{"una nota bastante larga para vivir en el heap " + std::to_string(n),
+              {n, n + 1, n + 2}};
+}
+
+inline lay::Size<lay::Dimension> px(float w, float h) {
+  return {lay::Dimension::length(w), lay::Dimension::length(h)};
+}
+
+}  // namespace vistral_compositor::test
