@@ -221,12 +221,8 @@ LayoutOutput Context::perform_child(Index n, Size<OptF> known, Size<OptF> parent
 }
 
 void Context::note_ran(Index n) {
-  const std::uint32_t now = tree_.computation;
-  tree_.nodes[n].ran = now;
-  // Ancestors already marked have theirs marked too.
-  for (Index a = n; a != kNoParent && tree_.nodes[a].touched != now; a = tree_.nodes[a].parent) {
-    tree_.nodes[a].touched = now;
-  }
+  // Only a parent that runs runs its children, so the ancestors of a node that ran ran too.
+  tree_.nodes[n].ran = tree_.computation;
 }
 
 void Context::hide(Index n) {
@@ -420,6 +416,7 @@ std::expected<void, Error> run(detail::Tree& t, NodeId root, Size<AvailableSpace
                                const MeasureFn* measure) {
   const auto i = t.index_of(root);
   if (!i) return std::unexpected(Error{ErrorKind::InvalidNode, root});
+  // Should the numbers wrap, an old mark passing for this computation's only rounds more.
   ++t.computation;
   detail::Context cx(t, measure);
   detail::compute_root(cx, *i, available);

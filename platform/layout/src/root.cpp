@@ -62,12 +62,13 @@ void round_node(Tree& t, Index n, float abs_x, float abs_y, bool rewritten, bool
   abs_x += u.location.x;
   abs_y += u.location.y;
   RoundState& st = t.round_states[n];
-  const bool moved =
-      !st.rounded || !same_bits(st.absolute.x, abs_x) || !same_bits(st.absolute.y, abs_y);
-  // Neither this box nor any below it changed: their rounded boxes stand.
   const Node& node = t.nodes[n];
-  if (!rewritten && !moved && node.touched != t.computation) return;
-  if (rewritten || moved) {
+  const bool ran = node.ran == t.computation;
+  if (!rewritten && st.rounded && same_bits(st.absolute.x, abs_x) &&
+      same_bits(st.absolute.y, abs_y)) {
+    // Neither this box nor any below it changed: their rounded boxes stand.
+    if (!ran) return;
+  } else {
     st.rounded = true;
     st.absolute = {abs_x, abs_y};
     // Written in place: a whole box built aside and copied costs as much as the rounding.
@@ -88,7 +89,6 @@ void round_node(Tree& t, Index n, float abs_x, float abs_y, bool rewritten, bool
         same_width ? r.size.width : round_half_away(abs_x + u.content_size.width) - left,
         same_height ? r.size.height : round_half_away(abs_y + u.content_size.height) - top};
   }
-  const bool ran = node.ran == t.computation;
   for (Index c : node.children)
     round_node(t, c, abs_x, abs_y, all || ran, all);
 }

@@ -52,11 +52,9 @@ struct Node {
   std::vector<Index> children;
   Cache cache;
   std::uint64_t computes = 0;
-  // For the rounding pass to skip what did not change, the number of the computation in which
-  // the node's algorithm last ran (its children's boxes may be new), and in which it or a
-  // descendant last did.
+  // The number of the computation in which the node's algorithm last ran: its children's boxes
+  // may be new. A node that did not run has no descendant that did.
   std::uint32_t ran = 0;
-  std::uint32_t touched = 0;
 };
 
 // The rest: the style as given and the ids of the children.
