@@ -276,10 +276,13 @@ void size_tracks(Context& cx, Grid& g, Axis axis, AvailableSpace space, OptF lim
         t.base = std::max(t.base, c.max_content(it));
         break;
       case TrackUnit::Auto:
-        t.base =
-            std::max(t.base, c.space().is_definite()
-                                 ? c.minimum(it)
-                                 : c.limited(it, t, c.space().kind == AvailableKind::MaxContent));
+        // A flexible track takes only the min-content contribution here, as the browser does:
+        // its fr grows it to the max-content one, so factors below 1 leave it smaller.
+        t.base = std::max(
+            t.base,
+            c.space().is_definite()
+                ? c.minimum(it)
+                : c.limited(it, t, c.space().kind == AvailableKind::MaxContent && !is_flexible(t)));
         break;
       default:
         break;
