@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <random>
 #include <utility>
 
 namespace vistral_compositor {
@@ -36,11 +35,6 @@ MountedNode MountedNode::clone() const {
   out.underlay = underlay;
   if (rare) out.rare = std::make_unique<ViewRare>(*rare);
   return out;
-}
-
-std::uint64_t random_seed() {
-  static thread_local std::mt19937_64 seeds{std::random_device{}()};
-  return seeds();
 }
 
 namespace render::montaje {

@@ -81,11 +81,9 @@ std::optional<std::uint64_t> measure_sig_of(const MountedNode& node, const Mount
   const TextSpec* text = node.text.get();
   if (text && text->spans) return std::nullopt;
   const bool measured_text = text && !text->runs;
-  const auto intrinsic = mounted.intrinsic.find(node.layout_node);
-  const bool has_intrinsic = intrinsic != mounted.intrinsic.end();
-  if (!measured_text && !has_intrinsic) return 0;
-  return hash_measuring_inputs(measured_text ? text : nullptr,
-                               has_intrinsic ? &intrinsic->second : nullptr);
+  const IntrinsicSize* intrinsic = mounted.intrinsic.find(node.layout_node);
+  if (!measured_text && !intrinsic) return 0;
+  return hash_measuring_inputs(measured_text ? text : nullptr, intrinsic);
 }
 
 void intercambiar_retenido(RetainedLayout& retained, std::vector<std::size_t>& counts,
