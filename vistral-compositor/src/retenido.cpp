@@ -116,11 +116,15 @@ IncrementalMount mount_incremental_reciclando(LayoutTree& tree, ViewCore&& view,
   signatures.clear();
   std::vector<NodeId> stack = std::move(retained.id_stack);
   stack.clear();
+  std::vector<std::uint8_t> plain_styles = std::move(retained.spare_plain_styles);
+  plain_styles.clear();
 
   montaje::MountTarget target{tree,         mounted.nodes, mounted.text_measures, mounted.intrinsic,
                               std::nullopt, stack};
+  target.plain_styles = &plain_styles;
   if (same_shape) {
     target.previous_ids = std::span<const NodeId>(retained.node_ids);
+    target.previous_plain_styles = retained.plain_styles;
     mounted.root = montaje::mount_recursive(target, std::move(view));
     for (std::size_t i = 0; i < mounted.nodes.size(); ++i) {
       const std::optional<std::uint64_t> sig = measure_sig_of(mounted.nodes[i], mounted);
@@ -142,6 +146,8 @@ IncrementalMount mount_incremental_reciclando(LayoutTree& tree, ViewCore&& view,
   retained.id_stack = std::move(stack);
   retained.root = mounted.root;
   intercambiar_retenido(retained, counts, signatures);
+  std::swap(retained.plain_styles, plain_styles);
+  retained.spare_plain_styles = std::move(plain_styles);
   shrink_if_oversized(mounted.nodes);
   return {std::move(mounted), std::move(retained), same_shape};
 }

@@ -96,6 +96,10 @@ struct MountTarget {
   NodeMap<IntrinsicSize>& intrinsic;
   std::optional<std::span<const NodeId>> previous_ids;
   std::vector<NodeId>& id_stack;
+  // Which positions set no style, by pre-order position: the last frame's (a node that kept
+  // the default needs no comparison) and, when given, this frame's, appended.
+  std::span<const std::uint8_t> previous_plain_styles = {};
+  std::vector<std::uint8_t>* plain_styles = nullptr;
 };
 // Mounts one view and its subtree; returns the view's layout node.
 NodeId mount_recursive(MountTarget& target, ViewCore&& view);
