@@ -15,9 +15,13 @@ namespace {
 constexpr XXH64_hash_t kSignatureSeed = 0x6b6f72696e5f7369;
 
 // Each text is hashed on its own, seeded with the hash so far, so neighbours cannot run
-// together; the numbers go in one block, floats by their bit patterns.
+// together; the numbers go in one block, floats by their bit patterns. Empty texts (most
+// optional ones) are skipped, and the block says which were, so the sequence stays unambiguous.
 std::uint64_t chain(std::uint64_t h, std::string_view text) {
   return XXH3_64bits_withSeed(text.data(), text.size(), h);
+}
+std::uint64_t chain_if_any(std::uint64_t h, std::string_view text) {
+  return text.empty() ? h : chain(h, text);
 }
 
 struct Numbers {
@@ -32,10 +36,11 @@ std::uint64_t hash_measuring_inputs(const TextSpec* text, const IntrinsicSize* i
   std::uint64_t h = kSignatureSeed;
   if (text) {
     // Underline and strikethrough leave the size alone.
+    const std::string_view family = text->family ? std::string_view(*text->family) : "";
     h = chain(h, text->text);
-    h = chain(h, text->family ? std::string_view(*text->family) : std::string_view());
-    h = chain(h, text->features);
-    h = chain(h, text->variations);
+    h = chain_if_any(h, family);
+    h = chain_if_any(h, text->features);
+    h = chain_if_any(h, text->variations);
     const float floats[] = {text->size,           text->weight,       text->line_height,
                             text->letter_spacing, text->word_spacing, text->font_width};
     std::memcpy(n.bits, floats, sizeof floats);
@@ -46,6 +51,9 @@ std::uint64_t hash_measuring_inputs(const TextSpec* text, const IntrinsicSize* i
     n.flags[3] = static_cast<std::uint8_t>(text->italic | text->ellipsis << 1 | text->no_wrap << 2 |
                                            text->overflow_anywhere << 3);
     n.flags[4] = static_cast<std::uint8_t>(text->align);
+    n.flags[6] =
+        static_cast<std::uint8_t>((family.empty() ? 0 : 1) | (text->features.empty() ? 0 : 2) |
+                                  (text->variations.empty() ? 0 : 4));
   }
   if (intrinsic) {
     std::memcpy(&n.bits[6], &intrinsic->w, sizeof(float));

@@ -15,9 +15,13 @@ bool same_bits(float a, float b) {
 
 // Each text is hashed in one call, seeded with the hash so far, so neighbours cannot run
 // together; the numbers and flags go in one block. A streaming state costs more per field than
-// a short text does, and a lookup hashes on every measured leaf.
+// a short text does, and a lookup hashes on every measured leaf. Empty texts (most optional
+// ones) are skipped, and the block says which were, so the sequence stays unambiguous.
 std::uint64_t chain(std::uint64_t h, std::string_view text) {
   return XXH3_64bits_withSeed(text.data(), text.size(), h);
+}
+std::uint64_t chain_if_any(std::uint64_t h, std::string_view text) {
+  return text.empty() ? h : chain(h, text);
 }
 
 struct KeyNumbers {
@@ -49,10 +53,11 @@ std::size_t ShapeKeyHash::operator()(const ShapeKey& key) const {
   const TextStyle& s = key.style;
   const Typography& t = key.typography;
   std::uint64_t h = seed;
+  const std::string_view family = s.family ? std::string_view(*s.family) : "";
   h = chain(h, key.text);
-  h = chain(h, t.features);
-  h = chain(h, t.variations);
-  h = chain(h, s.family ? std::string_view(*s.family) : std::string_view());
+  h = chain_if_any(h, t.features);
+  h = chain_if_any(h, t.variations);
+  h = chain_if_any(h, family);
   KeyNumbers n;
   const float floats[] = {s.max_width.value_or(0.f), s.size,         s.line_height, s.weight,
                           t.letter_spacing,          t.word_spacing, t.font_width};
@@ -62,6 +67,8 @@ std::size_t ShapeKeyHash::operator()(const ShapeKey& key) const {
   n.flags[2] = static_cast<std::uint8_t>(s.italic | s.underline << 1 | s.strikethrough << 2 |
                                          t.overflow_anywhere << 3);
   n.flags[3] = static_cast<std::uint8_t>(s.align);
+  n.flags[4] = static_cast<std::uint8_t>((t.features.empty() ? 0 : 1) |
+                                         (t.variations.empty() ? 0 : 2) | (family.empty() ? 0 : 4));
   return static_cast<std::size_t>(XXH3_64bits_withSeed(&n, sizeof n, h));
 }
 
