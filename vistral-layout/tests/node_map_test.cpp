@@ -30,11 +30,12 @@ TEST(NodeMap, AgreesWithAStandardMapOverGrowthAndOverwrites) {
   }
 }
 
-TEST(NodeMap, EmptyMapFindsNothing) {
+TEST(NodeMap, EmptyMapFindsNothingAndAtStops) {
   NodeMap<int> map;
   EXPECT_TRUE(map.empty());
   EXPECT_EQ(map.find(0), nullptr);
   EXPECT_EQ(map.capacity(), 0u);
+  EXPECT_DEATH((void)map.at(4), "el nodo 4 no está en el mapa");
 }
 
 TEST(NodeMap, ClearReleasesValuesAndKeepsTheTable) {

@@ -37,6 +37,8 @@ struct NodeIdHash {
 
 // A fresh seed from the thread's generator (seeded once from the system).
 std::uint64_t random_seed();
+// Stops the process: a map was asked for an id it does not hold.
+[[noreturn]] void missing_node(NodeId id);
 
 // Entries are never removed one by one, only all at once; the table stays at most half full.
 template <class V>
@@ -60,8 +62,12 @@ class NodeMap {
   }
   V* find(NodeId id) { return const_cast<V*>(std::as_const(*this).find(id)); }
   bool contains(NodeId id) const { return find(id) != nullptr; }
-  // The value stored for the id, which must be present.
-  const V& at(NodeId id) const { return *find(id); }
+  // The value stored for the id; an absent id stops the process.
+  const V& at(NodeId id) const {
+    const V* v = find(id);
+    if (!v) missing_node(id);
+    return *v;
+  }
 
   void insert_or_assign(NodeId id, V value) {
     if (2 * (size_ + 1) > slots_.size()) grow(size_ + 1);
