@@ -5,6 +5,7 @@
 
 #include <system_error>
 
+#include "plat/sys/dirs.hpp"
 #include "plat/unicode.hpp"
 #include "plat/unicode/text.hpp"
 
@@ -14,16 +15,6 @@ namespace {
 
 bool es_control(char32_t c) {
   return c <= 0x1F || (c >= 0x7F && c <= 0x9F);
-}
-
-// $TMPDIR when absolute, else "/tmp": a relative value would move the root with the working
-// folder, and writer and readers must agree on it.
-std::filesystem::path temporal(const plat::sys::Env& env) {
-  if (auto tmp = env.get("TMPDIR")) {
-    std::filesystem::path dir(*tmp);
-    if (dir.is_absolute()) return dir;
-  }
-  return "/tmp";
 }
 
 }  // namespace
@@ -40,7 +31,7 @@ std::filesystem::path raiz(const Plataforma& plataforma) {
   }
   // The real user id, not $UID, which shells seldom export: users without a runtime folder still
   // get one root each.
-  return temporal(plataforma.env) / fmt::format("quarnell-ia-{}", ::getuid());
+  return plat::sys::temp_dir(plataforma.env) / fmt::format("quarnell-ia-{}", ::getuid());
 }
 
 std::string limpio(std::string_view campo) {

@@ -1,5 +1,6 @@
 #include "plat/sys/diag.hpp"
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -9,11 +10,15 @@ namespace plat::sys {
 
 namespace {
 
-void default_sink(Stream stream, std::string_view line) {
+WriteStatus default_sink(Stream stream, std::string_view line) {
   std::FILE* f = stream == Stream::Out ? stdout : stderr;
-  std::fwrite(line.data(), 1, line.size(), f);
-  std::fputc('\n', f);
-  std::fflush(f);
+  errno = 0;
+  const bool ok = std::fwrite(line.data(), 1, line.size(), f) == line.size() &&
+                  std::fputc('\n', f) != EOF && std::fflush(f) == 0;
+  if (ok) return WriteStatus::Written;
+  const int err = errno;
+  std::clearerr(f);  // the next line gets its own verdict
+  return err == EPIPE ? WriteStatus::Closed : WriteStatus::Failed;
 }
 
 std::mutex line_mutex;
@@ -21,13 +26,9 @@ LineSink line_sink;  // empty: the default
 
 }  // namespace
 
-void write_line(Stream stream, std::string_view line) {
+WriteStatus write_line(Stream stream, std::string_view line) {
   std::lock_guard lock(line_mutex);
-  if (line_sink) {
-    line_sink(stream, line);
-  } else {
-    default_sink(stream, line);
-  }
+  return line_sink ? line_sink(stream, line) : default_sink(stream, line);
 }
 
 LineSink set_line_sink(LineSink sink) {
@@ -44,6 +45,7 @@ CapturedLines::CapturedLines() : state_(std::make_shared<State>()) {
   previous_ = set_line_sink([state = state_](Stream stream, std::string_view line) {
     std::lock_guard lock(state->mutex);
     state->lines.push_back({stream, std::string(line)});
+    return WriteStatus::Written;
   });
 }
 

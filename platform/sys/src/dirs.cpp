@@ -2,8 +2,7 @@
 
 namespace plat::sys {
 
-std::optional<std::filesystem::path> user_dir(UserDir which, std::string_view app,
-                                              const Env& env) {
+std::optional<std::filesystem::path> user_dir(UserDir which, std::string_view app, const Env& env) {
   struct Rule {
     std::string_view variable;
     std::string_view under_home;
@@ -22,6 +21,14 @@ std::optional<std::filesystem::path> user_dir(UserDir which, std::string_view ap
   if (auto home = env("HOME"); home && !home->empty())
     return std::filesystem::path(*home) / rule.under_home / app;
   return std::nullopt;
+}
+
+std::filesystem::path temp_dir(const Env& env) {
+  if (auto tmp = env("TMPDIR")) {
+    std::filesystem::path dir(*tmp);
+    if (dir.is_absolute()) return dir;
+  }
+  return "/tmp";
 }
 
 }  // namespace plat::sys

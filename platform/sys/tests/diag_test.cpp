@@ -1,7 +1,12 @@
 #include "plat/sys/diag.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 namespace {
@@ -44,6 +49,41 @@ TEST(Diag, LinesFromManyThreadsAreNeverTorn) {
   EXPECT_EQ(texts.size(), 800u);
   for (const auto& t : texts)
     EXPECT_EQ(t, "line from a thread");
+}
+
+}  // namespace
+
+namespace {
+
+// In a child whose standard error is a pipe nobody reads (SIGPIPE ignored), the default sink
+// reports the stream closed, and keeps doing so. Exit code 0 when it did.
+int child_with_closed_stderr() {
+  int fds[2];
+  if (::pipe(fds) != 0) return 10;
+  ::close(fds[0]);
+  if (::dup2(fds[1], 2) < 0) return 11;
+  std::signal(SIGPIPE, SIG_IGN);
+  for (int i = 0; i < 3; ++i)
+    if (write_line(Stream::Err, "nadie lee") != plat::sys::WriteStatus::Closed) return 12 + i;
+  return write_line(Stream::Out, "") == plat::sys::WriteStatus::Written ? 0 : 20;
+}
+
+TEST(Diag, AStandardErrorNobodyReadsReportsClosed) {
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) std::_Exit(child_with_closed_stderr());
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(Diag, ASinkTellsHowItsLineFared) {
+  auto previous = plat::sys::set_line_sink(
+      [](Stream, std::string_view) { return plat::sys::WriteStatus::Failed; });
+  EXPECT_EQ(write_line(Stream::Err, "x"), plat::sys::WriteStatus::Failed);
+  plat::sys::set_line_sink(std::move(previous));
 }
 
 }  // namespace

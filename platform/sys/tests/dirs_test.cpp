@@ -41,4 +41,20 @@ TEST(UserDirs, XdgVariableWhenAbsoluteElseUnderHome) {
   }
 }
 
+TEST(TempDir, TmpdirWhenAbsoluteElseSlashTmp) {
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string, std::less<>> env;
+    std::filesystem::path want;
+  };
+  const Case cases[] = {
+      {"absolute", {{"TMPDIR", "/var/tmp"}}, "/var/tmp"},
+      {"relative", {{"TMPDIR", "tmp"}}, "/tmp"},
+      {"empty", {{"TMPDIR", ""}}, "/tmp"},
+      {"unset", {}, "/tmp"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(plat::sys::temp_dir(plat::sys::Env::of(c.env)), c.want) << c.what;
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 
@@ -31,6 +32,13 @@ TEST(Env, ATableGivesItsTextAndCountsBytesThatAreNotUtf8AsUnset) {
     EXPECT_EQ(env.get(c.name), c.want) << c.name;
 }
 
+TEST(Env, RawGivesTheBytesAsSet) {
+  const Env env = Env::of({{"LATIN1", "a\xF1o"}, {"EMPTY", ""}});
+  EXPECT_EQ(env.raw("LATIN1"), "a\xF1o");
+  EXPECT_EQ(env.raw("EMPTY"), "");
+  EXPECT_EQ(env.raw("UNSET"), std::nullopt);
+}
+
 TEST(Env, TheProcessEnvironmentIsWhatGetenvSees) {
   const Env env = Env::process();
   const char* path = std::getenv("PATH");
@@ -44,6 +52,21 @@ TEST(Env, ServesWhereALookupFunctionIsAskedFor) {
       Env::of({{"LANG", "es_PE.UTF-8"}});
   EXPECT_EQ(lookup("LANG"), "es_PE.UTF-8");
   EXPECT_EQ(lookup("LC_ALL"), std::nullopt);
+}
+
+TEST(Env, ListsWhatItHoldsByTheSameRuleAsGet) {
+  const Env table = Env::of({{"HOME", "/home/ana"}, {"LATIN1", "a\xF1o"}, {"EMPTY", ""}});
+  EXPECT_EQ(table.entries(), (Env::Entries{{"EMPTY", ""}, {"HOME", "/home/ana"}}));
+
+  const auto process = Env::process().entries();
+  ASSERT_TRUE(process);
+  const auto path = std::find_if(process->begin(), process->end(),
+                                 [](const auto& entry) { return entry.first == "PATH"; });
+  ASSERT_NE(path, process->end());
+  EXPECT_EQ(path->second, std::getenv("PATH"));
+
+  const Env bare([](std::string_view) -> std::optional<std::string> { return "x"; });
+  EXPECT_EQ(bare.entries(), std::nullopt);
 }
 
 }  // namespace

@@ -12,12 +12,17 @@ namespace plat::sys {
 
 enum class Stream { Out, Err };
 
+// How a line fared. Closed: the stream's reader is gone (a broken pipe), so no later line can
+// arrive either; Failed: any other write error.
+enum class WriteStatus { Written, Closed, Failed };
+
 // Receives each line without its line feed.
-using LineSink = std::function<void(Stream, std::string_view)>;
+using LineSink = std::function<WriteStatus(Stream, std::string_view)>;
 
 // Writes one line (a line feed is added) to the current sink; by default standard output or
-// standard error. Safe from any thread.
-void write_line(Stream stream, std::string_view line);
+// standard error. Safe from any thread. A broken pipe only reports Closed where SIGPIPE is
+// ignored; otherwise the signal ends the process first.
+WriteStatus write_line(Stream stream, std::string_view line);
 
 // Replaces the sink and returns the previous one; an empty sink restores the default.
 LineSink set_line_sink(LineSink sink);

@@ -1,4 +1,5 @@
-// Per-user directories of an application, by the XDG base directory rules.
+// Per-user directories of an application, by the XDG base directory rules, and the temporary
+// folder.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +19,10 @@ enum class UserDir : std::uint8_t {
 
 // `$XDG_..._HOME/<app>` when that variable holds an absolute path, else the default under $HOME
 // joined with `app`; none when HOME is unset or empty too. Nothing is created.
-std::optional<std::filesystem::path> user_dir(UserDir which, std::string_view app,
-                                              const Env& env);
+std::optional<std::filesystem::path> user_dir(UserDir which, std::string_view app, const Env& env);
+
+// The machine's temporary folder: $TMPDIR when it holds an absolute path, else "/tmp". A relative
+// value is ignored, as it would move the folder with the working directory.
+std::filesystem::path temp_dir(const Env& env);
 
 }  // namespace plat::sys

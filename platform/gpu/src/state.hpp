@@ -1,0 +1,156 @@
+// What the handles point at. Only this library's sources see these.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "plat/gpu/device.hpp"
+#include "plat/gpu/types.hpp"
+
+namespace plat::gpu::detail {
+
+struct DeviceState {
+  explicit DeviceState(DeviceDescriptor d) : descriptor(std::move(d)) {}
+
+  // Sends the error to the innermost scope of its kind, else to the uncaptured handler.
+  void report(Error error);
+  void report_validation(std::string message) {
+    report({ErrorFilter::Validation, std::move(message)});
+  }
+
+  const DeviceDescriptor descriptor;
+  std::mutex mutex;  // everything below but the counters
+  std::vector<std::pair<ErrorFilter, std::optional<Error>>> scopes;
+  std::function<void(const Error&)> uncaptured;
+  std::function<void(DeviceLostReason, std::string_view)> lost_handler;
+  std::optional<DeviceLost> lost;
+
+  std::atomic<std::uint64_t> textures_created{0};
+  std::atomic<std::uint64_t> command_buffers_run{0};
+  std::atomic<std::uint64_t> draws{0};
+};
+
+struct TextureState {
+  TextureDescriptor descriptor;
+  bool valid = false;
+  std::vector<std::byte> data;  // rows of width × texel_size bytes, no padding
+};
+
+struct SamplerState {
+  SamplerDescriptor descriptor;
+  bool valid = false;
+};
+
+struct BufferState {
+  BufferDescriptor descriptor;
+  bool valid = false;
+  std::vector<std::byte> data;
+};
+
+struct BindGroupLayoutState {
+  std::string label;
+  std::vector<BindGroupLayoutEntry> entries;
+  bool valid = false;
+
+  const BindGroupLayoutEntry* find(std::uint32_t binding) const {
+    for (const auto& e : entries)
+      if (e.binding == binding) return &e;
+    return nullptr;
+  }
+};
+
+struct PipelineLayoutState {
+  std::string label;
+  std::vector<std::shared_ptr<BindGroupLayoutState>> groups;
+  bool valid = false;
+};
+
+struct ShaderModuleState {
+  std::string label;
+  std::shared_ptr<const ShaderProgram> program;
+  bool valid = false;
+};
+
+struct PipelineState {
+  std::string label;
+  std::shared_ptr<PipelineLayoutState> layout;
+  std::shared_ptr<const ShaderProgram> program;
+  ColorTargetState target;
+  bool valid = false;
+};
+
+struct BoundResource {
+  std::uint32_t binding = 0;
+  std::shared_ptr<TextureState> texture;
+  std::shared_ptr<SamplerState> sampler;
+  std::shared_ptr<BufferState> buffer;
+  std::uint64_t offset = 0;
+  std::uint64_t size = 0;
+};
+
+struct BindGroupState {
+  std::string label;
+  std::shared_ptr<BindGroupLayoutState> layout;
+  std::vector<BoundResource> entries;
+  bool valid = false;
+};
+
+struct Scissor {
+  std::uint32_t x = 0, y = 0, width = 0, height = 0;
+};
+
+struct DrawCommand {
+  std::shared_ptr<PipelineState> pipeline;
+  std::vector<std::shared_ptr<BindGroupState>> groups;
+  Scissor scissor;
+  std::uint32_t first_vertex = 0, vertex_count = 0;
+  std::uint32_t first_instance = 0, instance_count = 0;
+};
+
+struct PassCommand {
+  std::string label;
+  std::shared_ptr<TextureState> target;
+  LoadOp load;
+  StoreOp store = StoreOp::Store;
+  std::vector<DrawCommand> draws;
+};
+
+struct EncoderState {
+  std::shared_ptr<DeviceState> device;
+  std::string label;
+  std::vector<PassCommand> passes;
+  bool pass_open = false;
+  bool finished = false;
+  std::optional<std::string> error;  // the first recording error
+
+  // The open pass's current state.
+  std::shared_ptr<PipelineState> pipeline;
+  std::vector<std::shared_ptr<BindGroupState>> groups;
+  Scissor scissor;
+
+  void fail(std::string message) {
+    if (!error) error = std::move(message);
+  }
+};
+
+struct CommandBufferState {
+  std::shared_ptr<DeviceState> device;
+  std::vector<PassCommand> passes;
+  bool valid = false;
+  bool submitted = false;
+};
+
+// Runs one recorded pass on its target (raster.cpp).
+void run_pass(DeviceState& device, const PassCommand& pass);
+
+// Texel conversion (texels.cpp).
+Rgba load_texel(const std::byte* texel, TextureFormat format);
+void store_texel(std::byte* texel, TextureFormat format, const Rgba& value);
+
+}  // namespace plat::gpu::detail

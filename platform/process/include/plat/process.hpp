@@ -1,0 +1,120 @@
+// plat::process — child processes with piped output.
+//
+// A program starts from an argument vector, never through a shell, so no argument is ever read
+// as shell syntax. Its standard input is the null device; its standard output and error are
+// pipes that run() reads while it waits. The child leads a process group of its own, and
+// nothing it started outlives run(): whichever way the run ends, the group is killed and the
+// child reaped before run() returns.
+//
+//   const plat::process::Command command{
+//       .program = "claude",  // searched on the PATH of `env`
+//       .args = {"-p", prompt, "--output-format", "json"},
+//       .env = env,
+//       .extra_env = {{"NO_COLOR", "1"}},
+//       .cwd = "/tmp",
+//       .die_with_parent = true,
+//   };
+//   const auto run = plat::process::run(command, {.deadline = steady_clock::now() + 30s});
+//   if (!run) return to_string(run.error());            // "No such file or directory"
+//   if (run->end == plat::process::End::Exited && run->status && run->status->success())
+//     use(run->out);
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "plat/sys/env.hpp"
+
+namespace plat::process {
+
+// What to start.
+struct Command {
+  // A path when it holds a "/" (a relative one is taken from korin's working directory, not the
+  // child's), else a name searched on the PATH of the child's environment. It is also argv[0].
+  std::string program;
+  std::vector<std::string> args;  // after argv[0], each passed as is
+  // The child's environment and the PATH searched; it must be able to list its variables.
+  plat::sys::Env env = plat::sys::Env::process();
+  // Added to `env` in order; a pair replaces a variable of the same name.
+  std::vector<std::pair<std::string, std::string>> extra_env;
+  std::filesystem::path cwd;  // empty: korin's own working directory
+  // The child gets SIGKILL when the thread that started it ends, korin's exit included.
+  bool die_with_parent = false;
+};
+
+// Why a program did not start.
+struct StartError {
+  enum Kind : std::uint8_t {
+    NotFound,  // no such program: not on the PATH, or nothing at the path
+    Failed,    // anything else: not executable, a bad working directory, no resources, ...
+  };
+  Kind kind = Failed;
+  std::error_code code;
+  std::string what;  // the step that failed when it was not starting the program itself
+};
+
+// The system's text for the error, behind the failed step when there is one:
+// "No such file or directory", "directorio de trabajo «/x»: No such file or directory".
+std::string to_string(const StartError& error);
+
+// How the child ended.
+struct ExitStatus {
+  std::optional<int> code;    // the exit code, when it exited
+  std::optional<int> signal;  // the signal that ended it otherwise
+  bool success() const { return code == 0; }
+  bool operator==(const ExitStatus&) const = default;
+};
+
+struct RunOptions {
+  // When to give up on the child; none waits as long as it runs.
+  std::optional<std::chrono::steady_clock::time_point> deadline;
+  // A stop request ends the run at once.
+  std::stop_token stop;
+  // When set, receives standard output one line at a time, without its line feed (a last line
+  // without one included), while the child runs; Finished::out then stays empty.
+  std::function<void(std::string_view line)> on_line;
+};
+
+enum class End : std::uint8_t {
+  Exited,           // the child exited and its output was read
+  DeadlineReached,  // the deadline passed first
+  Stopped,          // a stop was requested first
+};
+
+// Standard error is kept to its last 64 KiB.
+inline constexpr std::size_t kErrorTail = 64 * 1024;
+
+struct Finished {
+  End end = End::Exited;
+  // After End::Exited: how the child ended, or why that could not be learnt.
+  std::expected<ExitStatus, std::error_code> status = std::unexpected(std::error_code());
+  std::string out;  // standard output, unless RunOptions::on_line took it
+  std::string err;  // the end of standard error, at most kErrorTail bytes
+};
+
+// The file a program name stands for: `name` itself when it holds a "/", else the first regular
+// executable file `<dir>/name` for the directories of `path_list` (":"-separated; an empty entry
+// is the working directory; "/bin:/usr/bin" when none is given). NotFound when nothing matches;
+// Failed with permission_denied when only files that may not be executed match.
+std::expected<std::filesystem::path, StartError> find_program(
+    std::string_view name, std::optional<std::string_view> path_list);
+
+// Starts the command and reads both pipes until the child has exited and its output is drained,
+// the deadline passes or a stop is requested. Reading does not wait for the pipes to close: a
+// descendant that keeps them open does not hold the run. Then the child's process group is
+// killed and the child reaped. Every descriptor korin holds stays out of the child, which gets
+// only 0, 1 and 2.
+std::expected<Finished, StartError> run(const Command& command, const RunOptions& options = {});
+
+}  // namespace plat::process

@@ -1,0 +1,64 @@
+// The toolkit's owner of the vector rasterizer: turns a scene into the pixels of a texture. The
+// rasterizer runs on the CPU into a pixmap kept between frames; the pixels (premultiplied sRGB,
+// bytes R, G, B, A, unconverted) reach the texture through the queue, which writes them at once,
+// before any encoder the frame submits afterwards.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "plat/vector/raster.hpp"
+#include "vistral_hal/hal.hpp"
+#include "vistral_hal/surface.hpp"
+
+namespace vistral_raster {
+
+// The rasterizer's name, as the diagnostics give it.
+inline constexpr std::string_view kNombreRasterizador = "plat-vector";
+
+struct RasterError {
+  enum class Kind : std::uint8_t { Init, Render };
+  Kind kind = Kind::Render;
+  std::string text;  // the rasterizer's (or the device's) own text
+  bool operator==(const RasterError&) const = default;
+};
+// "plat-vector init: …" or "plat-vector render: …".
+std::string to_string(const RasterError& error);
+// Init("…") or Render("…").
+std::string debug(const RasterError& error);
+
+class Renderer {
+ public:
+  // Writes "vistral-raster: plat-vector (cpu) sobre {back end} · {adapter} ({device type})"
+  // first, then fails with Init when the device is already lost.
+  static std::expected<Renderer, RasterError> make(const vistral_hal::Hal& gpu);
+
+  // Into the frame's intermediate, at the frame's own size.
+  std::expected<void, RasterError> render(const vistral_hal::Hal& gpu,
+                                          const plat::vector::Scene& scene,
+                                          const vistral_hal::Frame& frame,
+                                          const plat::vector::Color& base);
+  // Into `view` at width × height (what lies beyond the view's texture is not written). Images
+  // not seen since the last scene without resources are read afresh.
+  std::expected<void, RasterError> render_to_view(const vistral_hal::Hal& gpu,
+                                                  const plat::vector::Scene& scene,
+                                                  const plat::gpu::TextureView& view,
+                                                  std::uint32_t width, std::uint32_t height,
+                                                  const plat::vector::Color& base);
+
+  // Image identities handed to the rasterizer, in order of first sight.
+  const std::vector<std::uint64_t>& seen_images() const { return seen_images_; }
+  const plat::vector::Rasterizer& rasterizer() const { return inner_; }
+
+ private:
+  Renderer() = default;
+
+  plat::vector::Rasterizer inner_;
+  std::vector<std::uint64_t> seen_images_;
+  plat::vector::Pixmap pixmap_;  // reused frame after frame
+};
+
+}  // namespace vistral_raster

@@ -1,0 +1,70 @@
+#include "vistral_raster/renderer.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <variant>
+
+#include "vistral_hal/aviso.hpp"
+
+namespace vistral_raster {
+
+std::string to_string(const RasterError& error) {
+  return fmt::format("{} {}: {}", kNombreRasterizador,
+                     error.kind == RasterError::Kind::Init ? "init" : "render", error.text);
+}
+
+std::string debug(const RasterError& error) {
+  std::string q;
+  for (char c : error.text) {
+    if (c == '"' || c == '\\') q += '\\';
+    q += c;
+  }
+  return fmt::format("{}(\"{}\")", error.kind == RasterError::Kind::Init ? "Init" : "Render", q);
+}
+
+std::expected<Renderer, RasterError> Renderer::make(const vistral_hal::Hal& gpu) {
+  const auto& info = gpu.adapter.info();
+  // No compute path: the rasterizer is on the CPU, and the line says so.
+  vistral_hal::aviso::escribir(fmt::format("vistral-raster: {} (cpu) sobre {} · {} ({})",
+                                           kNombreRasterizador, name(info.backend), info.name,
+                                           name(info.device_type)));
+  if (const auto lost = gpu.device.lost())
+    return std::unexpected(RasterError{RasterError::Kind::Init, lost->message});
+  return Renderer();
+}
+
+std::expected<void, RasterError> Renderer::render(const vistral_hal::Hal& gpu,
+                                                  const plat::vector::Scene& scene,
+                                                  const vistral_hal::Frame& frame,
+                                                  const plat::vector::Color& base) {
+  return render_to_view(gpu, scene, frame.intermediate_view, frame.width, frame.height, base);
+}
+
+std::expected<void, RasterError> Renderer::render_to_view(const vistral_hal::Hal& gpu,
+                                                          const plat::vector::Scene& scene,
+                                                          const plat::gpu::TextureView& view,
+                                                          std::uint32_t width, std::uint32_t height,
+                                                          const plat::vector::Color& base) {
+  const auto& patches = scene.encoding().resources.patches;
+  if (patches.empty()) seen_images_.clear();
+  for (const auto& patch : patches) {
+    const auto* image = std::get_if<plat::vector::ImagePatch>(&patch);
+    if (!image) continue;
+    const std::uint64_t id = image->image.data.id();
+    if (std::find(seen_images_.begin(), seen_images_.end(), id) != seen_images_.end()) continue;
+    seen_images_.push_back(id);
+    inner_.mark_changed(id);
+  }
+  auto done = inner_.render_into(scene, width, height, base, pixmap_);
+  if (!done) return std::unexpected(RasterError{RasterError::Kind::Render, done.error().message});
+  const plat::gpu::Texture& texture = view.texture();
+  const std::uint32_t w = std::min(width, texture.size().width);
+  const std::uint32_t h = std::min(height, texture.size().height);
+  if (w > 0 && h > 0)
+    gpu.queue.write_texture({texture}, std::as_bytes(std::span(pixmap_.data)), {0, width * 4, h},
+                            {w, h});
+  return {};
+}
+
+}  // namespace vistral_raster

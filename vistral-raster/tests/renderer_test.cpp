@@ -1,0 +1,173 @@
+#include "vistral_raster/renderer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "plat/gpu.hpp"
+#include "plat/sys/diag.hpp"
+#include "plat/vector/geometry.hpp"
+#include "plat/window/scripted.hpp"
+#include "vistral_hal/surface.hpp"
+
+namespace {
+
+using namespace vistral_raster;
+namespace gpu = plat::gpu;
+namespace vec = plat::vector;
+using vistral_hal::Hal;
+
+// A GPU stack on the soft device whose instances serve fake surfaces for scripted windows.
+struct Pila {
+  Pila() {
+    auto e = std::make_shared<vistral_hal::Entorno>();
+    e->env = plat::sys::Env::of({});
+    e->crear_instancia = [fakes = fakes](const gpu::InstanceDescriptor& d) {
+      auto with_fakes = d;
+      with_fakes.fake_surfaces = fakes;
+      return gpu::Instance::create(with_fakes);
+    };
+    e->simulacion = std::make_shared<vistral_hal::SimulacionPerdida>(e->env);
+    entorno = e;
+    fakes->add(window->id(), script);
+    plat::sys::CapturedLines quiet;
+    hal = std::move(*Hal::new_con_display(window, nullptr, entorno));
+  }
+  gpu::Texture textura(std::uint32_t w, std::uint32_t h) const {
+    return hal.device.create_texture({.label = "t",
+                                      .size = {w, h},
+                                      .usage = gpu::TextureUsage::TextureBinding |
+                                               gpu::TextureUsage::CopyDst |
+                                               gpu::TextureUsage::RenderAttachment});
+  }
+
+  std::shared_ptr<gpu::FakeSurfaces> fakes = std::make_shared<gpu::FakeSurfaces>();
+  std::shared_ptr<gpu::FakeSurfaceScript> script = std::make_shared<gpu::FakeSurfaceScript>();
+  std::shared_ptr<plat::window::ScriptedWindow> window =
+      std::make_shared<plat::window::ScriptedWindow>(plat::window::Size{5, 4});
+  std::shared_ptr<const vistral_hal::Entorno> entorno;
+  Hal hal;
+};
+
+Renderer renderer_de(const Hal& hal) {
+  plat::sys::CapturedLines quiet;
+  return std::move(*Renderer::make(hal));
+}
+
+vec::Image imagen(std::uint64_t id, std::array<std::uint8_t, 4> rgba) {
+  std::vector<std::uint8_t> px;
+  for (int i = 0; i < 4; ++i)
+    px.insert(px.end(), rgba.begin(), rgba.end());
+  return {vec::Blob::with_id(std::move(px), id), vec::ImageFormat::Rgba8,
+          vec::ImageAlphaType::Alpha, 2, 2};
+}
+
+// A 2 × 2 image drawn over the whole of a 2 × 2 target.
+vec::Scene con_imagen(const vec::Image& image, int veces = 1) {
+  vec::Scene s;
+  for (int i = 0; i < veces; ++i)
+    s.draw_image(image, {});
+  return s;
+}
+
+vec::Scene sin_recursos() {
+  vec::Scene s;
+  s.fill(vec::FillRule::NonZero, {}, vec::Color{0, 1, 0, 1}, std::nullopt,
+         vec::rect_path({0, 0, 1, 1}));
+  return s;
+}
+
+std::array<std::uint8_t, 4> texel(const gpu::Texture& t, std::uint32_t x, std::uint32_t y) {
+  const auto texels = gpu::read_back(t);
+  const auto* p =
+      reinterpret_cast<const std::uint8_t*>(texels.bytes.data()) + (y * t.size().width + x) * 4;
+  return {p[0], p[1], p[2], p[3]};
+}
+
+TEST(Renderer, NamesItsAdapterOnceAlsoWhenCreationFails) {
+  Pila pila;
+  const std::string linea = "vistral-raster: plat-vector (cpu) sobre Soft · plat-gpu soft (Cpu)";
+  {
+    plat::sys::CapturedLines lines;
+    EXPECT_TRUE(Renderer::make(pila.hal));
+    EXPECT_EQ(lines.texts(), std::vector<std::string>{linea});
+  }
+  std::thread([&] {
+    pila.hal.device.report_lost(gpu::DeviceLostReason::Unknown, "se fue el driver");
+  }).join();
+  plat::sys::CapturedLines lines;
+  const auto failed = Renderer::make(pila.hal);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error(), (vistral_raster::RasterError{vistral_raster::RasterError::Kind::Init,
+                                                         "se fue el driver"}));
+  EXPECT_EQ(to_string(failed.error()), "plat-vector init: se fue el driver");
+  EXPECT_EQ(debug(failed.error()), "Init(\"se fue el driver\")");
+  EXPECT_EQ(lines.texts(), std::vector<std::string>{linea});
+}
+
+TEST(Renderer, AnImageSeenBeforeAResourcelessSceneIsReadAfresh) {
+  Pila pila;
+  auto r = renderer_de(pila.hal);
+  const auto t = pila.textura(2, 2);
+  const vec::Color base{0, 0, 0, 1};
+  auto render = [&](const vec::Scene& s) {
+    ASSERT_TRUE(r.render_to_view(pila.hal, s, t.create_view(), 2, 2, base));
+  };
+  render(con_imagen(imagen(77, {255, 0, 0, 255})));
+  EXPECT_EQ(texel(t, 1, 1), (std::array<std::uint8_t, 4>{255, 0, 0, 255}));
+  EXPECT_EQ(r.seen_images(), std::vector<std::uint64_t>{77});
+  // New pixels under the same identity: the rasterizer keeps what it has while the image is seen.
+  render(con_imagen(imagen(77, {0, 0, 255, 255})));
+  EXPECT_EQ(texel(t, 1, 1), (std::array<std::uint8_t, 4>{255, 0, 0, 255}));
+  render(sin_recursos());
+  EXPECT_TRUE(r.seen_images().empty());
+  EXPECT_EQ(r.rasterizer().cached_images(), 1u);
+  render(con_imagen(imagen(77, {0, 0, 255, 255})));
+  EXPECT_EQ(texel(t, 1, 1), (std::array<std::uint8_t, 4>{0, 0, 255, 255}));
+}
+
+TEST(Renderer, TwoPatchesOfOneImageAreOneEntry) {
+  Pila pila;
+  auto r = renderer_de(pila.hal);
+  const auto t = pila.textura(2, 2);
+  ASSERT_TRUE(r.render_to_view(pila.hal, con_imagen(imagen(5, {9, 9, 9, 255}), 2), t.create_view(),
+                               2, 2, {}));
+  EXPECT_EQ(r.seen_images(), std::vector<std::uint64_t>{5});
+  EXPECT_EQ(r.rasterizer().cached_images(), 1u);
+}
+
+TEST(Renderer, AFrameIsRenderedAtTheFramesSize) {
+  Pila pila;
+  auto r = renderer_de(pila.hal);
+  plat::sys::CapturedLines quiet;
+  auto ws = vistral_hal::WindowSurface::make(pila.hal, pila.window);
+  ASSERT_TRUE(ws);
+  ws->resize(7, 3);
+  auto frame = ws->acquire();
+  ASSERT_TRUE(frame);
+  ASSERT_EQ(frame->width, 7u);
+  vec::Scene s;  // a red square of the frame's height at the right edge, over blue
+  s.fill(vec::FillRule::NonZero, {}, vec::Color{1, 0, 0, 1}, std::nullopt,
+         vec::rect_path({4, 0, 7, 3}));
+  ASSERT_TRUE(r.render(pila.hal, s, *frame, {0, 0, 1, 1}));
+  const auto& t = frame->intermediate_view.texture();
+  EXPECT_EQ(t.size(), (gpu::Extent{7, 3}));
+  EXPECT_EQ(texel(t, 3, 2), (std::array<std::uint8_t, 4>{0, 0, 255, 255}));
+  EXPECT_EQ(texel(t, 6, 2), (std::array<std::uint8_t, 4>{255, 0, 0, 255}));
+  ws->present(std::move(*frame), pila.hal);
+  ASSERT_EQ(pila.script->presented.size(), 1u);
+  EXPECT_EQ(pila.script->presented[0].size, (gpu::Extent{7, 3}));
+}
+
+TEST(Renderer, ARenderErrorCarriesTheRasterizersText) {
+  Pila pila;
+  auto r = renderer_de(pila.hal);
+  const auto t = pila.textura(2, 2);
+  const auto failed = r.render_to_view(pila.hal, sin_recursos(), t.create_view(), 40000, 2, {});
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().kind, vistral_raster::RasterError::Kind::Render);
+  EXPECT_EQ(to_string(failed.error()),
+            "plat-vector render: tamaño no admitido 40000×2 (máximo 32767 por lado)");
+}
+
+}  // namespace
