@@ -76,10 +76,10 @@ ContentSize measure_intrinsic(IntrinsicSize size, Known known, Available availab
 }
 
 ContentSize LeafMeasure::operator()(Known known, Available available, NodeId node) {
-  if (auto t = mounted_.text_measures.find(node); t != mounted_.text_measures.end())
-    return measure_text_node(engine_, *t->second, known, available);
-  if (auto i = mounted_.intrinsic.find(node); i != mounted_.intrinsic.end())
-    return measure_intrinsic(i->second, known, available);
+  if (const TextMeasure* t = mounted_.text_measures.find(node))
+    return measure_text_node(engine_, **t, known, available);
+  if (const IntrinsicSize* i = mounted_.intrinsic.find(node))
+    return measure_intrinsic(*i, known, available);
   return {0.f, 0.f};
 }
 

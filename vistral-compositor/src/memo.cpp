@@ -19,7 +19,7 @@ namespace {
 MemoEntry build_entry(TakenMemo& taken, LayoutTree tree, Rect slot,
                       vistral_text::TypesetterProsa& engine) {
   ViewCore wrapper;
-  wrapper.style = taken.slot_style;
+  wrapper.estilo() = taken.slot_style;
   wrapper.children.push_back(taken.builder());
 
   tree.clear();
@@ -49,7 +49,7 @@ MemoEntry build_entry(TakenMemo& taken, LayoutTree tree, Rect slot,
 void take_memo_builders(ViewCore& view, std::vector<TakenMemo>& out) {
   if (view.rare && view.rare->memo && view.rare->memo->builder) {
     MemoNode& memo = *view.rare->memo;
-    out.push_back({memo.key, memo.hash, std::exchange(memo.builder, {}), view.style});
+    out.push_back({memo.key, memo.hash, std::exchange(memo.builder, {}), style_of(view)});
   }
   for (ViewCore& child : view.children)
     take_memo_builders(child, out);

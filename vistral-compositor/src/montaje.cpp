@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <random>
 #include <utility>
 
 namespace vistral_compositor {
@@ -38,11 +37,6 @@ MountedNode MountedNode::clone() const {
   return out;
 }
 
-std::uint64_t random_seed() {
-  static thread_local std::mt19937_64 seeds{std::random_device{}()};
-  return seeds();
-}
-
 namespace render::montaje {
 
 namespace {
@@ -50,6 +44,10 @@ namespace {
 NodeId created_or_stop(std::expected<NodeId, vistral_layout::LayoutError> id, const char* what) {
   if (!id) detener(fmt::format("{}: {}", what, debug_string(id.error())));
   return *id;
+}
+
+Style take_style(ViewCore& view) {
+  return view.style ? std::move(*view.style) : Style{};
 }
 
 // The view's attributes moved into a new node; the layout fields are set by the caller.
@@ -86,6 +84,8 @@ NodeId mount_recursive(MountTarget& t, ViewCore&& view) {
 
   const std::size_t index = t.nodes.size();
   t.nodes.push_back(node_from(view));
+  const bool plain_style = !view.style;
+  if (t.plain_styles) t.plain_styles->push_back(plain_style);
 
   const std::size_t base = t.id_stack.size();
   if (!memo_slot) {
@@ -98,17 +98,24 @@ NodeId mount_recursive(MountTarget& t, ViewCore&& view) {
   if (!t.previous_ids) {
     if (has_children) {
       const std::span<const NodeId> kids(t.id_stack.data() + base, t.id_stack.size() - base);
-      id = created_or_stop(t.tree.node(std::move(view.style), kids), "layout node");
+      id = created_or_stop(t.tree.node(take_style(view), kids), "layout node");
     } else {
-      id = created_or_stop(t.tree.leaf(std::move(view.style)), "layout leaf");
+      id = created_or_stop(t.tree.leaf(take_style(view)), "layout leaf");
     }
   } else {
     if (index >= t.previous_ids->size())
       detener("montaje: faltan ids del cuadro anterior para reutilizar");
     id = (*t.previous_ids)[index];
-    // An equal style leaves the node and its cached layout alone.
-    if (!t.tree.engine().set_style(id, std::move(view.style)))
+    plat::layout::Engine& engine = t.tree.engine();
+    if (!engine.contains(id))
       detener(fmt::format("montaje: el nodo {} ya no está en el árbol", id));
+    // An equal style leaves the node and its cached layout alone. A default style that was
+    // default last frame is equal; else comparing here first spares the move into the engine,
+    // which would compare the same way and drop the copy.
+    const bool still_plain =
+        plain_style && index < t.previous_plain_styles.size() && t.previous_plain_styles[index];
+    if (!still_plain && !(engine.style(id) == style_of(view)))
+      (void)engine.set_style(id, take_style(view));
   }
   t.id_stack.resize(base);
 

@@ -15,9 +15,13 @@ namespace {
 constexpr XXH64_hash_t kSignatureSeed = 0x6b6f72696e5f7369;
 
 // Each text is hashed on its own, seeded with the hash so far, so neighbours cannot run
-// together; the numbers go in one block, floats by their bit patterns.
+// together; the numbers go in one block, floats by their bit patterns. Empty texts (most
+// optional ones) are skipped, and the block says which were, so the sequence stays unambiguous.
 std::uint64_t chain(std::uint64_t h, std::string_view text) {
   return XXH3_64bits_withSeed(text.data(), text.size(), h);
+}
+std::uint64_t chain_if_any(std::uint64_t h, std::string_view text) {
+  return text.empty() ? h : chain(h, text);
 }
 
 struct Numbers {
@@ -32,10 +36,11 @@ std::uint64_t hash_measuring_inputs(const TextSpec* text, const IntrinsicSize* i
   std::uint64_t h = kSignatureSeed;
   if (text) {
     // Underline and strikethrough leave the size alone.
+    const std::string_view family = text->family ? std::string_view(*text->family) : "";
     h = chain(h, text->text);
-    h = chain(h, text->family ? std::string_view(*text->family) : std::string_view());
-    h = chain(h, text->features);
-    h = chain(h, text->variations);
+    h = chain_if_any(h, family);
+    h = chain_if_any(h, text->features);
+    h = chain_if_any(h, text->variations);
     const float floats[] = {text->size,           text->weight,       text->line_height,
                             text->letter_spacing, text->word_spacing, text->font_width};
     std::memcpy(n.bits, floats, sizeof floats);
@@ -46,6 +51,9 @@ std::uint64_t hash_measuring_inputs(const TextSpec* text, const IntrinsicSize* i
     n.flags[3] = static_cast<std::uint8_t>(text->italic | text->ellipsis << 1 | text->no_wrap << 2 |
                                            text->overflow_anywhere << 3);
     n.flags[4] = static_cast<std::uint8_t>(text->align);
+    n.flags[6] =
+        static_cast<std::uint8_t>((family.empty() ? 0 : 1) | (text->features.empty() ? 0 : 2) |
+                                  (text->variations.empty() ? 0 : 4));
   }
   if (intrinsic) {
     std::memcpy(&n.bits[6], &intrinsic->w, sizeof(float));
@@ -81,11 +89,9 @@ std::optional<std::uint64_t> measure_sig_of(const MountedNode& node, const Mount
   const TextSpec* text = node.text.get();
   if (text && text->spans) return std::nullopt;
   const bool measured_text = text && !text->runs;
-  const auto intrinsic = mounted.intrinsic.find(node.layout_node);
-  const bool has_intrinsic = intrinsic != mounted.intrinsic.end();
-  if (!measured_text && !has_intrinsic) return 0;
-  return hash_measuring_inputs(measured_text ? text : nullptr,
-                               has_intrinsic ? &intrinsic->second : nullptr);
+  const IntrinsicSize* intrinsic = mounted.intrinsic.find(node.layout_node);
+  if (!measured_text && !intrinsic) return 0;
+  return hash_measuring_inputs(measured_text ? text : nullptr, intrinsic);
 }
 
 void intercambiar_retenido(RetainedLayout& retained, std::vector<std::size_t>& counts,
@@ -118,11 +124,15 @@ IncrementalMount mount_incremental_reciclando(LayoutTree& tree, ViewCore&& view,
   signatures.clear();
   std::vector<NodeId> stack = std::move(retained.id_stack);
   stack.clear();
+  std::vector<std::uint8_t> plain_styles = std::move(retained.spare_plain_styles);
+  plain_styles.clear();
 
   montaje::MountTarget target{tree,         mounted.nodes, mounted.text_measures, mounted.intrinsic,
                               std::nullopt, stack};
+  target.plain_styles = &plain_styles;
   if (same_shape) {
     target.previous_ids = std::span<const NodeId>(retained.node_ids);
+    target.previous_plain_styles = retained.plain_styles;
     mounted.root = montaje::mount_recursive(target, std::move(view));
     for (std::size_t i = 0; i < mounted.nodes.size(); ++i) {
       const std::optional<std::uint64_t> sig = measure_sig_of(mounted.nodes[i], mounted);
@@ -144,6 +154,8 @@ IncrementalMount mount_incremental_reciclando(LayoutTree& tree, ViewCore&& view,
   retained.id_stack = std::move(stack);
   retained.root = mounted.root;
   intercambiar_retenido(retained, counts, signatures);
+  std::swap(retained.plain_styles, plain_styles);
+  retained.spare_plain_styles = std::move(plain_styles);
   shrink_if_oversized(mounted.nodes);
   return {std::move(mounted), std::move(retained), same_shape};
 }

@@ -26,6 +26,16 @@ ViewRare& ViewCore::raro() {
   return *rare;
 }
 
+Style& ViewCore::estilo() {
+  if (!style) style = std::make_unique<Style>();
+  return *style;
+}
+
+const Style& style_of(const ViewCore& view) {
+  static const Style defaults{};
+  return view.style ? *view.style : defaults;
+}
+
 SemanticsSpec& ViewCore::semantica() {
   if (!semantics) semantics = std::make_unique<SemanticsSpec>();
   return *semantics;

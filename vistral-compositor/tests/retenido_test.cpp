@@ -182,8 +182,10 @@ struct Spec {
     V v;
     if (!text.empty()) v = rich ? test::rich(text) : V().text(text, 13, {});
     if (width > 0) v = std::move(v).size({lay::Dimension::length(width), lay::Dimension::auto_()});
-    v = std::move(v).flex_grow(grow).flex_direction(row ? lay::FlexDirection::Row
-                                                        : lay::FlexDirection::Column);
+    // Row and no growth is the default style: such a view sets none, except a text leaf, which
+    // sets it explicitly, so frames switch between no style, a default one and others.
+    if (grow > 0 || !text.empty()) v = std::move(v).flex_grow(grow);
+    if (!row) v = std::move(v).flex_direction(lay::FlexDirection::Column);
     if (intrinsic) v = std::move(v).intrinsic_size(intrinsic->w, intrinsic->h);
     if (memo) v = std::move(v).memo(7, 1, [] { return V(); });
     std::vector<V> children;

@@ -49,22 +49,21 @@ std::string debug_string(const LayoutError& e) {
 }
 
 std::optional<Rect> ComputedLayout::get(NodeId node) const {
-  const auto it = map_.find(node);
-  if (it == map_.end()) return std::nullopt;
-  return it->second;
+  const Rect* r = map_.find(node);
+  if (!r) return std::nullopt;
+  return *r;
 }
 
 std::size_t ComputedLayout::capacity() const {
-  return static_cast<std::size_t>(static_cast<float>(map_.bucket_count()) * map_.max_load_factor());
+  return map_.capacity();
 }
 
 void ComputedLayout::limpiar() {
   const std::size_t n = std::max<std::size_t>(map_.size(), 1);
   if (capacity() > 4 * n) {
     Map fresh;
-    fresh.max_load_factor(map_.max_load_factor());
     fresh.reserve(2 * n);
-    map_.swap(fresh);
+    map_ = std::move(fresh);
     return;
   }
   map_.clear();

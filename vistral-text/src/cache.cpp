@@ -1,8 +1,7 @@
-// The streaming state on the stack rather than the heap.
-#define XXH_STATIC_LINKING_ONLY
 #include <xxhash.h>
 
 #include <bit>
+#include <cstring>
 
 #include "vistral_text/typesetter.hpp"
 
@@ -14,24 +13,23 @@ bool same_bits(float a, float b) {
   return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
 }
 
-struct Hasher {
-  XXH3_state_t state;
-  explicit Hasher(std::uint64_t seed) { XXH3_64bits_reset_withSeed(&state, seed); }
-  void bytes(const void* data, std::size_t size) { XXH3_64bits_update(&state, data, size); }
-  void text(std::string_view s) {
-    const std::uint64_t n = s.size();
-    bytes(&n, sizeof n);
-    bytes(s.data(), s.size());
-  }
-  void number(float f) {
-    const std::uint32_t bits = std::bit_cast<std::uint32_t>(f);
-    bytes(&bits, sizeof bits);
-  }
-  void flag(bool b) {
-    const std::uint8_t v = b ? 1 : 0;
-    bytes(&v, 1);
-  }
+// Each text is hashed in one call, seeded with the hash so far, so neighbours cannot run
+// together; the numbers and flags go in one block. A streaming state costs more per field than
+// a short text does, and a lookup hashes on every measured leaf. Empty texts (most optional
+// ones) are skipped, and the block says which were, so the sequence stays unambiguous.
+std::uint64_t chain(std::uint64_t h, std::string_view text) {
+  return XXH3_64bits_withSeed(text.data(), text.size(), h);
+}
+std::uint64_t chain_if_any(std::uint64_t h, std::string_view text) {
+  return text.empty() ? h : chain(h, text);
+}
+
+struct KeyNumbers {
+  std::uint32_t bits[7] = {};  // max width, size, line height, weight, letter and word spacing,
+                               // font width
+  std::uint8_t flags[8] = {};
 };
+static_assert(sizeof(KeyNumbers) == 36, "no padding may enter the hash");
 
 }  // namespace
 
@@ -54,22 +52,24 @@ bool ShapeKey::operator==(const ShapeKey& other) const {
 std::size_t ShapeKeyHash::operator()(const ShapeKey& key) const {
   const TextStyle& s = key.style;
   const Typography& t = key.typography;
-  Hasher h(seed);
-  h.text(key.text);
-  h.text(t.features);
-  h.text(t.variations);
-  h.flag(s.family.has_value());
-  if (s.family) h.text(*s.family);
-  h.flag(s.max_width.has_value());
-  if (s.max_width) h.number(*s.max_width);
-  for (const float f :
-       {s.size, s.line_height, s.weight, t.letter_spacing, t.word_spacing, t.font_width})
-    h.number(f);
-  for (const bool b : {s.italic, s.underline, s.strikethrough, t.overflow_anywhere})
-    h.flag(b);
-  const auto align = static_cast<std::uint8_t>(s.align);
-  h.bytes(&align, 1);
-  return static_cast<std::size_t>(XXH3_64bits_digest(&h.state));
+  std::uint64_t h = seed;
+  const std::string_view family = s.family ? std::string_view(*s.family) : "";
+  h = chain(h, key.text);
+  h = chain_if_any(h, t.features);
+  h = chain_if_any(h, t.variations);
+  h = chain_if_any(h, family);
+  KeyNumbers n;
+  const float floats[] = {s.max_width.value_or(0.f), s.size,         s.line_height, s.weight,
+                          t.letter_spacing,          t.word_spacing, t.font_width};
+  std::memcpy(n.bits, floats, sizeof floats);
+  n.flags[0] = s.family.has_value();
+  n.flags[1] = s.max_width.has_value();
+  n.flags[2] = static_cast<std::uint8_t>(s.italic | s.underline << 1 | s.strikethrough << 2 |
+                                         t.overflow_anywhere << 3);
+  n.flags[3] = static_cast<std::uint8_t>(s.align);
+  n.flags[4] = static_cast<std::uint8_t>((t.features.empty() ? 0 : 1) |
+                                         (t.variations.empty() ? 0 : 2) | (family.empty() ? 0 : 4));
+  return static_cast<std::size_t>(XXH3_64bits_withSeed(&n, sizeof n, h));
 }
 
 ShapeCache::ShapeCache(std::uint64_t seed) : seeds_(seed) {

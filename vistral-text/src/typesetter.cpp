@@ -139,7 +139,7 @@ PlainLayout TypesetterProsa::layout(std::string_view text, const TextStyle& styl
 PlainLayout TypesetterProsa::layout_inner(std::string_view text, const TextStyle& style,
                                           const Typography& typography) {
   ShapeKey key{std::string(text), style, typography};
-  if (auto hit = cache_.get(key)) return *hit;
+  if (auto hit = cache_.get(key)) return std::move(*hit);
   PlainLayout built = build_plain(key);
   cache_.insert(std::move(key), built);
   return built;

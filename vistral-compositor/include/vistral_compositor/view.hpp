@@ -28,10 +28,12 @@ namespace vistral_compositor {
 
 namespace lay = plat::layout;
 
-// The untyped node: the attributes nearly every node uses inline, the rest in `rare`.
+// The untyped node: the attributes nearly every node uses inline, the rest in `rare`. The
+// layout style is boxed too: a tree is built, moved into place and mounted on every frame, and
+// inline it would be most of every move; many nodes (text leaves) never set one.
 struct ViewCore {
   std::shared_ptr<TextSpec> text;  // makes the node a text leaf; shared with its mounted node
-  Style style;
+  std::unique_ptr<Style> style;    // none: the default style
   std::vector<ViewCore> children;  // in paint and hit order
   MsgBox on_click;
   std::optional<float> alpha;  // 0..1 when set through its builder
@@ -46,6 +48,8 @@ struct ViewCore {
 
   // The rare record, created with its defaults when absent.
   ViewRare& raro();
+  // The layout style, created with its defaults when absent.
+  Style& estilo();
   // The accessibility record, created when absent.
   SemanticsSpec& semantica();
 
@@ -64,6 +68,9 @@ struct Censo {
   std::size_t rares = 0;
 };
 void censo_rec(const ViewCore& view, Censo& counters);
+
+// The view's layout style, the default one when it set none.
+const Style& style_of(const ViewCore& view);
 
 template <class Msg>
 class Views;
@@ -110,11 +117,11 @@ class View {
   }
   // Siblings gathered with `views` or `Views::push_back`, taken over without moving each one again.
   View&& children(Views<Msg> kids) && { return set(core_.children, std::move(kids.cores_)); }
-  View&& child(View kid) && {
+  View&& child(View&& kid) && {
     core_.children.push_back(std::move(kid.core_));
     return done();
   }
-  View&& style(Style s) && { return set(core_.style, std::move(s)); }
+  View&& style(Style s) && { return set(core_.estilo(), std::move(s)); }
   View&& on_click(Msg m) && { return set(core_.on_click, MsgBox::of(std::move(m))); }
   View&& alpha(float a) && {  // clamped to 0..1
     core_.set_alpha(a);
@@ -131,61 +138,61 @@ class View {
   }
 
   // Layout style, one builder per property.
-  View&& display(lay::Display v) && { return set(core_.style.display, v); }
-  View&& box_sizing(lay::BoxSizing v) && { return set(core_.style.box_sizing, v); }
-  View&& overflow(lay::Point<lay::Overflow> v) && { return set(core_.style.overflow, v); }
-  View&& scrollbar_width(float v) && { return set(core_.style.scrollbar_width, v); }
-  View&& position(lay::Position v) && { return set(core_.style.position, v); }
-  View&& inset(lay::Sides<lay::Dimension> v) && { return set(core_.style.inset, v); }
-  View&& size(lay::Size<lay::Dimension> v) && { return set(core_.style.size, v); }
-  View&& min_size(lay::Size<lay::Dimension> v) && { return set(core_.style.min_size, v); }
-  View&& max_size(lay::Size<lay::Dimension> v) && { return set(core_.style.max_size, v); }
-  View&& aspect_ratio(std::optional<float> v) && { return set(core_.style.aspect_ratio, v); }
-  View&& margin(lay::Sides<lay::Dimension> v) && { return set(core_.style.margin, v); }
-  View&& padding(lay::Sides<lay::LengthPercentage> v) && { return set(core_.style.padding, v); }
+  View&& display(lay::Display v) && { return set(core_.estilo().display, v); }
+  View&& box_sizing(lay::BoxSizing v) && { return set(core_.estilo().box_sizing, v); }
+  View&& overflow(lay::Point<lay::Overflow> v) && { return set(core_.estilo().overflow, v); }
+  View&& scrollbar_width(float v) && { return set(core_.estilo().scrollbar_width, v); }
+  View&& position(lay::Position v) && { return set(core_.estilo().position, v); }
+  View&& inset(lay::Sides<lay::Dimension> v) && { return set(core_.estilo().inset, v); }
+  View&& size(lay::Size<lay::Dimension> v) && { return set(core_.estilo().size, v); }
+  View&& min_size(lay::Size<lay::Dimension> v) && { return set(core_.estilo().min_size, v); }
+  View&& max_size(lay::Size<lay::Dimension> v) && { return set(core_.estilo().max_size, v); }
+  View&& aspect_ratio(std::optional<float> v) && { return set(core_.estilo().aspect_ratio, v); }
+  View&& margin(lay::Sides<lay::Dimension> v) && { return set(core_.estilo().margin, v); }
+  View&& padding(lay::Sides<lay::LengthPercentage> v) && { return set(core_.estilo().padding, v); }
   // The layout border widths; `border` is the painted stroke.
   View&& border_widths(lay::Sides<lay::LengthPercentage> v) && {
-    return set(core_.style.border, v);
+    return set(core_.estilo().border, v);
   }
-  View&& gap(lay::Size<lay::LengthPercentage> v) && { return set(core_.style.gap, v); }
-  View&& align_items(lay::AlignItems v) && { return set(core_.style.align_items, v); }
-  View&& align_self(lay::AlignItems v) && { return set(core_.style.align_self, v); }
-  View&& justify_items(lay::AlignItems v) && { return set(core_.style.justify_items, v); }
-  View&& justify_self(lay::AlignItems v) && { return set(core_.style.justify_self, v); }
-  View&& align_content(lay::AlignContent v) && { return set(core_.style.align_content, v); }
-  View&& justify_content(lay::AlignContent v) && { return set(core_.style.justify_content, v); }
-  View&& flex_direction(lay::FlexDirection v) && { return set(core_.style.flex_direction, v); }
-  View&& flex_wrap(lay::FlexWrap v) && { return set(core_.style.flex_wrap, v); }
-  View&& flex_basis(lay::Dimension v) && { return set(core_.style.flex_basis, v); }
-  View&& flex_grow(float v) && { return set(core_.style.flex_grow, v); }
-  View&& flex_shrink(float v) && { return set(core_.style.flex_shrink, v); }
+  View&& gap(lay::Size<lay::LengthPercentage> v) && { return set(core_.estilo().gap, v); }
+  View&& align_items(lay::AlignItems v) && { return set(core_.estilo().align_items, v); }
+  View&& align_self(lay::AlignItems v) && { return set(core_.estilo().align_self, v); }
+  View&& justify_items(lay::AlignItems v) && { return set(core_.estilo().justify_items, v); }
+  View&& justify_self(lay::AlignItems v) && { return set(core_.estilo().justify_self, v); }
+  View&& align_content(lay::AlignContent v) && { return set(core_.estilo().align_content, v); }
+  View&& justify_content(lay::AlignContent v) && { return set(core_.estilo().justify_content, v); }
+  View&& flex_direction(lay::FlexDirection v) && { return set(core_.estilo().flex_direction, v); }
+  View&& flex_wrap(lay::FlexWrap v) && { return set(core_.estilo().flex_wrap, v); }
+  View&& flex_basis(lay::Dimension v) && { return set(core_.estilo().flex_basis, v); }
+  View&& flex_grow(float v) && { return set(core_.estilo().flex_grow, v); }
+  View&& flex_shrink(float v) && { return set(core_.estilo().flex_shrink, v); }
   View&& grid_template_rows(std::vector<lay::TrackTemplate> v) && {
-    return set(core_.style.grid_template_rows, std::move(v));
+    return set(core_.estilo().grid_template_rows, std::move(v));
   }
   View&& grid_template_columns(std::vector<lay::TrackTemplate> v) && {
-    return set(core_.style.grid_template_columns, std::move(v));
+    return set(core_.estilo().grid_template_columns, std::move(v));
   }
   View&& grid_row_names(std::vector<std::vector<std::string>> v) && {
-    return set(core_.style.grid_row_names, std::move(v));
+    return set(core_.estilo().grid_row_names, std::move(v));
   }
   View&& grid_column_names(std::vector<std::vector<std::string>> v) && {
-    return set(core_.style.grid_column_names, std::move(v));
+    return set(core_.estilo().grid_column_names, std::move(v));
   }
   View&& grid_template_areas(std::vector<lay::GridArea> v) && {
-    return set(core_.style.grid_template_areas, std::move(v));
+    return set(core_.estilo().grid_template_areas, std::move(v));
   }
   View&& grid_auto_rows(std::vector<lay::TrackSize> v) && {
-    return set(core_.style.grid_auto_rows, std::move(v));
+    return set(core_.estilo().grid_auto_rows, std::move(v));
   }
   View&& grid_auto_columns(std::vector<lay::TrackSize> v) && {
-    return set(core_.style.grid_auto_columns, std::move(v));
+    return set(core_.estilo().grid_auto_columns, std::move(v));
   }
-  View&& grid_auto_flow(lay::GridAutoFlow v) && { return set(core_.style.grid_auto_flow, v); }
+  View&& grid_auto_flow(lay::GridAutoFlow v) && { return set(core_.estilo().grid_auto_flow, v); }
   View&& grid_row(lay::Line<lay::GridPlacement> v) && {
-    return set(core_.style.grid_row, std::move(v));
+    return set(core_.estilo().grid_row, std::move(v));
   }
   View&& grid_column(lay::Line<lay::GridPlacement> v) && {
-    return set(core_.style.grid_column, std::move(v));
+    return set(core_.estilo().grid_column, std::move(v));
   }
 
   // Accessibility.

@@ -7,13 +7,12 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <unordered_map>
 
 #include "plat/layout/engine.hpp"
+#include "vistral_layout/node_map.hpp"
 
 namespace vistral_layout {
 
-using NodeId = plat::layout::NodeId;
 using Style = plat::layout::Style;
 // The leaf measure callback: known content sizes, available space and the leaf's id give the
 // leaf's content size.
@@ -49,13 +48,13 @@ std::string debug_string(const LayoutError& e);
 // storage.
 class ComputedLayout {
  public:
-  using Map = std::unordered_map<NodeId, Rect>;
+  using Map = NodeMap<Rect>;
 
   // The node's rectangle, or none when it was not laid out.
   std::optional<Rect> get(NodeId node) const;
   void insert(NodeId node, Rect r) { map_.insert_or_assign(node, r); }
   std::size_t size() const { return map_.size(); }
-  // Entries the storage holds without growing: bucket count × maximum load factor.
+  // Entries the storage holds without growing.
   std::size_t capacity() const;
   // Empties the map, keeping its storage unless that exceeds four times the entries it held
   // (then it keeps room for twice as many).

@@ -13,7 +13,6 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "vistral_compositor/view.hpp"
@@ -61,27 +60,14 @@ struct MountedNode {
 // read), so that mounting copies no text.
 using TextMeasure = std::shared_ptr<const TextSpec>;
 
-// A seeded 64-bit finaliser (MurmurHash3's fmix64): ids are dense integers, and a lookup runs
-// for every leaf the layout engine measures.
-struct NodeIdHash {
-  std::uint64_t seed = 0;
-  std::size_t operator()(NodeId id) const {
-    std::uint64_t h = id ^ seed;
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdull;
-    h ^= h >> 33;
-    h *= 0xc4ceb9fe1a85ec53ull;
-    h ^= h >> 33;
-    return static_cast<std::size_t>(h);
-  }
-};
-template <class V>
-using NodeMap = std::unordered_map<NodeId, V, NodeIdHash>;
-std::uint64_t random_seed();
+// Measuring inputs by node id, in flat tables that keep their storage from frame to frame.
+using vistral_layout::NodeIdHash;
+using vistral_layout::NodeMap;
+using vistral_layout::random_seed;
 // A map with a fresh random seed.
 template <class V>
 NodeMap<V> new_node_map() {
-  return NodeMap<V>(16, NodeIdHash{random_seed()});
+  return NodeMap<V>(NodeIdHash{random_seed()});
 }
 
 struct Mounted {
@@ -110,6 +96,10 @@ struct MountTarget {
   NodeMap<IntrinsicSize>& intrinsic;
   std::optional<std::span<const NodeId>> previous_ids;
   std::vector<NodeId>& id_stack;
+  // Which positions set no style, by pre-order position: the last frame's (a node that kept
+  // the default needs no comparison) and, when given, this frame's, appended.
+  std::span<const std::uint8_t> previous_plain_styles = {};
+  std::vector<std::uint8_t>* plain_styles = nullptr;
 };
 // Mounts one view and its subtree; returns the view's layout node.
 NodeId mount_recursive(MountTarget& target, ViewCore&& view);

@@ -20,8 +20,10 @@ struct RetainedLayout {
   std::vector<NodeId> node_ids;                          // by pre-order position
   std::vector<std::size_t> child_counts;                 // the shape fingerprint
   std::vector<std::optional<std::uint64_t>> signatures;  // measure signatures by position
+  std::vector<std::uint8_t> plain_styles;                // 1 where the view set no style
   std::vector<std::size_t> spare_counts;
   std::vector<std::optional<std::uint64_t>> spare_signatures;
+  std::vector<std::uint8_t> spare_plain_styles;
   std::vector<NodeId> id_stack;
   NodeId root = 0;
 };
