@@ -2,6 +2,7 @@
 // rectangle; the fragment is the source's texel under uv (nearest); the pipeline blends.
 #include "vistral_hal/overlay.hpp"
 
+#include <cstring>
 #include <span>
 
 #include "plat/unicode.hpp"
@@ -20,7 +21,7 @@ class OverlayStage final : public FragmentStage {
 
   void shade(const FragmentRun& run, std::span<Rgba> out) override {
     const Extent size = source_.size();
-    if (run.step[1] != 0.f || source_.format() != TextureFormat::Rgba8Unorm) {
+    if (!one_row(run)) {
       for (std::uint32_t k = 0; k < run.count; ++k) {
         const auto fk = static_cast<float>(k);
         out[k] =
@@ -29,17 +30,45 @@ class OverlayStage final : public FragmentStage {
       }
       return;
     }
-    // The usual case: one source row for the whole run, 8-bit texels.
-    const auto* row = reinterpret_cast<const std::uint8_t*>(
-        source_.row(nearest_index(run.start[1], size.height)));
-    for (std::uint32_t k = 0; k < run.count; ++k) {
-      const std::uint32_t x =
-          nearest_index(run.start[0] + run.step[0] * static_cast<float>(k), size.width);
-      out[k] = to_rgba(unorm8x4(row + std::size_t{x} * 4));
+    const std::uint8_t* row = source_row(run);
+    for (std::uint32_t k = 0; k < run.count; ++k)
+      out[k] = to_rgba(unorm8x4(row + column(run, k) * 4));
+  }
+
+  // The same texels as their bytes, for blending in integers.
+  bool shade_unorm8(const FragmentRun& run, std::span<std::uint8_t> out) override {
+    if (!one_row(run)) return false;
+    const std::uint8_t* row = source_row(run);
+    std::uint8_t* o = out.data();
+    // Locals: the stores below may alias anything the compiler would otherwise reload.
+    const float start = run.start[0], step = run.step[0];
+    const std::uint32_t width = source_.size().width, count = run.count;
+    std::uint32_t k = 0;
+    for (; k + 4 <= count; k += 4, o += 16) {
+      const I4 x = nearest_index4(start, step, k, width);
+      std::memcpy(o, row + static_cast<std::size_t>(x[0]) * 4, 4);
+      std::memcpy(o + 4, row + static_cast<std::size_t>(x[1]) * 4, 4);
+      std::memcpy(o + 8, row + static_cast<std::size_t>(x[2]) * 4, 4);
+      std::memcpy(o + 12, row + static_cast<std::size_t>(x[3]) * 4, 4);
     }
+    for (; k < count; ++k, o += 4)
+      std::memcpy(o, row + column(run, k) * 4, 4);
+    return true;
   }
 
  private:
+  // The usual case: one source row for the whole run, 8-bit texels.
+  bool one_row(const FragmentRun& run) const {
+    return run.step[1] == 0.f && source_.format() == TextureFormat::Rgba8Unorm;
+  }
+  const std::uint8_t* source_row(const FragmentRun& run) const {
+    return reinterpret_cast<const std::uint8_t*>(
+        source_.row(nearest_index(run.start[1], source_.size().height)));
+  }
+  std::size_t column(const FragmentRun& run, std::uint32_t k) const {
+    return nearest_index(run.start[0] + run.step[0] * static_cast<float>(k), source_.size().width);
+  }
+
   TexelSource source_;
 };
 

@@ -61,9 +61,10 @@ TEST(IconView, FillsItsParentsBoxInAFlexRowAndPaintsTheIconThere) {
 TEST(IconView, HasNoSizeOfItsOwnAndNoHandlers) {
   const View<Msg> v = icon_view<Msg>(Icon::search, {}, 1.9f);
   const vistral_compositor::ViewCore& core = v.core();
-  EXPECT_EQ(core.style.position, lay::Position::Absolute);
-  EXPECT_EQ(core.style.size.width, lay::Dimension::percent(1.f));
-  EXPECT_EQ(core.style.size.height, lay::Dimension::percent(1.f));
+  const lay::Style& style = vistral_compositor::style_of(core);
+  EXPECT_EQ(style.position, lay::Position::Absolute);
+  EXPECT_EQ(style.size.width, lay::Dimension::percent(1.f));
+  EXPECT_EQ(style.size.height, lay::Dimension::percent(1.f));
   EXPECT_TRUE(core.children.empty());
   EXPECT_FALSE(core.text);
   EXPECT_FALSE(core.on_click);

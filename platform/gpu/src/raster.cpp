@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "blend8.hpp"
 #include "format.hpp"
 #include "plat/gpu/f4.hpp"
 #include "state.hpp"
@@ -270,7 +271,14 @@ void run_draw(DeviceState& device, TextureState& target, const DrawCommand& draw
   const bool direct = !pipeline.target.blend && pipeline.target.write_mask == ColorWrites::All;
   const Mezcla mezcla = mezcla_de(pipeline.target.blend);
   const std::size_t ts = texel_size(format);
+  // 8-bit outputs over 8-bit texels blend in integers where the program gives them as bytes.
+  const bool over8 = (format == TextureFormat::Rgba8Unorm || format == TextureFormat::Bgra8Unorm) &&
+                     (mezcla == Mezcla::Premultiplied || mezcla == Mezcla::Straight) &&
+                     pipeline.target.write_mask == ColorWrites::All;
+  const Over8 how{.straight = mezcla == Mezcla::Straight,
+                  .bgra = format == TextureFormat::Bgra8Unorm};
   std::vector<Rgba> out;
+  std::vector<std::uint8_t> out8;
   const auto w = static_cast<double>(size.width), h = static_cast<double>(size.height);
   const std::uint64_t end = std::uint64_t{draw.first_vertex} + draw.vertex_count;
   for (std::uint32_t instance = 0; instance < draw.instance_count; ++instance) {
@@ -312,6 +320,13 @@ void run_draw(DeviceState& device, TextureState& target, const DrawCommand& draw
             std::byte* row = target.data.data() + y * row_bytes;
             if (direct && stage->shade_texels(run, std::span(row + x0 * ts, run.count * ts)))
               return;
+            if (over8) {
+              out8.resize(std::size_t{run.count} * 4);
+              if (stage->shade_unorm8(run, out8)) {
+                blend_over8(row + x0 * ts, out8, how);
+                return;
+              }
+            }
             out.resize(run.count);
             stage->shade(run, out);
             with_format(format, [&]<TextureFormat F>() {

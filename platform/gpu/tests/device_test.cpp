@@ -3,6 +3,7 @@
 
 #include <thread>
 
+#include "plat/gpu/f4.hpp"
 #include "plat/sys/log.hpp"
 #include "soft_gpu.hpp"
 
@@ -243,6 +244,33 @@ TEST(Sampling, NearestAndLinearWithClampToEdge) {
     const Rgba s = sample(source, {.mag_filter = c.filter, .min_filter = c.filter}, c.u, 0.5f);
     EXPECT_FLOAT_EQ(s.r, c.red) << c.what;
     EXPECT_EQ(s.a, 1.f) << c.what;
+  }
+}
+
+TEST(Sampling, NearestIndicesFourAtATimeAreTheOnesOneAtATimeGives) {
+  struct Case {
+    const char* what;
+    float start, step;
+    std::uint32_t size;
+  };
+  const Case cases[] = {
+      {"a run at the source's own size", 0.5f / 1200.f, 1.f / 1200.f, 1200},
+      {"stretched, steps below one texel", 0.01f, 0.0007f, 13},
+      {"shrunk, steps of several texels", 0.003f, 0.037f, 97},
+      {"starting left of the texture", -0.2f, 0.013f, 40},
+      {"running past its right edge", 0.9f, 0.011f, 40},
+      {"backwards", 1.1f, -0.021f, 40},
+      {"NaN", NAN, 0.01f, 40},
+  };
+  for (const Case& c : cases) {
+    for (std::uint32_t k = 0; k < 200; k += 4) {
+      const I4 four = nearest_index4(c.start, c.step, k, c.size);
+      for (std::uint32_t i = 0; i < 4; ++i) {
+        const float coord = c.start + c.step * static_cast<float>(k + i);
+        EXPECT_EQ(static_cast<std::uint32_t>(four[i]), nearest_index(coord, c.size))
+            << c.what << " at " << k + i;
+      }
+    }
   }
 }
 

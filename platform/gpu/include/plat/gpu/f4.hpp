@@ -69,4 +69,15 @@ inline void store_unorm8x4(std::uint8_t* p, F4 v) {
 #endif
 }
 
+// nearest_index(start + step × (k + i), size) for i = 0..3, with the same float operations.
+// For k + 3 below 2^24 (runs are far shorter), and size below 2^24.
+inline I4 nearest_index4(float start, float step, std::uint32_t k, std::uint32_t size) {
+  const F4 fk = F4{0.f, 1.f, 2.f, 3.f} + static_cast<float>(k);
+  const auto fsize = static_cast<float>(size);
+  const F4 s = (start + step * fk) * fsize;
+  F4 c = s < fsize ? s : fsize - 1.f;
+  c = s > 0.f ? c : 0.f;  // NaN too
+  return __builtin_convertvector(c, I4);
+}
+
 }  // namespace plat::gpu

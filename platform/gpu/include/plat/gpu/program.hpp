@@ -137,6 +137,15 @@ class FragmentStage {
     (void)out;
     return false;
   }
+  // A shortcut for programs whose outputs are 8-bit unorm values (texels read from 8-bit
+  // textures): the run's outputs as bytes R, G, B, A per pixel, byte b standing for exactly the
+  // b / 255 that shade() gives. It lets blends into 8-bit targets work in integers.
+  // out.size() == 4 × run.count. False leaves the run to shade().
+  virtual bool shade_unorm8(const FragmentRun& run, std::span<std::uint8_t> out) {
+    (void)run;
+    (void)out;
+    return false;
+  }
 };
 
 class ShaderProgram {
