@@ -105,6 +105,10 @@ void drain(Fd& fd, std::string& buffer, Deliver deliver) {
   }
 }
 
+}  // namespace
+
+namespace detail {
+
 std::expected<ExitStatus, std::error_code> reap(pid_t pid) {
   siginfo_t info{};
   int rc;
@@ -116,10 +120,10 @@ std::expected<ExitStatus, std::error_code> reap(pid_t pid) {
   return ExitStatus{.signal = info.si_status};
 }
 
-}  // namespace
+}  // namespace detail
 
 std::expected<Finished, StartError> run(const Command& command, const RunOptions& options) {
-  auto started = detail::start(command);
+  auto started = detail::start(command, detail::Wiring::Piped);
   if (!started) return std::unexpected(started.error());
   detail::Started& child = *started;
 
@@ -168,7 +172,7 @@ std::expected<Finished, StartError> run(const Command& command, const RunOptions
 
   // Killed while the child is still unreaped, so its id cannot name another group yet.
   ::kill(-child.pid, SIGKILL);
-  auto status = reap(child.pid);
+  auto status = detail::reap(child.pid);
   finished.end = *end;
   if (*end == End::Exited) {
     sink.out_ended();

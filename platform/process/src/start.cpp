@@ -87,7 +87,8 @@ void write_report(int fd, Step step) {
 [[noreturn]] void become_program(const char* path, char* const* argv, char* const* envp,
                                  const char* cwd, int null_in, int out, int err, int report,
                                  bool die_with_parent, pid_t parent) {
-  ::setpgid(0, 0);
+  const bool piped = null_in >= 0;
+  if (piped) ::setpgid(0, 0);
   if (die_with_parent) {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     // The parent may have gone between fork and prctl; then nobody would send the signal.
@@ -102,7 +103,7 @@ void write_report(int fd, Step step) {
   ::sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
 
-  if (::dup2(null_in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) {
+  if (piped && (::dup2(null_in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0)) {
     write_report(report, Step::Exec);
     ::_exit(127);
   }
@@ -152,7 +153,8 @@ std::expected<std::filesystem::path, StartError> find_program(
 
 namespace detail {
 
-std::expected<Started, StartError> start(const Command& command) {
+std::expected<Started, StartError> start(const Command& command, Wiring wiring) {
+  const bool piped = wiring == Wiring::Piped;
   const auto environment = environment_of(command);
   if (!environment) return failed(EINVAL, "el entorno no enumera sus variables");
   bool nul = has_nul(command.program) || has_nul(command.cwd.native());
@@ -186,13 +188,15 @@ std::expected<Started, StartError> start(const Command& command) {
   envp.push_back(nullptr);
   const char* cwd = command.cwd.empty() ? nullptr : command.cwd.c_str();
 
-  Fd null_in(::open("/dev/null", O_RDONLY | O_CLOEXEC));
-  if (!null_in || !above_stdio(null_in)) return failed(errno);
   Started started;
-  Fd out_write, err_write, report_read, report_write;
-  if (!make_pipe(started.out, out_write) || !make_pipe(started.err, err_write) ||
-      !make_pipe(report_read, report_write))
-    return failed(errno);
+  Fd null_in, out_write, err_write, report_read, report_write;
+  if (piped) {
+    null_in.reset(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    if (!null_in || !above_stdio(null_in)) return failed(errno);
+    if (!make_pipe(started.out, out_write) || !make_pipe(started.err, err_write))
+      return failed(errno);
+  }
+  if (!make_pipe(report_read, report_write)) return failed(errno);
 
   const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
@@ -202,7 +206,7 @@ std::expected<Started, StartError> start(const Command& command) {
                    err_write.get(), report_write.get(), command.die_with_parent, parent);
 
   // Set from both sides, so the group exists whichever runs first.
-  ::setpgid(pid, pid);
+  if (piped) ::setpgid(pid, pid);
   out_write.reset();
   err_write.reset();
   report_write.reset();
@@ -227,12 +231,12 @@ std::expected<Started, StartError> start(const Command& command) {
   started.pidfd.reset(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
   if (!started.pidfd) {
     const int error = errno;
-    ::kill(-pid, SIGKILL);
+    ::kill(piped ? -pid : pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
     return failed(error);
   }
   for (const Fd* fd : {&started.out, &started.err})
-    ::fcntl(fd->get(), F_SETFL, ::fcntl(fd->get(), F_GETFL) | O_NONBLOCK);
+    if (*fd) ::fcntl(fd->get(), F_SETFL, ::fcntl(fd->get(), F_GETFL) | O_NONBLOCK);
   return started;
 }
 

@@ -25,6 +25,8 @@ class Fd {
 
   int get() const { return fd_; }
   explicit operator bool() const { return fd_ >= 0; }
+  // Gives the descriptor up without closing it.
+  int release() { return std::exchange(fd_, -1); }
   void reset(int fd = -1) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = fd;
@@ -34,14 +36,30 @@ class Fd {
   int fd_ = -1;
 };
 
+// How the child is wired to korin.
+enum class Wiring : bool {
+  // Standard input from the null device, output and error to pipes, a process group of its own:
+  // what run() reads and kills.
+  Piped,
+  // korin's own standard streams and process group: a program that runs on by itself (and may
+  // read the terminal, which a background group could not).
+  Inherited,
+};
+
 struct Started {
-  pid_t pid = -1;  // also the child's process group
+  pid_t pid = -1;  // also the child's process group when piped
   Fd pidfd;        // readable once the child has exited
-  Fd out;          // read ends, non-blocking
+  Fd out;          // read ends, non-blocking; none when inherited
   Fd err;
 };
 
 // Starts the child and returns once it has run the program or failed to.
-std::expected<Started, StartError> start(const Command& command);
+std::expected<Started, StartError> start(const Command& command, Wiring wiring);
+
+// Waits for the child to end and reaps it.
+std::expected<ExitStatus, std::error_code> reap(pid_t pid);
+
+// Hands an unreaped child to the thread that reaps released children.
+void reap_when_done(pid_t pid, Fd pidfd);
 
 }  // namespace plat::process::detail

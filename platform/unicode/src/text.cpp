@@ -84,6 +84,9 @@ bool is_alphanumeric(char32_t c) {
 }
 
 bool is_white_space(char32_t c) {
+  // ASCII answered here: line-by-line readers ask for every character. U+001C..U+001F are not
+  // White_Space.
+  if (c < 0x80) return c == U' ' || (c >= U'\t' && c <= U'\r');
   return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE);
 }
 
@@ -103,6 +106,24 @@ std::string_view trim_white_space(std::string_view text) {
     if (!is_white_space(static_cast<char32_t>(c))) end = i;
   }
   return text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
+}
+
+std::vector<std::string_view> split_white_space(std::string_view text) {
+  std::vector<std::string_view> words;
+  std::int64_t start = -1;  // where the current word began, -1 between words
+  for (std::int64_t i = 0; i < static_cast<std::int64_t>(text.size());) {
+    const std::int64_t at = i;
+    const bool space = is_white_space(static_cast<char32_t>(next_code_point(text, i)));
+    if (space && start >= 0) {
+      words.push_back(
+          text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(at - start)));
+      start = -1;
+    } else if (!space && start < 0) {
+      start = at;
+    }
+  }
+  if (start >= 0) words.push_back(text.substr(static_cast<std::size_t>(start)));
+  return words;
 }
 
 std::optional<Scalar> first_scalar(std::string_view text) {

@@ -64,7 +64,8 @@ TEST(CharacterClasses, WhiteSpaceProperty) {
                      U'\u2003', U'\u2028', U'\u2029', U'\u202F', U'\u3000'})
     EXPECT_TRUE(is_white_space(c)) << static_cast<unsigned>(c);
   // Zero-width space and the byte-order mark are not White_Space.
-  for (char32_t c : {U'a', U'\u200B', U'\uFEFF', U'_', U'\0'})
+  for (char32_t c :
+       {U'a', U'\u200B', U'\uFEFF', U'_', U'\0', U'\x08', U'\x0E', U'\x1C', U'\x1F', U'\x7F'})
     EXPECT_FALSE(is_white_space(c)) << static_cast<unsigned>(c);
 }
 
@@ -85,6 +86,23 @@ TEST(Trim, RemovesWhiteSpaceAtBothEndsOnly) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(trim_white_space(c.in), c.out) << c.in;
+}
+
+TEST(Split, WordsBetweenRunsOfWhiteSpace) {
+  struct Case {
+    std::string in;
+    std::vector<std::string_view> words;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {" \t ", {}},
+      {"env LANG=C  visor %U", {"env", "LANG=C", "visor", "%U"}},
+      {"  'mi visor'\u3000x\u00A0", {"'mi", "visor'", "x"}},  // quotes are ordinary characters
+      {"a\u200Bb c", {"a\u200Bb", "c"}},
+      {"\xFF\xFE z", {"\xFF\xFE", "z"}},  // ill-formed bytes stay, as they were
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(split_white_space(c.in), c.words) << c.in;
 }
 
 TEST(CodePoints, RoundTripAndReplacement) {

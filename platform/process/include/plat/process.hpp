@@ -1,10 +1,17 @@
-// plat::process — child processes with piped output.
+// plat::process — child processes: run to completion with piped output, or started to run on.
 //
 // A program starts from an argument vector, never through a shell, so no argument is ever read
-// as shell syntax. Its standard input is the null device; its standard output and error are
-// pipes that run() reads while it waits. The child leads a process group of its own, and
-// nothing it started outlives run(): whichever way the run ends, the group is killed and the
-// child reaped before run() returns.
+// as shell syntax.
+//
+// run(): standard input is the null device; standard output and error are pipes that run()
+// reads while it waits. The child leads a process group of its own, and nothing it started
+// outlives run(): whichever way the run ends, the group is killed and the child reaped before
+// run() returns.
+//
+// spawn(): the child shares korin's standard streams and process group and runs on by itself.
+// The caller may wait() for it, or release() it (dropping the Child does the same): a released
+// child is reaped when it ends by a thread that waits on that child alone, so no zombie is left
+// and no other code's children are taken.
 //
 //   const plat::process::Command command{
 //       .program = "claude",  // searched on the PATH of `env`
@@ -18,6 +25,9 @@
 //   if (!run) return to_string(run.error());            // "No such file or directory"
 //   if (run->end == plat::process::End::Exited && run->status && run->status->success())
 //     use(run->out);
+//
+//   auto viewer = plat::process::spawn({.program = "xdg-open", .args = {url}, .env = env});
+//   if (viewer) viewer->release();                        // runs on; reaped when it ends
 #pragma once
 
 #include <chrono>
@@ -116,5 +126,36 @@ std::expected<std::filesystem::path, StartError> find_program(
 // killed and the child reaped. Every descriptor korin holds stays out of the child, which gets
 // only 0, 1 and 2.
 std::expected<Finished, StartError> run(const Command& command, const RunOptions& options = {});
+
+// A child started by spawn(). Move-only; dropping it releases it.
+class Child {
+ public:
+  Child(Child&& other) noexcept;
+  Child& operator=(Child&& other) noexcept;
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+  ~Child();
+
+  // The process id; -1 once waited for or released.
+  int id() const { return pid_; }
+
+  // Blocks until the child ends and reaps it. Only once: afterwards the handle is empty.
+  std::expected<ExitStatus, std::error_code> wait();
+
+  // Lets the child run on without waiting or stopping it; it is reaped when it ends.
+  void release();
+
+ private:
+  friend std::expected<Child, StartError> spawn(const Command& command);
+  Child(int pid, int pidfd) : pid_(pid), pidfd_(pidfd) {}
+
+  int pid_ = -1;
+  int pidfd_ = -1;  // keeps the id from being reused while the child is unreaped
+};
+
+// Starts the command with korin's standard streams, the environment and working directory of
+// `command`, and returns once the program runs (or the start failed). The child gets only
+// descriptors 0, 1 and 2 of korin's.
+std::expected<Child, StartError> spawn(const Command& command);
 
 }  // namespace plat::process

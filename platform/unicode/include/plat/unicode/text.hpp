@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plat::unicode {
 
@@ -22,6 +23,9 @@ bool is_white_space(char32_t c);
 
 // The text without its leading and trailing White_Space characters.
 std::string_view trim_white_space(std::string_view text);
+
+// The pieces of the text between runs of White_Space characters, none empty.
+std::vector<std::string_view> split_white_space(std::string_view text);
 
 // The first scalar value of the text and its length in bytes, read strictly: none for an empty
 // text or one that starts with an ill-formed sequence. Allocates nothing.
