@@ -60,17 +60,17 @@ class Arbol {
 struct Cmd {
   enum class Kind { Fill, Stroke, Push, Pop, Blur, Glyphs };
   Kind kind = Kind::Fill;
-  Affine transform;                           // the path's (or the blurred rectangle's)
-  std::optional<plat::vector::Rect> bounds;   // path control box in its own space
-  std::uint32_t brush = 0;                    // draw tag of the brush
-  Affine brush_transform;                     // gradients and images: transform × brush's own
-  plat::vector::Color color;                  // colour brushes and blurred rectangles
-  float alpha = 1.f;                          // layers; images
-  plat::vector::BlendMode blend;              // layers
-  bool luminance = false;                     // layers
+  Affine transform;                          // the path's (or the blurred rectangle's)
+  std::optional<plat::vector::Rect> bounds;  // path control box in its own space
+  std::uint32_t brush = 0;                   // draw tag of the brush
+  Affine brush_transform;                    // gradients and images: transform × brush's own
+  plat::vector::Color color;                 // colour brushes and blurred rectangles
+  float alpha = 1.f;                         // layers; images
+  plat::vector::BlendMode blend;             // layers
+  bool luminance = false;                    // layers
   bool even_odd = false;
-  float line_width = 0.f;                     // strokes
-  plat::vector::Rect blur_rect;               // blurred rectangles
+  float line_width = 0.f;        // strokes
+  plat::vector::Rect blur_rect;  // blurred rectangles
   float radius = 0.f;
   float std_dev = 0.f;
   std::size_t path_elements = 0;
@@ -83,8 +83,8 @@ inline float word_f(std::uint32_t w) {
 }
 
 inline Affine affine_at(const std::uint32_t* d) {
-  return plat::vector::Transform{{word_f(d[0]), word_f(d[1]), word_f(d[2]), word_f(d[3]),
-                                  word_f(d[4]), word_f(d[5])}}
+  return plat::vector::Transform{
+      {word_f(d[0]), word_f(d[1]), word_f(d[2]), word_f(d[3]), word_f(d[4]), word_f(d[5])}}
       .to_affine();
 }
 
@@ -185,7 +185,8 @@ inline std::vector<Cmd> of_kind(const std::vector<Cmd>& cmds, Cmd::Kind kind) {
 // Kinds in order as letters: F fill, S stroke, ( push, ) pop, B blur, G glyphs.
 inline std::string shape_of(const std::vector<Cmd>& cmds) {
   std::string s;
-  for (const Cmd& c : cmds) s += "FS()BG"[static_cast<int>(c.kind)];
+  for (const Cmd& c : cmds)
+    s += "FS()BG"[static_cast<int>(c.kind)];
   return s;
 }
 
@@ -193,7 +194,8 @@ inline std::string shape_of(const std::vector<Cmd>& cmds) {
 inline plat::vector::ImageBrush solid_image(std::uint32_t w, std::uint32_t h,
                                             std::array<std::uint8_t, 4> rgba) {
   std::vector<std::uint8_t> bytes;
-  for (std::uint32_t i = 0; i < w * h; ++i) bytes.insert(bytes.end(), rgba.begin(), rgba.end());
+  for (std::uint32_t i = 0; i < w * h; ++i)
+    bytes.insert(bytes.end(), rgba.begin(), rgba.end());
   plat::vector::Image img;
   img.data = plat::vector::Blob(std::move(bytes));
   img.width = w;

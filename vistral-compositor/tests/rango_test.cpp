@@ -71,20 +71,24 @@ TEST_F(PaintRange, OverLayerPaintedFirstInARangeSkippedInside) {
 TEST_F(PaintRange, AFourthNestedClipClipsNothingNorItsImages) {
   Arbol a;
   auto clip = [](MountedNode& n) { n.clip = true; };
-  for (int depth = 0; depth < 4; ++depth) a.open(Rect{0, 0, 100, 100}, clip);
+  for (int depth = 0; depth < 4; ++depth)
+    a.open(Rect{0, 0, 100, 100}, clip);
   a.leaf(Rect{0, 0, 20, 20}, [](MountedNode& n) {
     n.raro_mut().image = solid_image(2, 2, {255, 0, 0, 255});
   });
-  for (int depth = 0; depth < 4; ++depth) a.close();
+  for (int depth = 0; depth < 4; ++depth)
+    a.close();
   // Three clip layers, then the image with no clip of its own.
   EXPECT_EQ(shape_of(paint(a)), "(((F)))");
 
   Arbol b;
-  for (int depth = 0; depth < 2; ++depth) b.open(Rect{0, 0, 100, 100}, clip);
+  for (int depth = 0; depth < 2; ++depth)
+    b.open(Rect{0, 0, 100, 100}, clip);
   b.leaf(Rect{0, 0, 20, 20}, [](MountedNode& n) {
     n.raro_mut().image = solid_image(2, 2, {255, 0, 0, 255});
   });
-  for (int depth = 0; depth < 2; ++depth) b.close();
+  for (int depth = 0; depth < 2; ++depth)
+    b.close();
   // Under two clips the image still gets its own.
   EXPECT_EQ(shape_of(paint(b)), "(((F)))");
 }
@@ -93,18 +97,21 @@ TEST_F(PaintRange, AtTheLayerCapAlphaIsIgnoredButAMaskApplies) {
   ASSERT_EQ(render::medicion::max_capas(), 4u);
   Arbol a;
   auto half = [](MountedNode& n) { n.alpha = 0.5f; };
-  for (int depth = 0; depth < 4; ++depth) a.open(Rect{0, 0, 100, 100}, half);
+  for (int depth = 0; depth < 4; ++depth)
+    a.open(Rect{0, 0, 100, 100}, half);
   a.leaf(Rect{0, 0, 10, 10}, [](MountedNode& n) {
     n.alpha = 0.25f;
     n.fill = kRed;
     n.raro_mut().mask = solid_image(1, 1, {255, 255, 255, 255});
   });
-  for (int depth = 0; depth < 4; ++depth) a.close();
+  for (int depth = 0; depth < 4; ++depth)
+    a.close();
   const auto cmds = paint(a);
   const auto pushes = of_kind(cmds, K::Push);
   // Four opacity layers at 0.5, the mask's content layer, then its luminance layer.
   ASSERT_EQ(pushes.size(), 6u);
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(pushes[static_cast<std::size_t>(i)].alpha, 0.5f);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(pushes[static_cast<std::size_t>(i)].alpha, 0.5f);
   EXPECT_EQ(pushes[4].alpha, 1.f);
   EXPECT_FALSE(pushes[4].luminance);
   EXPECT_TRUE(pushes[5].luminance);
@@ -112,8 +119,8 @@ TEST_F(PaintRange, AtTheLayerCapAlphaIsIgnoredButAMaskApplies) {
 }
 
 TEST_F(PaintRange, FillsForDropTargetHoverAndGradient) {
-  Gradient g{LinearGradient{{0, 0}, {1, 0}}, plat::vector::Extend::Pad,
-             {{0.f, kRed}, {1.f, kBlue}}};
+  Gradient g{
+      LinearGradient{{0, 0}, {1, 0}}, plat::vector::Extend::Pad, {{0.f, kRed}, {1.f, kBlue}}};
   struct Case {
     const char* what;
     bool hover_fill, drop_fill, gradient, in_surface;
@@ -128,8 +135,7 @@ TEST_F(PaintRange, FillsForDropTargetHoverAndGradient) {
       {"hovered without hover_fill: fill", false, false, true, false, true, false, tag::Color,
        kRed},
       {"hovered with hover_fill", true, false, true, false, true, false, tag::Color, kGreen},
-      {"drop target with drop_hover_fill", true, true, true, false, false, true, tag::Color,
-       kBlue},
+      {"drop target with drop_hover_fill", true, true, true, false, false, true, tag::Color, kBlue},
       {"drop target without it: hover_fill", true, false, false, false, false, true, tag::Color,
        kGreen},
       {"gradient in surface space", false, false, true, true, false, false, tag::Linear},
@@ -144,11 +150,11 @@ TEST_F(PaintRange, FillsForDropTargetHoverAndGradient) {
       if (c.gradient) n.raro_mut().fill_gradient = g;
       n.raro_mut().gradient_in_surface = c.in_surface;
     });
-    const auto fills = of_kind(
-        paint(0, 1,
-              a.frame(c.hovered ? std::optional<std::size_t>(0) : std::nullopt,
-                      c.dropped ? std::optional<std::size_t>(0) : std::nullopt)),
-        K::Fill);
+    const auto fills =
+        of_kind(paint(0, 1,
+                      a.frame(c.hovered ? std::optional<std::size_t>(0) : std::nullopt,
+                              c.dropped ? std::optional<std::size_t>(0) : std::nullopt)),
+                K::Fill);
     ASSERT_EQ(fills.size(), 1u);
     EXPECT_EQ(fills[0].brush, c.brush);
     if (c.brush == tag::Color) {
@@ -217,8 +223,8 @@ TEST_F(PaintRange, ResolveNodeTransform) {
       quarter, std::nullopt, TransformOrigin{.offset = {5, 0}, .fraction = {0, 0}}, r);
   EXPECT_TRUE(near(apply(about_corner, {15, 20}), {15, 20}));
   // Half the width and a quarter of the height, with no transform.
-  const auto moved = resolve_node_transform(std::nullopt, plat::vector::Point{0.5, 0.25},
-                                            std::nullopt, r);
+  const auto moved =
+      resolve_node_transform(std::nullopt, plat::vector::Point{0.5, 0.25}, std::nullopt, r);
   EXPECT_EQ(*moved, Affine::translate(50, 10));
 }
 
@@ -265,11 +271,18 @@ TEST_F(PaintRange, NodeRrect) {
   };
   const Case cases[] = {
       {"reversed corners are normalised", 100, 40, 0, 0, 4, {}, 0, {0, 0, 100, 40}, {4, 4, 4, 4}},
-      {"per-corner radii win", 0, 0, 100, 40, 4, CornerRadii{1, 2, 3, 30}, 0, {0, 0, 100, 40},
+      {"per-corner radii win",
+       0,
+       0,
+       100,
+       40,
+       4,
+       CornerRadii{1, 2, 3, 30},
+       0,
+       {0, 0, 100, 40},
        {1, 2, 3, 20}},
       {"inset beyond a radius gives 0", 0, 0, 100, 40, 3, {}, 5, {5, 5, 95, 35}, {0, 0, 0, 0}},
-      {"clamped at half the shorter side", 0, 0, 100, 10, 50, {}, 0, {0, 0, 100, 10},
-       {5, 5, 5, 5}},
+      {"clamped at half the shorter side", 0, 0, 100, 10, 50, {}, 0, {0, 0, 100, 10}, {5, 5, 5, 5}},
   };
   for (const Case& c : cases) {
     const auto rr = node_rrect(c.x0, c.y0, c.x1, c.y1, c.radius, c.radii, c.inset);
@@ -428,12 +441,12 @@ TEST_F(PaintRange, APainterFollowsItsRotatedNode) {
   Arbol a;
   a.leaf(Rect{0, 0, 100, 40}, [&](MountedNode& n) {
     n.raro_mut().transform = Affine::rotate(std::numbers::pi / 2);
-    n.paint_with = Painter([&](plat::vector::Scene& s, vistral_text::TypesetterProsa&,
-                               PaintRect r) {
-      seen.push_back(r);
-      s.fill(plat::vector::FillRule::NonZero, Affine{}, kRed, std::nullopt,
-             plat::vector::rect_path({r.x, r.y, r.x + r.w, r.y + r.h}));
-    });
+    n.paint_with =
+        Painter([&](plat::vector::Scene& s, vistral_text::TypesetterProsa&, PaintRect r) {
+          seen.push_back(r);
+          s.fill(plat::vector::FillRule::NonZero, Affine{}, kRed, std::nullopt,
+                 plat::vector::rect_path({r.x, r.y, r.x + r.w, r.y + r.h}));
+        });
   });
   const auto fills = of_kind(paint(a), K::Fill);
   ASSERT_EQ(seen, (std::vector<PaintRect>{{0, 0, 100, 40}}));
