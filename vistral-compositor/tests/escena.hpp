@@ -20,6 +20,11 @@ namespace vistral_compositor::test {
 
 using plat::vector::Affine;
 
+inline constexpr Color kRed{1.f, 0.f, 0.f, 1.f};
+inline constexpr Color kGreen{0.f, 1.f, 0.f, 1.f};
+inline constexpr Color kBlue{0.f, 0.f, 1.f, 1.f};
+inline constexpr Color kInk{0.f, 0.f, 0.f, 1.f};
+
 // A node list built by opening and closing nodes, each with its rectangle (or none).
 class Arbol {
  public:

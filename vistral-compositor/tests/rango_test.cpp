@@ -21,11 +21,6 @@ using plat::vector::Mix;
 namespace tag = plat::vector::draw_tag;
 using K = Cmd::Kind;
 
-constexpr Color kRed{1.f, 0.f, 0.f, 1.f};
-constexpr Color kGreen{0.f, 1.f, 0.f, 1.f};
-constexpr Color kBlue{0.f, 0.f, 1.f, 1.f};
-constexpr Color kInk{0.f, 0.f, 0.f, 1.f};
-
 class PaintRange : public ::testing::Test {
  protected:
   std::vector<Cmd> paint(std::size_t start, std::size_t end, const PaintFrame& frame,
