@@ -1,5 +1,5 @@
-// Listening: deducir on three minutes of generated band audio, and pitch tracking a 30 s hum.
-// The "x_realtime" counter is seconds of audio analysed per second of work.
+// Listening: deducir on three minutes of generated band audio at 44.1 kHz, and the hum
+// transcription of 30 s at 16 kHz, each on one thread and on every core (cores.hpp).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -7,6 +7,7 @@
 #include <numbers>
 #include <vector>
 
+#include "cores.hpp"
 #include "korin_escucha/deducir.hpp"
 #include "korin_escucha/pitch_track.hpp"
 
@@ -19,9 +20,9 @@ float hz(int midi) {
   return 440.f * std::exp2(static_cast<float>(midi - 69) / 12.f);
 }
 
-korin_core::AudioClip clip(std::vector<float> x) {
+korin_core::AudioClip clip(std::vector<float> x, std::uint32_t rate = kRate) {
   korin_core::AudioClip c;
-  c.sample_rate = kRate;
+  c.sample_rate = rate;
   c.samples = korin_core::Samples(std::move(x));
   return c;
 }
@@ -53,16 +54,17 @@ std::vector<float> band(float seconds) {
 }
 
 // A hum: a new scale note every half second, with a little vibrato and two harmonics.
-std::vector<float> hum(float seconds) {
-  const std::size_t n = static_cast<std::size_t>(seconds * static_cast<float>(kRate));
+std::vector<float> hum(float seconds, std::uint32_t rate) {
+  const float r = static_cast<float>(rate);
+  const std::size_t n = static_cast<std::size_t>(seconds * r);
   const int melody[] = {57, 59, 60, 62, 64, 62, 60, 59};
   std::vector<float> x(n, 0.f);
   float phase = 0.f;
   for (std::size_t i = 0; i < n; ++i) {
-    const float s = static_cast<float>(i) / static_cast<float>(kRate);
-    const int note = melody[(i / (kRate / 2)) % 8];
+    const float s = static_cast<float>(i) / r;
+    const int note = melody[(i / (rate / 2)) % 8];
     const float f = hz(note) * (1.f + 0.004f * std::sin(kTwoPi * 5.f * s));
-    phase = std::fmod(phase + kTwoPi * f / static_cast<float>(kRate), kTwoPi);
+    phase = std::fmod(phase + kTwoPi * f / r, kTwoPi);
     x[i] = 0.2f * std::sin(phase) + 0.06f * std::sin(2.f * phase) + 0.03f * std::sin(3.f * phase);
   }
   return x;
@@ -70,20 +72,16 @@ std::vector<float> hum(float seconds) {
 
 void BM_DeducirThreeMinutes(benchmark::State& state) {
   const korin_escucha::Pieza pieza{korin_escucha::Pieza::Audio{clip(band(180.f))}};
-  for (auto _ : state)
-    benchmark::DoNotOptimize(korin_escucha::deducir(pieza));
-  state.counters["x_realtime"] =
-      benchmark::Counter(180.0, benchmark::Counter::kIsIterationInvariantRate);
+  bench_cores::measure(state, 180.0, {.all_cores = 350, .one_core = 100},
+                       [&] { return korin_escucha::deducir(pieza); });
 }
-BENCHMARK(BM_DeducirThreeMinutes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeducirThreeMinutes)->Apply(bench_cores::one_and_all)->Unit(benchmark::kMillisecond);
 
 void BM_TararearThirtySeconds(benchmark::State& state) {
-  const korin_core::AudioClip c = clip(hum(30.f));
-  for (auto _ : state)
-    benchmark::DoNotOptimize(korin_escucha::tararear_a_notas(c, 120.f));
-  state.counters["x_realtime"] =
-      benchmark::Counter(30.0, benchmark::Counter::kIsIterationInvariantRate);
+  const korin_core::AudioClip c = clip(hum(30.f, 16000), 16000);
+  bench_cores::measure(state, 30.0, {.all_cores = 300, .one_core = 80},
+                       [&] { return korin_escucha::tararear_a_notas(c, 120.f); });
 }
-BENCHMARK(BM_TararearThirtySeconds)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TararearThirtySeconds)->Apply(bench_cores::one_and_all)->Unit(benchmark::kMillisecond);
 
 }  // namespace

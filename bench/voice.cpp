@@ -1,7 +1,9 @@
-// Voice processing on long takes: pitch marks and autotune on 30 s, shifting 60 s (PSOLA on a
-// sung take, the resampling fallback on an unpitched one at the one-octave limit). The takes
-// are made here: a voice-like tone (five harmonics, vibrato, a new note every half second, a
-// breath of noise between notes). `realtime_x` is seconds of audio processed per second.
+// Voice processing on long takes: the pitch and formant shift of a 30 s take at 48 kHz that the
+// goals are set for (pitch marks included), on one thread and on every core (cores.hpp); pitch
+// marks and autotune on 30 s, shifting 60 s (PSOLA on a sung take, the resampling fallback on an
+// unpitched one at the one-octave limit). The takes are made here: a voice-like tone (five
+// harmonics, vibrato, a new note every half second, a breath of noise between notes).
+// `realtime_x` is seconds of audio processed per second.
 #include "korin_synth/voice.hpp"
 
 #include <benchmark/benchmark.h>
@@ -11,6 +13,7 @@
 #include <numbers>
 #include <vector>
 
+#include "cores.hpp"
 #include "korin_core/scale.hpp"
 
 namespace {
@@ -64,6 +67,12 @@ void run(benchmark::State& state, double seconds, F&& f) {
   state.counters["realtime_x"] = benchmark::Counter(audio, benchmark::Counter::kIsRate);
 }
 
+void BM_PsolaShiftThirtySeconds(benchmark::State& state) {
+  const std::vector<float> take = sung_take(48000, 30.0);
+  bench_cores::measure(state, 30.0, {.all_cores = 100, .one_core = 25},
+                       [&] { return voice::psola_shift(take, 48000, 3.f, 2.f); });
+}
+
 void BM_PitchMarks30s(benchmark::State& state) {
   const auto rate = static_cast<std::uint32_t>(state.range(0));
   const std::vector<float> take = sung_take(rate, 30.0);
@@ -92,7 +101,30 @@ void BM_ShiftFallback60s(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_PitchMarks30s)->ArgName("rate")->Arg(16000)->Arg(48000)->Unit(benchmark::kSecond);
-BENCHMARK(BM_Autotune30s)->ArgName("rate")->Arg(16000)->Arg(48000)->Unit(benchmark::kSecond);
-BENCHMARK(BM_PsolaShift60s)->ArgName("rate")->Arg(16000)->Arg(48000)->Unit(benchmark::kSecond);
-BENCHMARK(BM_ShiftFallback60s)->ArgName("rate")->Arg(16000)->Arg(48000)->Unit(benchmark::kSecond);
+BENCHMARK(BM_PsolaShiftThirtySeconds)
+    ->Apply(bench_cores::one_and_all)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PitchMarks30s)
+    ->ArgName("rate")
+    ->Arg(16000)
+    ->Arg(48000)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK(BM_Autotune30s)
+    ->ArgName("rate")
+    ->Arg(16000)
+    ->Arg(48000)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK(BM_PsolaShift60s)
+    ->ArgName("rate")
+    ->Arg(16000)
+    ->Arg(48000)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK(BM_ShiftFallback60s)
+    ->ArgName("rate")
+    ->Arg(16000)
+    ->Arg(48000)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);

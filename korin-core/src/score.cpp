@@ -31,6 +31,27 @@ float AutomationLane::value_at(float beat, float default_value) const {
   return a.value + (b.value - a.value) * (beat - a.beat) / std::max(b.beat - a.beat, kMinSpan);
 }
 
+void AutomationLane::values_at(std::span<const float> beats, float default_value,
+                               std::span<float> out) const {
+  std::size_t i = 0;  // points[i − 1].beat ≤ beat < points[i].beat for the last inner beat
+  for (std::size_t j = 0; j < beats.size(); ++j) {
+    const float beat = beats[j];
+    // Outside the span (NaN included) and short lanes as value_at has them.
+    if (points.size() < 2 || !(beat > points.front().beat && beat < points.back().beat)) {
+      out[j] = value_at(beat, default_value);
+      continue;
+    }
+    if (i == 0 || points[i - 1].beat > beat)
+      i = static_cast<std::size_t>(
+          std::ranges::upper_bound(points, beat, {}, &AutomationPoint::beat) - points.begin());
+    while (points[i].beat <= beat)
+      ++i;
+    const AutomationPoint& a = points[i - 1];
+    const AutomationPoint& b = points[i];
+    out[j] = a.value + (b.value - a.value) * (beat - a.beat) / std::max(b.beat - a.beat, kMinSpan);
+  }
+}
+
 void AutomationLane::add_point(float beat, float value) {
   const auto at = std::ranges::lower_bound(points, beat, {}, &AutomationPoint::beat);
   if (at != points.end() && std::fabs(at->beat - beat) < kMinSpan) {

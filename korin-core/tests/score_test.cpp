@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "support/floats.hpp"
@@ -135,6 +137,33 @@ TEST(AutomationLane, ValueAt) {
   // A NaN beat never reads outside the list.
   EXPECT_TRUE(std::isnan(step.value_at(kNaN, 0.f)));
   EXPECT_TRUE(std::isnan(ramp.value_at(kNaN, 0.f)));
+}
+
+TEST(AutomationLane, ValuesAtEqualValueAtBitForBit) {
+  const std::vector<float> rising = {-1.f, 0.f, 0.5f, 1.99f, 2.f, 2.f, 2.5f, 3.f, 3.999f, 4.f, 7.f};
+  const std::vector<float> mixed = {3.f, 0.5f, 2.f, kNaN, 1.f, 3.5f, -2.f, 2.25f};
+  const AutomationLane lanes[] = {
+      {},
+      lane({{5.f, 0.25f}}),
+      lane({{0.f, 1.f}, {4.f, 0.f}}),
+      lane({{0.f, 0.f}, {2.f, 1.f}, {2.f, 3.f}, {4.f, 0.f}}),
+      lane({{0.f, 0.3f}, {0.5f, -0.8f}, {1.f, 0.1f}, {2.5f, 0.9f}, {3.f, 0.f}, {4.f, 0.6f}}),
+  };
+  for (const AutomationLane& l : lanes) {
+    for (const std::vector<float>& beats : {rising, mixed}) {
+      std::vector<float> out(beats.size());
+      l.values_at(beats, 0.7f, out);
+      for (std::size_t j = 0; j < beats.size(); ++j) {
+        const float want = l.value_at(beats[j], 0.7f);
+        if (std::isnan(want)) {
+          EXPECT_TRUE(std::isnan(out[j])) << "beat " << beats[j];
+        } else {
+          EXPECT_EQ(std::bit_cast<std::uint32_t>(out[j]), std::bit_cast<std::uint32_t>(want))
+              << l.points.size() << " points, beat " << beats[j];
+        }
+      }
+    }
+  }
 }
 
 TEST(AutomationLane, AddPointReplacesOnlyWithinAMillionth) {

@@ -10,6 +10,7 @@
 #include "bounds.hpp"
 #include "korin_genesis/harmony.hpp"
 #include "plat/num.hpp"
+#include "plat/par.hpp"
 
 namespace korin_escucha {
 
@@ -111,12 +112,16 @@ std::vector<AcordeEnTiempo> deducir_acordes_audio(const korin_core::AudioClip& c
       static_cast<float>(clip.sample_rate) * (60.f / bpm * b));
   if (w == 0 || w > x.size()) return {};
 
+  // Windows are named apart from each other, each on whichever core is free, then collected in
+  // order.
+  const std::size_t windows = x.size() / w;
+  std::vector<std::optional<Chord>> named(windows);
+  plat::par::for_each_index(windows, [&](std::size_t k) {
+    named[k] = acorde_de_chroma(chroma_audio(x.subspan(k * w, w), clip.sample_rate));
+  });
   std::vector<AcordeEnTiempo> out;
-  for (std::size_t k = 0; (k + 1) * w <= x.size(); ++k) {
-    const Chroma chroma = chroma_audio(x.subspan(k * w, w), clip.sample_rate);
-    if (const auto chord = acorde_de_chroma(chroma))
-      out.push_back({static_cast<float>(k) * b, *chord});
-  }
+  for (std::size_t k = 0; k < windows; ++k)
+    if (named[k]) out.push_back({static_cast<float>(k) * b, *named[k]});
   return out;
 }
 

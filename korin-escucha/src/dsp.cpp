@@ -1,12 +1,15 @@
 #include "korin_escucha/dsp.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
 #include "finite.hpp"
 #include "korin_core/audio_math.hpp"
 #include "plat/num.hpp"
+#include "plat/num/lag_sums.hpp"
+#include "plat/par.hpp"
 
 namespace korin_escucha {
 
@@ -14,24 +17,14 @@ namespace {
 
 constexpr float kTwoPi = 2.f * std::numbers::pi_v<float>;
 
-// RMS of a[i] − b[i] over [begin, end).
-float rms_of_difference(std::span<const float> a, std::span<const float> b, std::size_t begin,
-                        std::size_t end) {
-  float sum = 0.f;
-  for (std::size_t i = begin; i < end; ++i) {
-    const float d = a[i] - b[i];
-    sum += d * d;
-  }
-  return std::sqrt(sum / static_cast<float>(end - begin));
-}
-
 float seconds_per_hop(std::size_t hop, std::uint32_t sample_rate) {
   if (sample_rate == 0) return 0.f;
   return static_cast<float>(hop) / static_cast<float>(sample_rate);
 }
 
-// The normalised difference d′ of YIN, computed lag by lag on demand: the threshold search
-// usually stops long before the longest lag, and d′(τ) only needs d up to τ.
+// The normalised difference d′ of YIN, computed on demand: the threshold search usually stops
+// long before the longest lag, and d′(τ) only needs d up to τ. The differences come 32 lags to a
+// pass over the window, each summed in the order of the definition.
 class Yin {
  public:
   Yin(std::span<const float> x, std::size_t tau_min, std::size_t tau_max)
@@ -47,17 +40,17 @@ class Yin {
   std::size_t count() const { return tau_max_ - tau_min_ + 1; }
 
  private:
+  static constexpr std::size_t kLagsPerPass = 32;
+
   void extend() {
-    const std::size_t k = dn_.size();
-    const std::size_t tau = tau_min_ + k;
-    const std::size_t n = x_.size();
-    float d = 0.f;
-    for (std::size_t i = 0; i + tau < n; ++i) {
-      const float diff = x_[i] - x_[i + tau];
-      d += diff * diff;
+    const std::size_t k0 = dn_.size();
+    std::array<float, kLagsPerPass> d;
+    const std::size_t lags = std::min(kLagsPerPass, count() - k0);
+    plat::num::lagged_square_differences(x_, tau_min_ + k0, std::span(d).first(lags));
+    for (std::size_t j = 0; j < lags; ++j) {
+      sum_ += d[j];
+      dn_.push_back(sum_ > 0.f ? d[j] * static_cast<float>(k0 + j + 1) / sum_ : 1.f);
     }
-    sum_ += d;
-    dn_.push_back(sum_ > 0.f ? d * static_cast<float>(k + 1) / sum_ : 1.f);
   }
 
   std::span<const float> x_;
@@ -66,6 +59,24 @@ class Yin {
   float sum_ = 0.f;
   std::vector<float> dn_;
 };
+
+// Frames of `frames_per_piece` go to one thread at a time: a frame alone is too little work.
+template <class Frame>
+void each_frame(std::size_t frames, std::size_t frames_per_piece, Frame&& frame) {
+  const std::size_t pieces = (frames + frames_per_piece - 1) / frames_per_piece;
+  plat::par::for_each_index(pieces, [&](std::size_t piece) {
+    const std::size_t end = std::min(frames, (piece + 1) * frames_per_piece);
+    for (std::size_t k = piece * frames_per_piece; k < end; ++k)
+      frame(k);
+  });
+}
+
+// The 49 Goertzel filters of chroma_audio (MIDI 36 to 84) run side by side, four to a vector
+// register, in one pass over the samples; each keeps its own recurrence, term by term.
+typedef float V4 __attribute__((vector_size(16)));
+constexpr int kLowestNote = 36;
+constexpr std::size_t kNotes = 49;
+constexpr std::size_t kNoteVectors = (kNotes + 3) / 4;
 
 }  // namespace
 
@@ -100,19 +111,38 @@ BandEnergies band_energies(std::span<const float> input, std::uint32_t sample_ra
   out.frame_seconds = seconds_per_hop(hop, sample_rate);
   if (x.size() < hop) return out;
 
-  const std::vector<float> l150 = low_pass(x, sample_rate, 150.f);
-  const std::vector<float> l2000 = low_pass(x, sample_rate, 2000.f);
-  const std::vector<float> l4000 = low_pass(x, sample_rate, 4000.f);
+  // The three low-passes of low_pass run in one pass and are measured frame by frame as they go,
+  // so no filtered copy of the clip is kept. Without a rate low_pass changes nothing.
+  const bool filtering = sample_rate != 0;
+  const float a150 = filtering ? korin_core::lowpass_alpha(150.f, sample_rate) : 0.f;
+  const float a2000 = filtering ? korin_core::lowpass_alpha(2000.f, sample_rate) : 0.f;
+  const float a4000 = filtering ? korin_core::lowpass_alpha(4000.f, sample_rate) : 0.f;
+  float y150 = 0.f, y2000 = 0.f, y4000 = 0.f;
   const std::size_t frames = x.size() / hop;
-  out.low.reserve(frames);
-  out.mid.reserve(frames);
-  out.high.reserve(frames);
+  out.low.resize(frames);
+  out.mid.resize(frames);
+  out.high.resize(frames);
+  const float n = static_cast<float>(hop);
   for (std::size_t k = 0; k < frames; ++k) {
-    const std::size_t begin = k * hop;
-    const std::size_t end = begin + hop;
-    out.low.push_back(rms(std::span(l150).subspan(begin, hop)));
-    out.mid.push_back(rms_of_difference(l2000, l150, begin, end));
-    out.high.push_back(rms_of_difference(x, l4000, begin, end));
+    float low = 0.f, mid = 0.f, high = 0.f;
+    for (std::size_t i = k * hop; i < (k + 1) * hop; ++i) {
+      const float v = x[i];
+      if (filtering) {
+        y150 = y150 + a150 * (v - y150);
+        y2000 = y2000 + a2000 * (v - y2000);
+        y4000 = y4000 + a4000 * (v - y4000);
+      } else {
+        y150 = y2000 = y4000 = v;
+      }
+      const float m = y2000 - y150;
+      const float h = v - y4000;
+      low += y150 * y150;
+      mid += m * m;
+      high += h * h;
+    }
+    out.low[k] = std::sqrt(low / n);
+    out.mid[k] = std::sqrt(mid / n);
+    out.high[k] = std::sqrt(high / n);
   }
   return out;
 }
@@ -123,15 +153,19 @@ OnsetEnvelope onset_envelope(std::span<const float> samples, std::uint32_t sampl
   OnsetEnvelope out;
   out.seconds_per_value = seconds_per_hop(hop, sample_rate);
   const std::size_t frames = samples.size() / hop;
-  out.values.reserve(frames);
-  float previous = 0.f;
-  for (std::size_t k = 0; k < frames; ++k) {
+  // Each frame's RMS alone, on every core; then the flux in order.
+  std::vector<float> level(frames);
+  each_frame(frames, std::max<std::size_t>(65536 / hop, 1), [&](std::size_t k) {
     const std::size_t begin = k * hop;
     const std::size_t end = std::min(begin + 2 * hop, samples.size());
-    const float r = rms(samples.subspan(begin, end - begin));
+    level[k] = rms(samples.subspan(begin, end - begin));
+  });
+  out.values.resize(frames);
+  float previous = 0.f;
+  for (std::size_t k = 0; k < frames; ++k) {
     // fmax: a NaN frame counts as no onset rather than poisoning the tempo search.
-    out.values.push_back(std::fmax(r - previous, 0.f));
-    previous = r;
+    out.values[k] = std::fmax(level[k] - previous, 0.f);
+    previous = level[k];
   }
   return out;
 }
@@ -143,18 +177,29 @@ Chroma chroma_audio(std::span<const float> input, std::uint32_t sample_rate) {
   const std::span<const float> x = finite.view();
   const float n = static_cast<float>(x.size());
   const float rate = static_cast<float>(sample_rate);
-  for (int m = 36; m <= 84; ++m) {
+  // Lanes past the 49th filter run with c = 0 and are never read.
+  V4 c[kNoteVectors] = {};
+  for (std::size_t j = 0; j < kNotes; ++j) {
+    const int m = kLowestNote + static_cast<int>(j);
     const float f = 440.f * std::exp2(static_cast<float>(m - 69) / 12.f);
-    const float c = 2.f * std::cos(kTwoPi * f / rate);
-    float s1 = 0.f;
-    float s2 = 0.f;
-    for (float v : x) {
-      const float s = v + c * s1 - s2;
-      s2 = s1;
-      s1 = s;
+    c[j / 4][j % 4] = 2.f * std::cos(kTwoPi * f / rate);
+  }
+  V4 s1[kNoteVectors] = {};
+  V4 s2[kNoteVectors] = {};
+  for (float v : x) {
+    const V4 vv = {v, v, v, v};
+    for (std::size_t q = 0; q < kNoteVectors; ++q) {
+      const V4 s = vv + c[q] * s1[q] - s2[q];
+      s2[q] = s1[q];
+      s1[q] = s;
     }
-    const float power = s1 * s1 + s2 * s2 - c * s1 * s2;
-    bins[static_cast<std::size_t>(m % 12)] += std::sqrt(std::max(power, 0.f)) / n;
+  }
+  for (std::size_t j = 0; j < kNotes; ++j) {
+    const float cj = c[j / 4][j % 4];
+    const float a = s1[j / 4][j % 4];
+    const float b = s2[j / 4][j % 4];
+    const float power = a * a + b * b - cj * a * b;
+    bins[(kLowestNote + j) % 12] += std::sqrt(std::max(power, 0.f)) / n;
   }
   float sum = 0.f;
   for (float b : bins)

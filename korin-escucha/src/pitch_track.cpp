@@ -7,6 +7,7 @@
 #include "finite.hpp"
 #include "korin_escucha/dsp.hpp"
 #include "plat/num.hpp"
+#include "plat/par.hpp"
 
 namespace korin_escucha {
 
@@ -40,11 +41,17 @@ std::vector<korin_core::ScoreNote> tararear_a_notas(const korin_core::AudioClip&
 
   const std::size_t hop = r / 100 >= 2 ? r / 100 : 1;
   const std::size_t window = std::max<std::size_t>(4 * hop, 2048);
-  std::vector<Frame> frames;
-  for (std::size_t start = 0; start + window <= x.size(); start += hop) {
-    const std::span<const float> w = x.subspan(start, window);
-    frames.push_back({voiced_pitch(yin_pitch(w, r, 70.f, 1200.f, 0.15f)), rms(w)});
-  }
+  // Frames are analysed apart from each other, a few dozen to a thread at a time.
+  const std::size_t count = x.size() >= window ? (x.size() - window) / hop + 1 : 0;
+  std::vector<Frame> frames(count);
+  constexpr std::size_t kFramesPerPiece = 32;
+  plat::par::for_each_index((count + kFramesPerPiece - 1) / kFramesPerPiece, [&](std::size_t p) {
+    const std::size_t end = std::min(count, (p + 1) * kFramesPerPiece);
+    for (std::size_t k = p * kFramesPerPiece; k < end; ++k) {
+      const std::span<const float> w = x.subspan(k * hop, window);
+      frames[k] = {voiced_pitch(yin_pitch(w, r, 70.f, 1200.f, 0.15f)), rms(w)};
+    }
+  });
 
   // Middle value of three voiced neighbours, read from the unsmoothed frames.
   std::vector<Frame> smooth = frames;

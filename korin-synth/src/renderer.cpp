@@ -1,216 +1,206 @@
 #include "korin_synth/renderer.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <numbers>
 #include <utility>
 #include <vector>
 
 #include "bounds.hpp"
 #include "korin_core/audio_math.hpp"
 #include "korin_synth/effects.hpp"
+#include "master_chain.hpp"
+#include "oscillator.hpp"
 #include "plat/num.hpp"
+#include "plat/par.hpp"
+#include "plat/sys/memory.hpp"
 
 namespace korin_synth::renderer {
 
 namespace {
 
 using korin_core::AutomationLane;
-using korin_core::Wave;
+using oscillator::PreparedNote;
 
-constexpr float kMinDivisor = 1e-9f;
-
-// The envelope of one note, its constants worked out once.
-class NoteEnvelope {
- public:
-  NoteEnvelope(const Envelope& e, float held_seconds)
-      : e_(e),
-        a_(std::max(e.attack, kMinDivisor)),
-        d_(std::max(e.decay, kMinDivisor)),
-        r_(std::max(e.release, kMinDivisor)),
-        attack_decay_(e.attack + e.decay),
-        dur_(held_seconds),
-        end_(held_seconds + e.release),
-        // The level reached when the note ends, so a note shorter than its attack releases
-        // from below full level.
-        level_(held(held_seconds)) {}
-
-  float at(float t) const {
-    if (t >= end_) return 0.f;
-    if (t < dur_) return held(t);
-    return std::max(0.f, 1.f - (t - dur_) / r_) * level_;
-  }
-
- private:
-  float held(float t) const {
-    if (t < e_.attack) return t / a_;
-    if (t < attack_decay_) return 1.f - (t - e_.attack) / d_ * (1.f - e_.sustain);
-    return e_.sustain;
-  }
-
-  Envelope e_;
-  float a_, d_, r_, attack_decay_, dur_, end_, level_;
-};
-
-template <Wave W>
-float shape(float p) {
-  if constexpr (W == Wave::Sine) return std::sin(2.f * std::numbers::pi_v<float> * p);
-  if constexpr (W == Wave::Square) return p < 0.5f ? 1.f : -1.f;
-  if constexpr (W == Wave::Saw) return 2.f * p - 1.f;
-  if constexpr (W == Wave::Triangle) return p < 0.5f ? 4.f * p - 1.f : 3.f - 4.f * p;
-}
-
-struct NoteRun {
-  std::size_t first = 0, end = 0;
-  float inv_sr = 0.f, inv_spb = 0.f;
-  float freq1 = 0.f, freq2 = 0.f;
-  bool detuned = false;
-  float volume = 0.f, velocity = 0.f;
-  float left_gain = 0.f, right_gain = 0.f;
-  const AutomationLane* volume_lane = nullptr;
-  const AutomationLane* pan_lane = nullptr;
-};
-
-template <Wave W, bool Lanes>
-void mix_frames(const NoteRun& n, const NoteEnvelope& env, std::span<float> samples) {
-  // Folded once for the loop without lanes.
-  const float g_static = n.volume * n.velocity / 127.f;
-  for (std::size_t k = n.first; k < n.end; ++k) {
-    const float t = static_cast<float>(k - n.first) * n.inv_sr;
-    const float e = env.at(t);
-    const float o1 = shape<W>(std::fmod(n.freq1 * t, 1.f));
-    float left = o1, right = o1;
-    if (n.detuned) {
-      float p2 = std::fmod(n.freq2 * t + 0.5f, 1.f);
-      if (p2 < 0.f) p2 += 1.f;
-      const float o2 = shape<W>(p2);
-      left = 0.85f * o1 + 0.15f * o2;
-      right = 0.15f * o1 + 0.85f * o2;
-    }
-    float g = g_static, lg = n.left_gain, rg = n.right_gain;
-    if constexpr (Lanes) {
-      const float b = static_cast<float>(k) * n.inv_sr * n.inv_spb;
-      if (n.volume_lane) {
-        const float v = std::max(0.f, n.volume_lane->value_at(b, n.volume));
-        g = v * n.velocity / 127.f;
-      }
-      if (n.pan_lane)
-        std::tie(lg, rg) = korin_core::constant_power_pan(n.pan_lane->value_at(b, 0.f));
-    }
-    samples[2 * k] += left * e * g * lg;
-    samples[2 * k + 1] += right * e * g * rg;
-  }
-}
-
-template <Wave W>
-void mix_wave(const NoteRun& n, const NoteEnvelope& env, std::span<float> samples) {
-  if (n.volume_lane || n.pan_lane) {
-    mix_frames<W, true>(n, env, samples);
-  } else {
-    mix_frames<W, false>(n, env, samples);
-  }
-}
+// The render works on blocks of frames, each of which any core can fill: a block's samples get
+// the tracks in track order and each track's notes in note order, as one pass over the whole
+// score would add them. Blocks go in rounds: instrument tracks go through a scratch one round
+// long, because their low-pass carries its state from block to block, and the master delay and
+// reverb run on each round while the next one is mixed.
+constexpr std::size_t kBlockFrames = 4096;
+constexpr std::size_t kBlocksPerRound = 16;
 
 const AutomationLane* lane_if_any(const std::optional<AutomationLane>& lane) {
   return lane && !lane->points.empty() ? &*lane : nullptr;
 }
 
-// Two one-pole stages in series over one channel of interleaved stereo.
-void lowpass_channel(std::span<float> samples, std::size_t channel, float alpha) {
-  float s1 = 0.f, s2 = 0.f;
-  for (std::size_t i = channel; i < samples.size(); i += 2) {
-    s1 += alpha * (samples[i] - s1);
-    s2 += alpha * (s1 - s2);
-    samples[i] = s2;
+struct TrackPlan {
+  std::vector<PreparedNote> notes;  // in the track's order, those with frames in the buffer
+  // The notes sounding in block b, in the track's order: notes[at[k]] for k in
+  // [first[b], first[b + 1]).
+  std::vector<std::size_t> first;
+  std::vector<std::size_t> at;
+  const korin_core::Patch* instrument = nullptr;
+  float gain = 1.f;            // max(patch gain, 0)
+  std::optional<float> alpha;  // the patch's low-pass, when it filters
+  std::size_t scratch = 0;     // which scratch row, for an instrument
+
+  // Adds the notes' frames within [b0, b1) to `out`, whose first frame is b0.
+  void mix_block(std::size_t block, std::size_t b0, std::size_t b1, float* out) const {
+    for (std::size_t k = first[block]; k < first[block + 1]; ++k) {
+      const PreparedNote& n = notes[at[k]];
+      oscillator::mix_range(n, std::max(n.first, b0), std::min(n.end, b1), out, b0);
+    }
   }
+};
+
+TrackPlan plan_track(const korin_core::Track& track, const OscRenderer& r, float spb,
+                     std::size_t frames, std::size_t blocks) {
+  const auto [lg, rg] = track.pan_gains();
+  NoteMix mix{.seconds_per_beat = spb,
+              .volume = std::max(0.f, track.volume),
+              .left_gain = lg,
+              .right_gain = rg,
+              .volume_lane = lane_if_any(track.volume_automation),
+              .pan_lane = lane_if_any(track.pan_automation),
+              .wave = r.wave,
+              .envelope = {r.attack, r.decay, r.sustain, r.release}};
+  TrackPlan plan;
+  if (track.instrument) {
+    const korin_core::Patch& patch = *track.instrument;
+    mix.wave = patch.wave;
+    mix.envelope = {patch.attack, patch.decay, patch.sustain, patch.release};
+    mix.detune_cents = patch.detune_cents;
+    plan.instrument = &patch;
+    plan.gain = std::max(0.f, patch.gain);
+    if (patch.cutoff_hz > 0.f && patch.cutoff_hz < 0.45f * static_cast<float>(r.sample_rate))
+      plan.alpha = korin_core::lowpass_alpha(patch.cutoff_hz, r.sample_rate);
+  }
+  for (const korin_core::ScoreNote& note : track.notes)
+    if (auto n = oscillator::prepare(r.sample_rate, note, frames, mix)) plan.notes.push_back(*n);
+
+  // Block lists in two passes: count, then fill in note order.
+  plan.first.assign(blocks + 1, 0);
+  for (const PreparedNote& n : plan.notes)
+    for (std::size_t b = n.first / kBlockFrames; b <= (n.end - 1) / kBlockFrames; ++b)
+      ++plan.first[b + 1];
+  for (std::size_t b = 0; b < blocks; ++b)
+    plan.first[b + 1] += plan.first[b];
+  plan.at.resize(plan.first[blocks]);
+  std::vector<std::size_t> next(plan.first.begin(), plan.first.end() - 1);
+  for (std::size_t i = 0; i < plan.notes.size(); ++i)
+    for (std::size_t b = plan.notes[i].first / kBlockFrames;
+         b <= (plan.notes[i].end - 1) / kBlockFrames; ++b)
+      plan.at[next[b]++] = i;
+  return plan;
+}
+
+// Two one-pole stages in series over frames [0, frames) of interleaved stereo, each channel going
+// on from its own state; the two channels' chains run side by side.
+void lowpass(float* samples, std::size_t frames, float alpha, std::array<float, 4>& state) {
+  auto [l1, l2, r1, r2] = state;
+  for (std::size_t i = 0; i < frames; ++i) {
+    float& l = samples[2 * i];
+    float& r = samples[2 * i + 1];
+    l1 += alpha * (l - l1);
+    r1 += alpha * (r - r1);
+    l2 += alpha * (l1 - l2);
+    r2 += alpha * (r1 - r2);
+    l = l2;
+    r = r2;
+  }
+  state = {l1, l2, r1, r2};
 }
 
 }  // namespace
 
 void OscRenderer::mix_note_stereo(std::uint32_t sample_rate, const korin_core::ScoreNote& note,
                                   std::span<float> samples, const NoteMix& mix) {
-  const float sr = static_cast<float>(sample_rate);
-  const float start_s = note.start * mix.seconds_per_beat;
-  const float dur = note.duration * mix.seconds_per_beat;
-  NoteRun n;
-  n.first = plat::num::saturating_cast<std::size_t>(start_s * sr);
-  n.end = std::min(plat::num::saturating_cast<std::size_t>(
-                       std::ceil((start_s + dur + mix.envelope.release) * sr)),
-                   samples.size() / 2);
-  if (n.end <= n.first) return;
-
-  n.freq1 = 440.f * std::exp2((static_cast<float>(note.pitch.number) - 69.f) / 12.f);
-  n.detuned = mix.detune_cents != 0.f;
-  n.freq2 = n.detuned ? n.freq1 * std::exp2(mix.detune_cents / 1200.f) : n.freq1;
-  n.inv_sr = 1.f / sr;
-  n.inv_spb = 1.f / mix.seconds_per_beat;
-  n.volume = mix.volume;
-  n.velocity = static_cast<float>(note.velocity);
-  n.left_gain = mix.left_gain;
-  n.right_gain = mix.right_gain;
-  n.volume_lane = mix.volume_lane;
-  n.pan_lane = mix.pan_lane;
-  const NoteEnvelope env(mix.envelope, dur);
-
-  switch (mix.wave) {
-    case Wave::Sine:
-      return mix_wave<Wave::Sine>(n, env, samples);
-    case Wave::Square:
-      return mix_wave<Wave::Square>(n, env, samples);
-    case Wave::Saw:
-      return mix_wave<Wave::Saw>(n, env, samples);
-    case Wave::Triangle:
-      return mix_wave<Wave::Triangle>(n, env, samples);
-  }
+  if (const auto n = oscillator::prepare(sample_rate, note, samples.size() / 2, mix))
+    oscillator::mix_range(*n, n->first, n->end, samples.data(), 0);
 }
 
 audio::AudioBuffer OscRenderer::render(const korin_core::Score& score) const {
   const float spb = 60.f / std::max(score.tempo_bpm, 0.000001f);
   const float sr = static_cast<float>(sample_rate);
   const float wanted = std::ceil((score.duration_beats() * spb + release + 0.05f) * sr);
-  const std::uint64_t frames =
-      detail::cap_render_frames(plat::num::saturating_cast<std::uint64_t>(wanted), sample_rate);
-  std::vector<float> out(static_cast<std::size_t>(frames) * 2, 0.f);
-  std::vector<float> scratch;
-  const Envelope own{attack, decay, sustain, release};
+  const auto frames = static_cast<std::size_t>(
+      detail::cap_render_frames(plat::num::saturating_cast<std::uint64_t>(wanted), sample_rate));
+  std::vector<float> out = plat::sys::zeroed_floats(frames * 2);
+  const std::size_t blocks = (frames + kBlockFrames - 1) / kBlockFrames;
 
-  for (std::size_t i = 0; i < score.tracks.size(); ++i) {
-    if (!score.track_is_audible(i)) continue;
-    const korin_core::Track& track = score.tracks[i];
-    const auto [lg, rg] = track.pan_gains();
-    NoteMix mix{.seconds_per_beat = spb,
-                .volume = std::max(0.f, track.volume),
-                .left_gain = lg,
-                .right_gain = rg,
-                .volume_lane = lane_if_any(track.volume_automation),
-                .pan_lane = lane_if_any(track.pan_automation),
-                .wave = wave,
-                .envelope = own};
+  std::vector<TrackPlan> tracks;
+  for (std::size_t i = 0; i < score.tracks.size(); ++i)
+    if (score.track_is_audible(i))
+      tracks.push_back(plan_track(score.tracks[i], *this, spb, frames, blocks));
+  std::vector<TrackPlan*> instrument_tracks;
+  for (TrackPlan& t : tracks) {
+    if (!t.instrument) continue;
+    t.scratch = instrument_tracks.size();
+    instrument_tracks.push_back(&t);
+  }
+  const std::size_t instruments = instrument_tracks.size();
 
-    if (!track.instrument) {
-      for (const korin_core::ScoreNote& note : track.notes)
-        mix_note_stereo(sample_rate, note, out, mix);
-      continue;
+  const auto block_end = [&](std::size_t b) { return std::min((b + 1) * kBlockFrames, frames); };
+  const std::size_t round = kBlocksPerRound;
+  std::vector<float> scratch(instruments * round * kBlockFrames * 2);
+  std::vector<std::array<float, 4>> filter_state(instruments);
+  const auto row = [&](std::size_t slot) {
+    return scratch.data() + slot * round * kBlockFrames * 2;
+  };
+  // The master delay and reverb follow one round behind the mixing, on the frames it finished.
+  effects::MasterChain master(sample_rate, 2, frames, spb, score.master_delay, score.master_reverb);
+  const std::size_t master_jobs = master.empty() ? 0 : 2;
+  const auto run_master = [&](std::size_t r0, std::size_t channel) {
+    const std::size_t first = r0 * kBlockFrames;
+    master.run(out.data(), first, block_end(std::min(r0 + round, blocks) - 1) - first, channel);
+  };
+
+  for (std::size_t r0 = 0; r0 < blocks; r0 += round) {
+    const std::size_t count = std::min(round, blocks - r0);
+    // Each instrument's notes, block by block, into its scratch row; beside them the master
+    // effects on the round before.
+    const std::size_t behind = r0 > 0 ? master_jobs : 0;
+    plat::par::for_each_index(instruments * count + behind, [&](std::size_t job) {
+      if (job >= instruments * count) return run_master(r0 - round, job - instruments * count);
+      const TrackPlan& t = *instrument_tracks[job / count];
+      const std::size_t b = r0 + job % count;
+      float* dst = row(t.scratch) + (job % count) * kBlockFrames * 2;
+      std::fill_n(dst, kBlockFrames * 2, 0.f);
+      t.mix_block(b, b * kBlockFrames, block_end(b), dst);
+    });
+    if (instruments > 0) {
+      // The low-pass runs through the round in order.
+      const std::size_t round_frames = block_end(r0 + count - 1) - r0 * kBlockFrames;
+      plat::par::for_each_index(instruments, [&](std::size_t slot) {
+        const TrackPlan& t = *instrument_tracks[slot];
+        if (t.alpha) lowpass(row(slot), round_frames, *t.alpha, filter_state[slot]);
+      });
     }
-    const korin_core::Patch& patch = *track.instrument;
-    mix.wave = patch.wave;
-    mix.envelope = {patch.attack, patch.decay, patch.sustain, patch.release};
-    mix.detune_cents = patch.detune_cents;
-    scratch.assign(out.size(), 0.f);
-    for (const korin_core::ScoreNote& note : track.notes)
-      mix_note_stereo(sample_rate, note, scratch, mix);
-    if (patch.cutoff_hz > 0.f && patch.cutoff_hz < 0.45f * sr) {
-      const float alpha = korin_core::lowpass_alpha(patch.cutoff_hz, sample_rate);
-      lowpass_channel(scratch, 0, alpha);
-      lowpass_channel(scratch, 1, alpha);
-    }
-    const float gain = std::max(0.f, patch.gain);
-    for (std::size_t j = 0; j < out.size(); ++j)
-      out[j] += scratch[j] * gain;
+    // Every block takes the tracks in order.
+    plat::par::for_each_index(count, [&](std::size_t k) {
+      const std::size_t b = r0 + k;
+      const std::size_t b0 = b * kBlockFrames;
+      float* dst = out.data() + 2 * b0;
+      for (const TrackPlan& t : tracks) {
+        if (!t.instrument) {
+          t.mix_block(b, b0, block_end(b), dst);
+          continue;
+        }
+        const float* src = row(t.scratch) + k * kBlockFrames * 2;
+        const std::size_t n = 2 * (block_end(b) - b0);
+        for (std::size_t j = 0; j < n; ++j)
+          dst[j] += src[j] * t.gain;
+      }
+    });
+  }
+  if (blocks > 0) {
+    const std::size_t last = (blocks - 1) / round * round;
+    plat::par::for_each_index(master_jobs, [&](std::size_t channel) { run_master(last, channel); });
   }
 
   audio::AudioBuffer buffer{std::move(out), sample_rate, 2};
-  effects::apply_master(buffer, spb, score);
+  buffer.normalize_if_clipping();
   return buffer;
 }
 

@@ -1,11 +1,15 @@
 // Pitch detection, pitch marks and autotune. Autocorrelation is computed directly: windows are
-// bounded by the lag range, so each estimate costs at most 2 · rate/70 samples per lag.
+// bounded by the lag range, so each estimate costs at most 2 · rate/70 samples per lag. The lags
+// of a window share passes over it (plat/num/lag_sums.hpp) and the blocks of a take are analysed
+// on every core; each sum keeps the order of its definition, so nothing depends on either.
 #include "korin_synth/voice.hpp"
 
 #include <algorithm>
 #include <cmath>
 
 #include "plat/num.hpp"
+#include "plat/num/lag_sums.hpp"
+#include "plat/par.hpp"
 
 namespace korin_synth::voice {
 
@@ -30,13 +34,15 @@ std::optional<std::size_t> best_lag(std::span<const float> w, std::size_t min_la
   if (!(energy >= kSilence) || n == 0) return std::nullopt;
   const std::size_t upper = std::min(max_lag, n - 1);
   if (min_lag >= upper) return std::nullopt;
+  std::vector<float> r(upper - min_lag);
+  plat::num::lagged_products(w, min_lag, r);
   std::optional<std::size_t> best;
   float best_value = 0.f;
-  for (std::size_t lag = min_lag; lag < upper; ++lag) {
-    const float r = dot(w.data(), w.data() + lag, n - lag) / energy;
-    if (r > best_value) {
-      best_value = r;
-      best = lag;
+  for (std::size_t j = 0; j < r.size(); ++j) {
+    const float value = r[j] / energy;
+    if (value > best_value) {
+      best_value = value;
+      best = min_lag + j;
     }
   }
   if (!best || best_value < kMinCorrelation) return std::nullopt;
@@ -85,10 +91,15 @@ PitchMarks pitch_marks(std::span<const float> samples, std::uint32_t sample_rate
   const std::size_t max_lag = std::max(std::min<std::size_t>(n / 2, sample_rate / 70), min_lag + 1);
   const std::size_t block = std::max<std::size_t>(g, 128);
 
-  std::vector<std::optional<float>> block_period;
-  for (std::size_t start = 0; start < n; start += block) {
-    block_period.push_back(local_period(samples, start, min_lag, max_lag));
-  }
+  // Blocks are analysed apart from each other, a few at a time on each core.
+  std::vector<std::optional<float>> block_period((n + block - 1) / block);
+  constexpr std::size_t kBlocksPerPiece = 8;
+  plat::par::for_each_index(
+      (block_period.size() + kBlocksPerPiece - 1) / kBlocksPerPiece, [&](std::size_t piece) {
+        const std::size_t end = std::min(block_period.size(), (piece + 1) * kBlocksPerPiece);
+        for (std::size_t b = piece * kBlocksPerPiece; b < end; ++b)
+          block_period[b] = local_period(samples, b * block, min_lag, max_lag);
+      });
   const auto first = std::find_if(block_period.begin(), block_period.end(),
                                   [](const std::optional<float>& p) { return p.has_value(); });
   if (first == block_period.end()) return {};
@@ -108,6 +119,7 @@ PitchMarks pitch_marks(std::span<const float> samples, std::uint32_t sample_rate
   out.voiced.push_back(block_period[block_of(mark)].has_value());
 
   // Each next mark: one period on, moved to where the last period best continues.
+  std::vector<float> correlation;
   for (;;) {
     const std::size_t f = out.marks.back();
     if (const auto& p = block_period[block_of(f)]) period = *p;
@@ -115,19 +127,19 @@ PitchMarks pitch_marks(std::span<const float> samples, std::uint32_t sample_rate
         std::max<std::size_t>(plat::num::saturating_round<std::size_t>(period), 2);
     const std::size_t j = f + step;
     if (j + step >= n) break;
-    const auto reach = static_cast<std::ptrdiff_t>(std::max<std::size_t>(step / 4, 1));
-    std::optional<std::size_t> best;
-    float best_value = 0.f;
-    for (std::ptrdiff_t o = -reach; o <= reach; ++o) {
-      const std::size_t at = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(j) + o);
-      if (at + step >= n) continue;
-      const float c = dot(samples.data() + f, samples.data() + at, step);
-      if (!best || c > best_value) {
-        best = at;
-        best_value = c;
-      }
+    // Offsets −reach … +reach, as far as a whole period still fits before the end; j − reach
+    // is never before f, as reach ≤ step/4.
+    const std::size_t reach = std::max<std::size_t>(step / 4, 1);
+    const std::size_t lo = j - reach;
+    const std::size_t hi = std::min(j + reach + 1, n - step);  // past the last usable place
+    mark = j;
+    if (lo < hi) {
+      correlation.resize(hi - lo);
+      plat::num::sliding_products(samples.subspan(f, step), samples.subspan(lo), correlation);
+      // The first largest wins.
+      mark = lo +
+             static_cast<std::size_t>(std::ranges::max_element(correlation) - correlation.begin());
     }
-    mark = best.value_or(j);
     out.marks.push_back(mark);
     out.periods.push_back(period);
     out.voiced.push_back(block_period[block_of(mark)].has_value());

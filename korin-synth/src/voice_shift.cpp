@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <numbers>
 
 #include "korin_synth/voice.hpp"
 #include "plat/num.hpp"
+#include "plat/num/lag_sums.hpp"
+#include "plat/sys/memory.hpp"
 
 namespace korin_synth::voice {
 
@@ -24,13 +27,6 @@ void hann(std::vector<float>& w, std::size_t length) {
   for (std::size_t j = 0; j < length; ++j) {
     w[j] = 0.5f - 0.5f * std::cos(2.f * std::numbers::pi_v<float> * static_cast<float>(j) / denom);
   }
-}
-
-float dot(const float* a, const float* b, std::size_t n) {
-  float sum = 0.f;
-  for (std::size_t i = 0; i < n; ++i)
-    sum += a[i] * b[i];
-  return sum;
 }
 
 // Synchronised overlap-add: 1024-sample Hann frames taken every 256/f input samples (each moved
@@ -59,22 +55,19 @@ std::vector<float> stretch(std::span<const float> x, float f) {
   std::size_t o = kHop;
   std::size_t a0 = 0;
   std::size_t last = 0;  // output position of the last frame added
+  std::vector<float> correlation;
   if (size >= 1281 && a + kFrame < len) {
     for (;;) {
       if (a0 + 768 < len) {
         const std::size_t lo = a > 200 ? a - 200 : 0;
         const std::size_t hi = std::min(len - kFrame, a + 200);
-        const float* previous = x.data() + a0 + kHop;
-        std::optional<std::size_t> best;
-        float best_value = 0.f;
-        for (std::size_t p = lo; p <= hi; ++p) {
-          const float c = dot(x.data() + p, previous, 512);
-          if (!best || c > best_value) {
-            best = p;
-            best_value = c;
-          }
+        if (lo <= hi) {
+          // Every placement at once, each sum in order; the first largest wins.
+          correlation.resize(hi - lo + 1);
+          plat::num::sliding_products(x.subspan(a0 + kHop, 512), x.subspan(lo), correlation);
+          a = lo +
+              static_cast<std::size_t>(std::ranges::max_element(correlation) - correlation.begin());
         }
-        if (best) a = *best;
       }
       add(a, o);
       last = o;
@@ -122,13 +115,14 @@ std::vector<float> psola_synth(std::span<const float> samples, std::span<const s
                                float formant_factor) {
   const std::size_t n = samples.size();
   const std::size_t count = std::min(marks.size(), periods.size());
-  std::vector<float> out(n, 0.f);
-  std::vector<float> weight(n, 0.f);
+  std::vector<float> out = plat::sys::zeroed_floats(n);
+  std::vector<float> weight = plat::sys::zeroed_floats(n);
   const float e = std::clamp(formant_factor, 0.5f, 2.f);
   const bool moves_formants = std::abs(e - 1.f) > 0.001f;
 
   std::vector<float> grain;
-  std::vector<float> window;
+  // Grain lengths follow the period, so the same few windows come back again and again.
+  std::map<std::size_t, std::vector<float>> windows;
   // Synthesis time in double: a float stops advancing by small steps on long takes.
   double t = count > 0 ? static_cast<double>(marks[0]) : 1.0;
   const double last = count > 0 ? static_cast<double>(marks[count - 1]) : 0.0;
@@ -148,7 +142,8 @@ std::vector<float> psola_synth(std::span<const float> samples, std::span<const s
       if (at >= d && at - d < n) grain[j] = samples[at - d];
     }
     if (moves_formants) grain = resample(grain, 1.f / e);
-    if (window.size() != grain.size()) hann(window, grain.size());
+    std::vector<float>& window = windows[grain.size()];
+    if (window.empty()) hann(window, grain.size());
     const auto start =
         static_cast<std::int64_t>(std::llround(t)) - static_cast<std::int64_t>(grain.size() / 2);
     for (std::size_t j = 0; j < grain.size(); ++j) {

@@ -7,51 +7,21 @@
 #include <cmath>
 #include <cstdint>
 #include <span>
-#include <vector>
 
-#include "plat/num.hpp"
 #include "plat/sys/atomic_file.hpp"
 
 namespace korin_synth::wav {
 
 namespace {
 
-constexpr std::size_t kWriterBytes = 8192;
+// Samples are converted and written 4096 at a time: 8192 bytes a write.
+constexpr std::size_t kSamplesPerWrite = 4096;
 
-// Collects bytes and hands them to the file 8192 at a time.
-class BufferedWriter {
- public:
-  explicit BufferedWriter(plat::sys::AtomicFile& file) : file_(file) {
-    bytes_.reserve(kWriterBytes);
-  }
-
-  std::expected<void, std::error_code> put(std::span<const std::byte> data) {
-    while (!data.empty()) {
-      const std::size_t take = std::min(kWriterBytes - bytes_.size(), data.size());
-      bytes_.insert(bytes_.end(), data.begin(), data.begin() + static_cast<std::ptrdiff_t>(take));
-      data = data.subspan(take);
-      if (bytes_.size() == kWriterBytes) {
-        if (auto r = flush(); !r) return r;
-      }
-    }
-    return {};
-  }
-  std::expected<void, std::error_code> flush() {
-    if (bytes_.empty()) return {};
-    auto r = file_.write(bytes_);
-    bytes_.clear();
-    return r;
-  }
-
- private:
-  plat::sys::AtomicFile& file_;
-  std::vector<std::byte> bytes_;
-};
-
+// Clamped to −1..1, × 32767, truncated toward zero; NaN gives 0. The product is always in the
+// 16-bit range, so the conversion is direct.
 std::int16_t to_pcm16(float s) {
   if (std::isnan(s)) return 0;
-  const float scaled = std::clamp(s, -1.f, 1.f) * 32767.f;
-  return plat::num::saturating_cast<std::int16_t>(scaled);
+  return static_cast<std::int16_t>(std::clamp(s, -1.f, 1.f) * 32767.f);
 }
 
 void put_u16(std::byte* at, std::uint16_t v) {
@@ -71,14 +41,17 @@ void put_tag(std::byte* at, const char (&tag)[5]) {
 
 std::expected<void, std::error_code> write_all(const audio::AudioBuffer& buffer,
                                                const std::array<std::byte, 44>& header,
-                                               BufferedWriter& out) {
-  if (auto r = out.put(header); !r) return r;
-  std::array<std::byte, 2> pcm;
-  for (float s : buffer.samples) {
-    put_u16(pcm.data(), static_cast<std::uint16_t>(to_pcm16(s)));
-    if (auto r = out.put(pcm); !r) return r;
+                                               plat::sys::AtomicFile& out) {
+  if (auto r = out.write(header); !r) return r;
+  std::array<std::byte, 2 * kSamplesPerWrite> block;
+  const std::span<const float> samples = buffer.samples;
+  for (std::size_t at = 0; at < samples.size(); at += kSamplesPerWrite) {
+    const std::size_t n = std::min(kSamplesPerWrite, samples.size() - at);
+    for (std::size_t i = 0; i < n; ++i)
+      put_u16(&block[2 * i], static_cast<std::uint16_t>(to_pcm16(samples[at + i])));
+    if (auto r = out.write(std::span(block).first(2 * n)); !r) return r;
   }
-  return out.flush();
+  return {};
 }
 
 }  // namespace
@@ -122,8 +95,7 @@ std::expected<void, WavError> write_wav(const audio::AudioBuffer& buffer,
   temp += ".tmp";
   auto file = plat::sys::AtomicFile::open(path, temp);
   if (!file) return std::unexpected(WavError{WavError::Io{file.error()}});
-  BufferedWriter out(*file);
-  if (auto r = write_all(buffer, *header, out); !r) {
+  if (auto r = write_all(buffer, *header, *file); !r) {
     return std::unexpected(WavError{WavError::Io{r.error()}});
   }
   if (auto r = file->commit(); !r) return std::unexpected(WavError{WavError::Io{r.error()}});

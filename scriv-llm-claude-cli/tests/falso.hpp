@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,19 +12,8 @@
 #include "plat/json.hpp"
 #include "plat/sys/read_file.hpp"
 #include "scriv_llm_claude_cli.hpp"
+#include "support/chat_print.hpp"
 #include "support/temp_dir.hpp"
-
-namespace scriv_llm_core {
-
-inline void PrintTo(const ChatError& e, std::ostream* os) {
-  *os << "ChatError{" << to_string(e) << "}";
-}
-inline void PrintTo(const ChatResponse& r, std::ostream* os) {
-  *os << "ChatResponse{\"" << r.text << "\", stop " << (r.stop_reason ? r.stop_reason->text : "-")
-      << (r.usage ? ", usage" : "") << "}";
-}
-
-}  // namespace scriv_llm_core
 
 namespace claude_falso {
 

@@ -8,6 +8,8 @@
 //   client.hpp      ChatClient, the interface every back end implements: model_id, ve_imagenes,
 //                   complete, stream.
 //   json_forms.hpp  the JSON tables of the records (keys are the field names).
+//   http_exchange.hpp  the request cycle of the HTTPS back ends: post_json, judge_status, and
+//                   the error texts with the key hidden.
 //   observado.hpp   Observado, a client that reports each call to the AI-activity heartbeat.
 //
 // A request is one blocking call on the caller's thread; a std::stop_token ends it early with
@@ -23,5 +25,6 @@
 
 #include "scriv_llm_core/chat.hpp"
 #include "scriv_llm_core/client.hpp"
+#include "scriv_llm_core/http_exchange.hpp"
 #include "scriv_llm_core/json_forms.hpp"
 #include "scriv_llm_core/observado.hpp"

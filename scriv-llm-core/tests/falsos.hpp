@@ -9,21 +9,7 @@
 #include <vector>
 
 #include "scriv_llm_core/client.hpp"
-
-namespace scriv_llm_core {
-
-inline void PrintTo(const ChatError& e, std::ostream* os) {
-  *os << "ChatError{" << to_string(e) << "}";
-}
-inline void PrintTo(const ChatResponse& r, std::ostream* os) {
-  *os << "ChatResponse{\"" << r.text << "\", stop " << (r.stop_reason ? r.stop_reason->text : "-")
-      << (r.usage ? ", usage" : "") << "}";
-}
-inline void PrintTo(const ChatResult& r, std::ostream* os) {
-  r ? PrintTo(*r, os) : PrintTo(r.error(), os);
-}
-
-}  // namespace scriv_llm_core
+#include "support/chat_print.hpp"
 
 namespace scriv_llm_falsos {
 

@@ -20,22 +20,21 @@ using namespace std::chrono_literals;
 class Sonda : public ::testing::Test {
  protected:
   SondaConfig config(Env env, std::optional<std::filesystem::path> dir) {
-    return {.clock = [this] { return now; },
+    return {.clock = manual.clock(),
             .env = std::move(env),
             .runtime_dir = std::move(dir),
-            .write =
-                [this](plat::sys::Stream s, std::string_view line) {
-                  EXPECT_EQ(s, plat::sys::Stream::Err);
-                  lines.emplace_back(line);
-                  return plat::sys::WriteStatus::Written;
-                }};
+            .write = [this](plat::sys::Stream s, std::string_view line) {
+              EXPECT_EQ(s, plat::sys::Stream::Err);
+              lines.emplace_back(line);
+              return plat::sys::WriteStatus::Written;
+            }};
   }
   static std::string read(const std::filesystem::path& p) {
     std::ifstream in(p);
     return {std::istreambuf_iterator<char>(in), {}};
   }
 
-  std::chrono::steady_clock::time_point now{std::chrono::hours(5)};
+  plat::sys::ManualClock manual{std::chrono::steady_clock::time_point(std::chrono::hours(5))};
   std::vector<std::string> lines;
   korin_test::TempDir dir{"vistral-sonda"};
 };
@@ -73,14 +72,14 @@ TEST_F(Sonda, MarkerSeenAtTheFirstCheckASecondOrMoreLater) {
   SondaCapas s(config(Env::of({}), dir.path()));
   EXPECT_FALSE(s.activa());
   std::ofstream(dir / "vistral-capas").put('x');
-  now += 999ms;
+  manual.advance(999ms);
   EXPECT_FALSE(s.activa());  // the last answer still stands
-  now += 1ms;
+  manual.advance(1ms);
   EXPECT_TRUE(s.activa());
   std::filesystem::remove(dir / "vistral-capas");
-  now += 500ms;
+  manual.advance(500ms);
   EXPECT_TRUE(s.activa());
-  now += 500ms;
+  manual.advance(500ms);
   EXPECT_FALSE(s.activa());
 }
 
@@ -92,10 +91,10 @@ TEST_F(Sonda, WithoutARuntimeDirectoryOnlyTheVariableCounts) {
 TEST_F(Sonda, OneLinePerSecondMostCalledFirst) {
   SondaCapas s(config(Env::of({}), dir.path()));
   s.reportar({.deepest = 3, .images_drawn = 2, .image_nodes = 4, .nodes = 120});
-  now += 400ms;
+  manual.advance(400ms);
   s.reportar({.deepest = 1, .images_drawn = 0, .image_nodes = 1, .nodes = 35});
   EXPECT_TRUE(lines.empty());
-  now += 700ms;
+  manual.advance(700ms);
   s.reportar({.deepest = 5, .images_drawn = 1, .image_nodes = 4, .nodes = 120});
   const std::string want =
       "vistral-capas · en 1s por árbol: 120n×2 img 3/8 prof 5 | 35n×1 img 0/1 prof 1 · pico "
@@ -106,7 +105,7 @@ TEST_F(Sonda, OneLinePerSecondMostCalledFirst) {
   ASSERT_EQ(::stat((dir / "vistral-capas.txt").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   // The records were emptied; the peak stays.
-  now += 1001ms;
+  manual.advance(1001ms);
   s.reportar({.deepest = 2, .images_drawn = 0, .image_nodes = 0, .nodes = 7});
   EXPECT_EQ(lines.back(),
             "vistral-capas · en 1s por árbol: 7n×1 img 0/0 prof 2 · pico histórico 5");
@@ -118,7 +117,7 @@ TEST_F(Sonda, ALinkAtTheReportPathIsLeftAlone) {
   std::filesystem::create_symlink(victim, dir / "vistral-capas.txt");
   SondaCapas s(config(Env::of({}), dir.path()));
   s.reportar({.nodes = 1});
-  now += 2s;
+  manual.advance(2s);
   s.reportar({.nodes = 1});
   EXPECT_EQ(lines.size(), 1u);  // still on standard error
   EXPECT_EQ(read(victim), "del usuario\n");
@@ -128,7 +127,7 @@ TEST_F(Sonda, ALinkAtTheReportPathIsLeftAlone) {
 TEST_F(Sonda, WithoutARuntimeDirectoryTheReportGoesToStandardErrorAlone) {
   SondaCapas s(config(Env::of({{"VISTRAL_DEBUG_CAPAS", "1"}}), std::nullopt));
   s.reportar({.nodes = 1});
-  now += 2s;
+  manual.advance(2s);
   s.reportar({.nodes = 1});
   EXPECT_EQ(lines.size(), 1u);
   EXPECT_FALSE(std::filesystem::exists(dir / "vistral-capas.txt"));

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <variant>
@@ -46,6 +47,9 @@ struct AutomationLane {
   // The default with no points, the only value with one, the end values outside the points'
   // span, else linear interpolation between the neighbours. A NaN beat gives NaN.
   float value_at(float beat, float default_value) const;
+  // value_at for every beat of `beats` into `out` (as long), the same values. Rising beats, as a
+  // render asks for, find their segment by stepping on from the one before.
+  void values_at(std::span<const float> beats, float default_value, std::span<float> out) const;
 
   // Replaces the value of a point within 0.000001 beats at the insertion place, else inserts
   // keeping the points ascending.

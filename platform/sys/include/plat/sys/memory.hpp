@@ -1,0 +1,14 @@
+// Large buffers filled once, such as a whole render.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace plat::sys {
+
+// n zero floats. The kernel is asked to back whole 2 MB stretches of a large one with huge
+// pages before they are first touched: on a virtual machine a 4 KB page fault can cost tens of
+// microseconds, most of a long render's time. The kernel may decline; the vector is the same.
+std::vector<float> zeroed_floats(std::size_t n);
+
+}  // namespace plat::sys

@@ -1,0 +1,22 @@
+#include "plat/sys/memory.hpp"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+
+namespace plat::sys {
+
+std::vector<float> zeroed_floats(std::size_t n) {
+  std::vector<float> v;
+  v.reserve(n);  // allocated, not yet touched
+  constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+  const auto begin = reinterpret_cast<std::uintptr_t>(v.data());
+  const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t end = (begin + n * sizeof(float)) & ~(kHugePage - 1);
+  // Advice only: a refusal changes nothing but the speed.
+  if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+  v.resize(n);
+  return v;
+}
+
+}  // namespace plat::sys

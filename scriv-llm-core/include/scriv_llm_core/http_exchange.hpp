@@ -1,0 +1,60 @@
+// The request cycle every HTTPS back end shares: one POST of a JSON body, no retry, the whole
+// reply read before its status is judged, and error texts that never carry the key.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "plat/http/client.hpp"
+#include "plat/json/error.hpp"
+#include "scriv_llm_core/chat.hpp"
+
+namespace scriv_llm_core {
+
+// The service's own message inside a failure body; none when the body is not its error record.
+using ErrorMessage = std::optional<std::string> (*)(std::string_view body);
+
+// One POST as a back end describes it.
+struct JsonPost {
+  std::string_view url;
+  std::vector<plat::http::Header> headers;    // sent after "content-type: application/json"
+  std::string body;                           // the JSON text
+  std::string_view name;                      // names the POST in its failure: "chat/completions"
+  std::optional<std::uint64_t> timeout_secs;  // replaces the client's limit when set
+  std::string_view key;                       // hidden in every text built from the reply
+  ErrorMessage error_message = nullptr;       // reads the service's message off a failure body
+};
+
+// The body of a 2xx reply, or why there is none:
+//   a header value with a control byte   Backend "api key con bytes inválidos"; nothing is sent
+//   no reply head (URL, connection, TLS, time limit)   Network "POST {name}: {libcurl's text}"
+//   the body cut short or late                         Network "leer body: {libcurl's text}"
+//   a stop request                                     Cancelled
+//   any status but 2xx                                 judge_status
+std::expected<std::string, ChatError> post_json(const plat::http::Client& http,
+                                                const JsonPost& post, std::stop_token stop);
+
+// What the status of a whole reply means: none for 2xx (the body is the reply);
+// InvalidCredential for 401 and 403 and RateLimited for 429, whatever the body says; otherwise
+// Backend "HTTP {code} {reason}: {message}", the message being the service's own when
+// `error_message` finds one, else the whole body with invalid UTF-8 replaced by U+FFFD.
+std::optional<ChatError> judge_status(int status, std::string_view body, ErrorMessage error_message,
+                                      std::string_view key);
+
+// Backend "parseo response: {the reader's description}", the key hidden in it.
+ChatError unreadable_reply(const plat::json::Error& error, std::string_view key);
+
+// Network "construir cliente HTTP: {libcurl's description}".
+ChatError http_client_error(std::string_view description);
+
+// `text` with every occurrence of `key` replaced by "***". Keys shorter than eight bytes are
+// left alone: they cannot be told apart from ordinary words. Services echo the key they refuse,
+// and these texts reach the heartbeat file and the bridges' diagnostic line.
+std::string hide_key(std::string text, std::string_view key);
+
+}  // namespace scriv_llm_core
