@@ -23,6 +23,14 @@ std::optional<std::filesystem::path> user_dir(UserDir which, std::string_view ap
   return std::nullopt;
 }
 
+std::optional<std::filesystem::path> runtime_dir(const Env& env) {
+  if (auto dir = env("XDG_RUNTIME_DIR"); dir && !dir->empty()) {
+    std::filesystem::path path(*dir);
+    if (path.is_absolute()) return path;
+  }
+  return std::nullopt;
+}
+
 std::filesystem::path temp_dir(const Env& env) {
   if (auto tmp = env("TMPDIR")) {
     std::filesystem::path dir(*tmp);

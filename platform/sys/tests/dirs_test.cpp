@@ -57,4 +57,20 @@ TEST(TempDir, TmpdirWhenAbsoluteElseSlashTmp) {
     EXPECT_EQ(plat::sys::temp_dir(plat::sys::Env::of(c.env)), c.want) << c.what;
 }
 
+TEST(RuntimeDir, XdgRuntimeDirOnlyWhenAbsolute) {
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string, std::less<>> env;
+    std::optional<std::filesystem::path> want;
+  };
+  const Case cases[] = {
+      {"absolute", {{"XDG_RUNTIME_DIR", "/run/user/1000"}}, "/run/user/1000"},
+      {"relative", {{"XDG_RUNTIME_DIR", "run"}}, std::nullopt},
+      {"empty", {{"XDG_RUNTIME_DIR", ""}}, std::nullopt},
+      {"unset, never the temporary folder", {{"TMPDIR", "/tmp"}}, std::nullopt},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(plat::sys::runtime_dir(plat::sys::Env::of(c.env)), c.want) << c.what;
+}
+
 }  // namespace

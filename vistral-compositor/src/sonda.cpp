@@ -1,0 +1,125 @@
+#include "vistral_compositor/render/sonda.hpp"
+
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "plat/sys/dirs.hpp"
+
+namespace vistral_compositor::render::medicion {
+
+namespace {
+
+constexpr const char* kMarker = "vistral-capas";
+constexpr const char* kReport = "vistral-capas.txt";
+
+// Appends without following a link at the report's place (a planted link would otherwise make
+// us write into another of the user's files), creating it private to the user.
+void append_report(const std::filesystem::path& path, const std::string& line) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  const std::string text = line + "\n";
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n <= 0) break;  // a failed report is not worth more than the line already written
+    done += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+}
+
+}  // namespace
+
+SondaCapas::SondaCapas(SondaConfig config) : config_(std::move(config)) {
+  // get: a value that is not UTF-8 counts as unset.
+  const auto value = config_.env.get("VISTRAL_DEBUG_CAPAS");
+  env_on_ = value && *value != "0";
+  if (!config_.write)
+    config_.write = [](plat::sys::Stream s, std::string_view line) {
+      return plat::sys::write_line(s, line);
+    };
+}
+
+void SondaCapas::set_max_capas(std::uint32_t n) {
+  if (n != 0) max_capas_.store(n, std::memory_order_relaxed);
+}
+
+bool SondaCapas::activa() {
+  if (env_on_) return true;
+  if (!config_.runtime_dir) return false;
+  const std::lock_guard lock(cent_mutex_);
+  const auto now = config_.clock();
+  if (cent_at_ && now - *cent_at_ < std::chrono::seconds(1)) return cent_result_;
+  std::error_code ec;
+  cent_result_ = std::filesystem::exists(*config_.runtime_dir / kMarker, ec) && !ec;
+  cent_at_ = now;
+  return cent_result_;
+}
+
+void SondaCapas::reportar(const InformeRango& r) {
+  const std::lock_guard lock(formas_mutex_);
+  auto it = std::find_if(formas_.begin(), formas_.end(),
+                         [&](const Forma& f) { return f.nodes == r.nodes; });
+  if (it == formas_.end()) {
+    formas_.push_back({r.nodes, 1, r.images_drawn, r.image_nodes, r.deepest});
+  } else {
+    it->calls += 1;
+    it->images_drawn += r.images_drawn;
+    it->image_nodes += r.image_nodes;
+    it->deepest = std::max(it->deepest, r.deepest);
+  }
+  std::uint32_t peak = pico_.load(std::memory_order_relaxed);
+  while (r.deepest > peak && !pico_.compare_exchange_weak(peak, r.deepest)) {
+  }
+
+  const auto now = config_.clock();
+  if (!t0_) t0_ = now;
+  const std::int64_t now_ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(now - *t0_).count();
+  if (std::max<std::int64_t>(now_ms - ultimo_ms_, 0) > 999) {
+    ultimo_ms_ = now_ms;
+    flush_locked();
+  }
+}
+
+void SondaCapas::flush_locked() {
+  std::stable_sort(formas_.begin(), formas_.end(),
+                   [](const Forma& a, const Forma& b) { return a.calls > b.calls; });
+  std::string joined;
+  for (const Forma& f : formas_) {
+    if (!joined.empty()) joined += " | ";
+    joined += fmt::format("{}n×{} img {}/{} prof {}", f.nodes, f.calls, f.images_drawn,
+                          f.image_nodes, f.deepest);
+  }
+  const std::string line =
+      fmt::format("vistral-capas · en 1s por árbol: {} · pico histórico {}", joined, pico());
+  config_.write(plat::sys::Stream::Err, line);
+  if (config_.runtime_dir) append_report(*config_.runtime_dir / kReport, line);
+  formas_.clear();
+}
+
+SondaCapas& sonda_proceso() {
+  static SondaCapas sonda([] {
+    plat::sys::Env env = plat::sys::Env::process();
+    auto dir = plat::sys::runtime_dir(env);
+    return SondaConfig{.env = std::move(env), .runtime_dir = std::move(dir)};
+  }());
+  return sonda;
+}
+
+std::uint32_t max_capas() {
+  return sonda_proceso().max_capas();
+}
+void set_max_capas(std::uint32_t n) {
+  sonda_proceso().set_max_capas(n);
+}
+bool sonda_capas_activa() {
+  return sonda_proceso().activa();
+}
+void reportar_capas(const InformeRango& informe) {
+  sonda_proceso().reportar(informe);
+}
+
+}  // namespace vistral_compositor::render::medicion
