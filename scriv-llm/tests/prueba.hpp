@@ -26,6 +26,11 @@ inline void PrintTo(const BuildError& e, std::ostream* os) {
 
 namespace seleccion_prueba {
 
+// The hosted services' default addresses.
+inline constexpr std::string_view kAnthropic = "https://api.anthropic.com/v1/messages";
+inline constexpr std::string_view kGemini =
+    "https://generativelanguage.googleapis.com/v1beta/models";
+
 using Vars = std::map<std::string, std::string, std::less<>>;
 
 // Only these variables, the system clock, and no process table.

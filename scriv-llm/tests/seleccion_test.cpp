@@ -18,11 +18,11 @@ using scriv_llm::BuildError;
 using scriv_llm::LlmConfig;
 using scriv_llm_core::ChatError;
 using scriv_llm_core::ChatRequest;
+using seleccion_prueba::kAnthropic;
+using seleccion_prueba::kGemini;
 using seleccion_prueba::maquina;
 using seleccion_prueba::que_es;
 
-constexpr std::string_view kAnthropic = "https://api.anthropic.com/v1/messages";
-constexpr std::string_view kGemini = "https://generativelanguage.googleapis.com/v1beta/models";
 const std::string kOllamaSinModelo =
     "config incompleta: Ollama exige `model` explícito (p.ej. \"llama3.1\", \"qwen2.5\") "
     "\u2014 sin default seguro";
