@@ -1,6 +1,8 @@
 // Layout of frame-sized trees: 1,000 and 10,000 nodes, laid out from scratch, again unchanged,
-// and after one leaf was marked dirty. Goals on the development machine: a full layout of
-// 1,000 nodes within 0.3 ms and of 10,000 within 3 ms.
+// and after one leaf was marked dirty; and a grid of 50 × 50 measured leaves. Goals on the
+// development machine: a full layout of 1,000 nodes within 0.3 ms and of 10,000 within 3 ms;
+// unchanged, within 2 µs and 10 µs; after one dirty leaf, within 20 µs and 100 µs. The grid:
+// a full layout within 2 ms, unchanged within 50 µs.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -121,6 +123,53 @@ void BM_OneDirtyLeaf(benchmark::State& state) {
   }
 }
 
+// 50 × 50 measured leaves in columns alternately auto and 1fr, rows auto.
+struct GridFrame {
+  Engine engine;
+  NodeId root{};
+  std::vector<NodeId> leaves;
+
+  GridFrame() {
+    for (int i = 0; i < 50 * 50; ++i)
+      leaves.push_back(*engine.new_leaf(Style{}));
+    Style grid;
+    grid.display = Display::Grid;
+    grid.size.width = Dimension::length(1200);
+    TrackTemplate pair;
+    pair.repeated = true;
+    pair.count = 25;
+    const TrackSizing automatic{};
+    const TrackSizing fr{TrackUnit::Fraction, 1.0f, false};
+    pair.tracks = {{automatic, automatic}, {fr, fr}};
+    pair.line_names.resize(3);
+    grid.grid_template_columns = {pair};
+    grid.gap = {LengthPercentage::length(2), LengthPercentage::length(2)};
+    root = *engine.new_with_children(grid, leaves);
+  }
+};
+
+void BM_GridFullLayout(benchmark::State& state) {
+  GridFrame f;
+  auto fn = measure;
+  const MeasureFn m(fn);
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (NodeId leaf : f.leaves)
+      (void)f.engine.mark_dirty(leaf);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(f.engine.compute_layout(f.root, kWindow, m));
+  }
+}
+
+void BM_GridUnchangedLayout(benchmark::State& state) {
+  GridFrame f;
+  auto fn = measure;
+  const MeasureFn m(fn);
+  (void)f.engine.compute_layout(f.root, kWindow, m);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(f.engine.compute_layout(f.root, kWindow, m));
+}
+
 }  // namespace
 
 // Arguments: node count, wrapping rows of measured leaves (1) or plain rows (0).
@@ -128,3 +177,5 @@ void BM_OneDirtyLeaf(benchmark::State& state) {
 BENCHMARK(BM_FullLayout) KORIN_LAYOUT_SIZES->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UnchangedLayout) KORIN_LAYOUT_SIZES->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OneDirtyLeaf) KORIN_LAYOUT_SIZES->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GridFullLayout)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GridUnchangedLayout)->Unit(benchmark::kMicrosecond);

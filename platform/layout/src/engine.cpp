@@ -160,7 +160,7 @@ LayoutOutput run_algorithm(Context& cx, Index n, const LayoutInput& in, Display 
   }
   if (leaf) return compute_leaf(cx, n, in);
   if (display == Display::Flex) return compute_flexbox(cx, n, in);
-  // Grid containers lay out as block containers until grid layout exists.
+  if (display == Display::Grid) return compute_grid(cx, n, in);
   return compute_block(cx, n, in);
 }
 
@@ -171,6 +171,7 @@ LayoutOutput run_algorithm(Context& cx, Index n, const LayoutInput& in, Display 
 LayoutOutput Context::compute(Index n, const LayoutInput& in, std::uint8_t mode) {
   Node& node = tree_.nodes[n];
   ++node.computes;
+  note_ran(n);
   if (node.cache.mode != mode) {
     node.cache.clear();
     node.cache.mode = mode;
@@ -219,9 +220,15 @@ LayoutOutput Context::perform_child(Index n, Size<OptF> known, Size<OptF> parent
   return layout_child(n, in);
 }
 
+void Context::note_ran(Index n) {
+  // Only a parent that runs runs its children, so the ancestors of a node that ran ran too.
+  tree_.nodes[n].ran = tree_.computation;
+}
+
 void Context::hide(Index n) {
   Node& node = tree_.nodes[n];
   tree_.unrounded[n] = Layout{};
+  note_ran(n);
   node.cache.clear();
   for (Index c : node.children)
     hide(c);
@@ -272,6 +279,7 @@ Engine::Engine(std::size_t capacity) : impl_(std::make_unique<Impl>()) {
   impl_->tree.unrounded.reserve(capacity);
   impl_->tree.rounded.reserve(capacity);
   impl_->tree.extras.reserve(capacity);
+  impl_->tree.round_states.reserve(capacity);
 }
 
 Engine::~Engine() = default;
@@ -316,6 +324,7 @@ std::expected<NodeId, Error> Engine::new_with_children(Style style,
   extra.style = std::move(style);
   extra.child_ids.assign(children.begin(), children.end());
   t.extras.push_back(std::move(extra));
+  t.round_states.emplace_back();
   return t.id_of(self);
 }
 
@@ -326,6 +335,8 @@ void Engine::clear() {
   t.unrounded.clear();
   t.rounded.clear();
   t.extras.clear();
+  t.round_states.clear();
+  t.rounded_root = detail::kNoParent;
   ++t.generation;
 }
 
@@ -405,9 +416,16 @@ std::expected<void, Error> run(detail::Tree& t, NodeId root, Size<AvailableSpace
                                const MeasureFn* measure) {
   const auto i = t.index_of(root);
   if (!i) return std::unexpected(Error{ErrorKind::InvalidNode, root});
+  // Should the numbers wrap, an old mark passing for this computation's only rounds more.
+  ++t.computation;
   detail::Context cx(t, measure);
   detail::compute_root(cx, *i, available);
-  if (t.rounding) detail::round_layout(t, *i);
+  if (t.rounding) {
+    detail::round_layout(t, *i);
+  } else {
+    // Unrounded boxes change unseen: the next rounding pass redoes every box.
+    t.rounded_root = detail::kNoParent;
+  }
   return {};
 }
 

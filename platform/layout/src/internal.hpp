@@ -90,6 +90,8 @@ class Context {
  private:
   // Runs the node's algorithm (a cache miss) and keeps the result.
   LayoutOutput compute(Index n, const LayoutInput& in, std::uint8_t mode);
+  // Marks for the rounding pass that the node's children may have new boxes.
+  void note_ran(Index n);
 
   Tree& tree_;
   const MeasureFn* measure_;
@@ -117,8 +119,11 @@ float place_absolute(OptF start_inset, OptF end_inset, float margin_start, float
 // --- the algorithms ---
 LayoutOutput compute_flexbox(Context& cx, Index node, const LayoutInput& in);
 LayoutOutput compute_block(Context& cx, Index node, const LayoutInput& in);
+LayoutOutput compute_grid(Context& cx, Index node, const LayoutInput& in);
 LayoutOutput compute_leaf(Context& cx, Index node, const LayoutInput& in);
 void compute_root(Context& cx, Index root, Size<AvailableSpace> available);
+// Rounds the boxes of the root's subtree that changed since the last pass (all of them after
+// a computation without rounding or from another root).
 void round_layout(Tree& tree, Index root);
 
 }  // namespace plat::layout::detail

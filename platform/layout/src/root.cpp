@@ -37,7 +37,7 @@ void compute_root(Context& cx, Index root, Size<AvailableSpace> available) {
 
 namespace {
 
-// std::round (halves away from zero) without the library call: this pass rounds every box.
+// std::round (halves away from zero) without the library call: a full pass rounds every box.
 float round_half_away(float x) {
   if (!(std::abs(x) < 8388608.0f)) return x;  // already whole, or not finite
   const float whole = static_cast<float>(static_cast<std::int32_t>(x));  // toward zero
@@ -51,37 +51,54 @@ float round_half_away(float x) {
   return std::copysign(r, x);  // keeps the sign of a zero result
 }
 
-void round_node(Tree& t, Index n, float abs_x, float abs_y) {
+bool same_bits(float a, float b) {
+  return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+
+// rewritten: the node's unrounded box may have been written since its rounded one was made;
+// all: every box below as well.
+void round_node(Tree& t, Index n, float abs_x, float abs_y, bool rewritten, bool all) {
   const Layout& u = t.unrounded[n];
   abs_x += u.location.x;
   abs_y += u.location.y;
-  // Written in place: a whole box built aside and copied costs as much as the rounding.
-  Layout& r = t.rounded[n];
-  r.border = u.border;
-  r.padding = u.padding;
-  r.margin = u.margin;
-  r.location = {round_half_away(u.location.x), round_half_away(u.location.y)};
-  // Both edges are rounded in absolute terms, so adjacent boxes share their edges.
-  const float left = round_half_away(abs_x);
-  const float top = round_half_away(abs_y);
-  r.size = {round_half_away(abs_x + u.size.width) - left,
-            round_half_away(abs_y + u.size.height) - top};
-  // Most boxes' content is exactly as large as the box: its edges are rounded already.
-  const bool same_width = std::bit_cast<std::uint32_t>(u.content_size.width) ==
-                          std::bit_cast<std::uint32_t>(u.size.width);
-  const bool same_height = std::bit_cast<std::uint32_t>(u.content_size.height) ==
-                           std::bit_cast<std::uint32_t>(u.size.height);
-  r.content_size = {
-      same_width ? r.size.width : round_half_away(abs_x + u.content_size.width) - left,
-      same_height ? r.size.height : round_half_away(abs_y + u.content_size.height) - top};
-  for (Index c : t.nodes[n].children)
-    round_node(t, c, abs_x, abs_y);
+  RoundState& st = t.round_states[n];
+  const Node& node = t.nodes[n];
+  const bool ran = node.ran == t.computation;
+  if (!rewritten && st.rounded && same_bits(st.absolute.x, abs_x) &&
+      same_bits(st.absolute.y, abs_y)) {
+    // Neither this box nor any below it changed: their rounded boxes stand.
+    if (!ran) return;
+  } else {
+    st.rounded = true;
+    st.absolute = {abs_x, abs_y};
+    // Written in place: a whole box built aside and copied costs as much as the rounding.
+    Layout& r = t.rounded[n];
+    r.border = u.border;
+    r.padding = u.padding;
+    r.margin = u.margin;
+    r.location = {round_half_away(u.location.x), round_half_away(u.location.y)};
+    // Both edges are rounded in absolute terms, so adjacent boxes share their edges.
+    const float left = round_half_away(abs_x);
+    const float top = round_half_away(abs_y);
+    r.size = {round_half_away(abs_x + u.size.width) - left,
+              round_half_away(abs_y + u.size.height) - top};
+    // Most boxes' content is exactly as large as the box: its edges are rounded already.
+    const bool same_width = same_bits(u.content_size.width, u.size.width);
+    const bool same_height = same_bits(u.content_size.height, u.size.height);
+    r.content_size = {
+        same_width ? r.size.width : round_half_away(abs_x + u.content_size.width) - left,
+        same_height ? r.size.height : round_half_away(abs_y + u.content_size.height) - top};
+  }
+  for (Index c : node.children)
+    round_node(t, c, abs_x, abs_y, all || ran, all);
 }
 
 }  // namespace
 
 void round_layout(Tree& tree, Index root) {
-  round_node(tree, root, 0.0f, 0.0f);
+  const bool all = tree.rounded_root != root;
+  round_node(tree, root, 0.0f, 0.0f, true, all);
+  tree.rounded_root = root;
 }
 
 }  // namespace plat::layout::detail

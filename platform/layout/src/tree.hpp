@@ -52,12 +52,22 @@ struct Node {
   std::vector<Index> children;
   Cache cache;
   std::uint64_t computes = 0;
+  // The number of the computation in which the node's algorithm last ran: its children's boxes
+  // may be new. A node that did not run has no descendant that did.
+  std::uint32_t ran = 0;
 };
 
 // The rest: the style as given and the ids of the children.
 struct NodeExtra {
   Style style;
   std::vector<NodeId> child_ids;
+};
+
+// Where a node's rounded box was made from: a rounded box depends only on the unrounded box
+// and its absolute position.
+struct RoundState {
+  bool rounded = false;  // `absolute` is the position the rounded box was made from
+  Point<float> absolute{};
 };
 
 // Fills the node's values derived from its style.
@@ -70,8 +80,12 @@ struct Tree {
   std::vector<Layout> unrounded;
   std::vector<Layout> rounded;
   std::vector<NodeExtra> extras;
+  std::vector<RoundState> round_states;
   std::uint32_t generation = 0;
   bool rounding = true;
+  std::uint32_t computation = 0;  // numbers the computations, for the round states' marks
+  // The root of the last rounding pass, while every rounded box below it is current.
+  Index rounded_root = kNoParent;
 
   NodeId id_of(Index i) const { return (std::uint64_t{generation} << 32) | i; }
   std::optional<Index> index_of(NodeId id) const;

@@ -14,6 +14,7 @@
 #include <system_error>
 #include <vector>
 
+#include "grid_css.hpp"
 #include "plat/layout/engine.hpp"
 
 namespace plat::layout {
@@ -111,7 +112,10 @@ Style parse_style(const std::string& css) {
     const std::string v = trim(decl.substr(colon + 1));
     auto lp = [](const std::string& x) { return length_percentage(x); };
     if (k == "display") {
-      s.display = v == "block" ? Display::Block : v == "none" ? Display::None : Display::Flex;
+      s.display = v == "block"  ? Display::Block
+                  : v == "grid" ? Display::Grid
+                  : v == "none" ? Display::None
+                                : Display::Flex;
     } else if (k == "box-sizing") {
       s.box_sizing = v == "content-box" ? BoxSizing::ContentBox : BoxSizing::BorderBox;
     } else if (k == "position") {
@@ -172,9 +176,14 @@ Style parse_style(const std::string& css) {
     } else if (k == "column-gap") {
       s.gap.width = lp(v);
     } else if (k == "align-items") {
-      s.align_items = align_items(v);
+      // normal undoes the pages' reset: the engine's unset value.
+      if (v != "normal") s.align_items = align_items(v);
     } else if (k == "align-self") {
       s.align_self = align_items(v);
+    } else if (k == "justify-items") {
+      s.justify_items = align_items(v);
+    } else if (k == "justify-self") {
+      s.justify_self = align_items(v);
     } else if (k == "align-content") {
       s.align_content = align_content(v);
     } else if (k == "justify-content") {
@@ -194,7 +203,7 @@ Style parse_style(const std::string& css) {
       s.flex_grow = std::stof(v);
     } else if (k == "flex-shrink") {
       s.flex_shrink = std::stof(v);
-    } else {
+    } else if (!grid_css::apply(k, v, s)) {
       ADD_FAILURE() << "property the fixture parser does not know: " << k;
     }
   }
@@ -284,7 +293,7 @@ std::vector<std::string> fixture_names() {
 
 // The fixture set is all there: with none found, the cases below would pass by never running.
 TEST(BrowserFixtures, AreAllThere) {
-  EXPECT_GE(fixture_names().size(), 62u) << "in " << KORIN_FIXTURES_DIR << "/layout";
+  EXPECT_GE(fixture_names().size(), 86u) << "in " << KORIN_FIXTURES_DIR << "/layout";
 }
 
 class BrowserFixture : public testing::TestWithParam<std::string> {};

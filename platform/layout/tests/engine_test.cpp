@@ -91,17 +91,6 @@ TEST(Engine, ScrollContainersReserveTheirScrollBar) {
   EXPECT_EQ(e.layout(child).size.height, 50.0f);
 }
 
-TEST(Engine, GridContainersLayOutAsBlocksForNow) {
-  Engine e;
-  const NodeId a = *e.new_leaf(sized(0, 10));
-  const NodeId b = *e.new_leaf(sized(0, 20));
-  Style grid = sized(100, 100);
-  grid.display = Display::Grid;
-  const NodeId root = *e.new_with_children(grid, std::vector<NodeId>{a, b});
-  ASSERT_TRUE(e.compute_layout(root, definite(100, 100)));
-  EXPECT_EQ(e.layout(b).location.y, 10.0f);
-}
-
 TEST(Engine, LinkingErrors) {
   Engine e;
   const NodeId a = *e.new_leaf(Style{});
@@ -286,6 +275,28 @@ TEST(Caching, ADirtyLeafOfUnchangedSizeRecomputesOnlyItsAncestors) {
       EXPECT_EQ(count, before.at(node)) << "node " << node << " was laid out again";
     }
   }
+}
+
+// Rounding redoes only the boxes that changed, yet from the current unrounded boxes: after a
+// computation without rounding, the next one with rounding rounds every box again.
+TEST(Caching, RoundedBoxesFollowTheLastComputation) {
+  Engine e;
+  const NodeId leaf = *e.new_leaf(sized(10.6f, 10));
+  Style inner = sized(50, 20);
+  inner.margin.left = Dimension::length(0.3f);
+  const NodeId mid = *e.new_with_children(inner, std::vector<NodeId>{leaf});
+  Style outer = sized(100, 20);
+  outer.padding.left = LengthPercentage::length(0.3f);
+  const NodeId root = *e.new_with_children(outer, std::vector<NodeId>{mid});
+  ASSERT_TRUE(e.compute_layout(root, definite(100, 20)));
+  EXPECT_EQ(e.layout(leaf).size.width, 10.0f);  // 0.6 to 11.2 in the window
+
+  ASSERT_TRUE(e.set_style(leaf, sized(11.0f, 10)));
+  e.set_rounding(false);
+  ASSERT_TRUE(e.compute_layout(root, definite(100, 20)));
+  e.set_rounding(true);
+  ASSERT_TRUE(e.compute_layout(root, definite(100, 20)));  // nothing laid out again
+  EXPECT_EQ(e.layout(leaf).size.width, 11.0f);             // 0.6 to 11.6
 }
 
 TEST(Caching, NoLeafIsMeasuredTwiceWithTheSameInputs) {

@@ -1,5 +1,6 @@
-// Random trees: a layout served from the caches after other computations and a restyle equals
-// a fresh one, and finite styles never give non-finite boxes.
+// Random trees of flex, block and grid containers: a layout served from the caches after other
+// computations and a restyle equals a fresh one, finite styles never give non-finite boxes,
+// and rounding only what changed gives the boxes a full rounding pass gives.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -33,6 +34,71 @@ Dimension random_dimension(std::mt19937& rng, bool allow_auto) {
   }
 }
 
+TrackSizing random_sizing(std::mt19937& rng) {
+  switch (rng() % 8) {
+    case 0:
+      return {TrackUnit::Length, static_cast<float>(rng() % 80), false};
+    case 1:
+      return {TrackUnit::Percent, static_cast<float>(rng() % 60) / 100.0f, false};
+    case 2:
+      return {TrackUnit::Fraction, static_cast<float>(rng() % 5) / 2.0f, false};
+    case 3:
+      return {TrackUnit::MinContent, 0.0f, false};
+    case 4:
+      return {TrackUnit::MaxContent, 0.0f, false};
+    case 5:
+      return rng() % 2 == 0
+                 ? TrackSizing{TrackUnit::FitContent, static_cast<float>(rng() % 90), false}
+                 : TrackSizing{TrackUnit::FitContent, 0.3f, true};
+    default:
+      return {};
+  }
+}
+
+TrackSize random_track(std::mt19937& rng) {
+  const TrackSizing a = random_sizing(rng);
+  if (rng() % 3 == 0) return {random_sizing(rng), random_sizing(rng)};  // minmax
+  return {a, a};
+}
+
+std::vector<TrackTemplate> random_template(std::mt19937& rng) {
+  std::vector<TrackTemplate> out(rng() % 4);
+  for (TrackTemplate& e : out) {
+    e.tracks = {random_track(rng)};
+    if (rng() % 4 == 0) {
+      e.repeated = true;
+      e.repeat_kind = static_cast<RepeatKind>(rng() % 3);
+      e.count = static_cast<std::uint16_t>(1 + rng() % 3);
+      if (rng() % 2 == 0) e.tracks.push_back(random_track(rng));
+      e.line_names.assign(e.tracks.size() + 1, {});
+      e.line_names[0] = {"r"};
+    }
+  }
+  return out;
+}
+
+GridPlacement random_placement(std::mt19937& rng) {
+  switch (rng() % 12) {
+    case 0:
+    case 1:
+      return {PlacementKind::Line, static_cast<std::int16_t>(static_cast<int>(rng() % 13) - 6), {}};
+    case 2:
+      // Past the clamped range; such grids are large, so they come rarely.
+      if (rng() % 4 != 0) return {};
+      return {PlacementKind::Line, static_cast<std::int16_t>(rng() % 2 == 0 ? 20000 : -20000), {}};
+    case 3:
+    case 4:
+      return {PlacementKind::Span, static_cast<std::int16_t>(1 + rng() % 3), {}};
+    case 5:
+      return {PlacementKind::NamedLine, static_cast<std::int16_t>(static_cast<int>(rng() % 5) - 2),
+              "r"};
+    case 6:
+      return {PlacementKind::NamedSpan, static_cast<std::int16_t>(rng() % 2), "r"};
+    default:
+      return {};
+  }
+}
+
 Style random_style(std::mt19937& rng, bool leaf) {
   Style s;
   auto maybe = [&](int percent) { return static_cast<int>(rng() % 100) < percent; };
@@ -60,7 +126,22 @@ Style random_style(std::mt19937& rng, bool leaf) {
     if (maybe(30)) s.align_content = static_cast<AlignContent>(rng() % 9);
     if (maybe(20)) s.gap.width = LengthPercentage::length(static_cast<float>(rng() % 8));
     if (maybe(10)) s.overflow.x = Overflow::Hidden;
+    if (maybe(25)) {
+      s.display = Display::Grid;
+      s.grid_template_columns = random_template(rng);
+      s.grid_template_rows = random_template(rng);
+      if (maybe(40)) s.grid_auto_columns = {random_track(rng)};
+      if (maybe(40)) s.grid_auto_rows = {random_track(rng), random_track(rng)};
+      s.grid_auto_flow = static_cast<GridAutoFlow>(rng() % 4);
+      if (maybe(30)) s.justify_items = static_cast<AlignItems>(rng() % 7);
+      if (maybe(20))
+        s.gap.height = LengthPercentage::percent(static_cast<float>(rng() % 10) / 100.0f);
+      if (maybe(20)) s.grid_template_areas = {{"r", 1, 3, 2, 3}};
+    }
   }
+  if (maybe(40)) s.grid_row = {random_placement(rng), random_placement(rng)};
+  if (maybe(40)) s.grid_column = {random_placement(rng), random_placement(rng)};
+  if (maybe(15)) s.justify_self = static_cast<AlignItems>(rng() % 7);
   return s;
 }
 
@@ -120,7 +201,6 @@ TEST(RandomTrees, CachedLayoutsEqualFreshOnesAndStayFinite) {
     BuiltTree cached;
     cached.ids.resize(specs.size());
     const NodeId root_c = build(cached, specs, 0);
-    cached.engine.set_rounding(false);
     ASSERT_TRUE(cached.engine.compute_layout(root_c, a, m));
     ASSERT_TRUE(cached.engine.compute_layout(root_c, b, m));
     ASSERT_TRUE(cached.engine.compute_layout(root_c, a));
@@ -140,7 +220,7 @@ TEST(RandomTrees, CachedLayoutsEqualFreshOnesAndStayFinite) {
     ASSERT_TRUE(fresh.engine.compute_layout(root_f, a, m));
 
     for (std::size_t i = 0; i < specs.size(); ++i) {
-      const Layout& x = cached.engine.layout(cached.ids[i]);
+      const Layout& x = cached.engine.unrounded_layout(cached.ids[i]);
       const Layout& y = fresh.engine.layout(fresh.ids[i]);
       for (float v : {y.location.x, y.location.y, y.size.width, y.size.height}) {
         EXPECT_TRUE(std::isfinite(v)) << "round " << round << " node " << i;
@@ -149,6 +229,25 @@ TEST(RandomTrees, CachedLayoutsEqualFreshOnesAndStayFinite) {
       EXPECT_NEAR(x.location.y, y.location.y, kSamePixel) << "round " << round << " node " << i;
       EXPECT_NEAR(x.size.width, y.size.width, kSamePixel) << "round " << round << " node " << i;
       EXPECT_NEAR(x.size.height, y.size.height, kSamePixel) << "round " << round << " node " << i;
+    }
+
+    // The rounding after each computation redid only what changed; a full pass over the same
+    // unrounded boxes (forced by a computation without rounding) gives the same boxes.
+    std::vector<Layout> incremental;
+    for (NodeId id : cached.ids)
+      incremental.push_back(cached.engine.layout(id));
+    cached.engine.set_rounding(false);
+    ASSERT_TRUE(cached.engine.compute_layout(root_c, a, m));
+    cached.engine.set_rounding(true);
+    ASSERT_TRUE(cached.engine.compute_layout(root_c, a, m));
+    for (std::size_t i = 0; i < specs.size(); ++i) {
+      const Layout& full = cached.engine.layout(cached.ids[i]);
+      const Layout& inc = incremental[i];
+      EXPECT_TRUE(full.location.x == inc.location.x && full.location.y == inc.location.y &&
+                  full.size.width == inc.size.width && full.size.height == inc.size.height &&
+                  full.content_size.width == inc.content_size.width &&
+                  full.content_size.height == inc.content_size.height)
+          << "round " << round << " node " << i;
     }
   }
 }

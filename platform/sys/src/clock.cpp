@@ -1,5 +1,7 @@
 #include "plat/sys/clock.hpp"
 
+#include <thread>
+
 namespace plat::sys {
 
 WallClock system_wall_clock() {
@@ -7,7 +9,8 @@ WallClock system_wall_clock() {
 }
 
 MonotonicClock system_monotonic_clock() {
-  return [] { return std::chrono::steady_clock::now(); };
+  return MonotonicClock([] { return std::chrono::steady_clock::now(); },
+                        [](MonotonicClock::duration d) { std::this_thread::sleep_for(d); });
 }
 
 }  // namespace plat::sys

@@ -105,6 +105,16 @@ std::string_view trim_white_space(std::string_view text) {
   return text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
 }
 
+std::optional<Scalar> first_scalar(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  std::int64_t i = 0;
+  const auto* s = reinterpret_cast<const std::uint8_t*>(text.data());
+  UChar32 c;
+  U8_NEXT(s, i, static_cast<std::int64_t>(text.size()), c);
+  if (c < 0) return std::nullopt;
+  return Scalar{static_cast<char32_t>(c), static_cast<std::size_t>(i)};
+}
+
 std::u32string to_utf32(std::string_view text) {
   std::u32string out;
   out.reserve(text.size());

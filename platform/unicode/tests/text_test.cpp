@@ -97,4 +97,26 @@ TEST(CodePoints, RoundTripAndReplacement) {
             "a\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
+TEST(CodePoints, FirstScalarIsReadStrictly) {
+  struct Case {
+    const char* what;
+    std::string_view text;
+    std::optional<Scalar> want;
+  };
+  const Case cases[] = {
+      {"ASCII", "+x", Scalar{U'+', 1}},
+      {"two bytes", "ñ", Scalar{U'ñ', 2}},
+      {"three bytes, then more", "\xE2\x96\xB6\xEF\xB8\x8F", Scalar{0x25B6, 3}},
+      {"four bytes", "\xF0\x9F\x8E\xB5", Scalar{0x1F3B5, 4}},
+      {"empty", "", std::nullopt},
+      {"a lone continuation byte", "\x80", std::nullopt},
+      {"an overlong form", "\xC0\x80", std::nullopt},
+      {"a surrogate", "\xED\xA0\x80", std::nullopt},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", std::nullopt},
+      {"cut short", "\xF0\x9F\x8E", std::nullopt},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(first_scalar(c.text), c.want) << c.what;
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 using vesk_config::VeskConfig;
 
 TEST(Deriva, PasoDeDeriva) {
@@ -45,9 +46,7 @@ class Drift : public vesk_config_test::ConfigDirTest {
     platform_.wall_clock = [this] {
       return std::chrono::system_clock::time_point(std::chrono::seconds(wall_s_.load()));
     };
-    platform_.monotonic_clock = [this] {
-      return std::chrono::steady_clock::time_point(std::chrono::milliseconds(mono_ms_.load()));
-    };
+    platform_.monotonic_clock = mono_.clock();
   }
   // One folder per supply, as the kernel lays them out.
   void supply(const std::string& name, const char* type, const char* online = nullptr) const {
@@ -58,7 +57,7 @@ class Drift : public vesk_config_test::ConfigDirTest {
   }
 
   std::atomic<std::int64_t> wall_s_{1'709'667'000};
-  std::atomic<std::int64_t> mono_ms_{0};
+  plat::sys::ManualClock mono_;
 };
 
 TEST_F(Drift, MainsPowerFromTheSupplyFolder) {
@@ -114,9 +113,9 @@ TEST_F(Drift, MainsPowerIsKeptFor10Seconds) {
   supply("AC", "Mains", "1");
   EXPECT_TRUE(vesk_config::en_corriente(platform_));
   supply("AC", "Mains", "0");
-  mono_ms_ += 9999;
+  mono_.advance(9999ms);
   EXPECT_TRUE(vesk_config::en_corriente(platform_));
-  mono_ms_ += 1;
+  mono_.advance(1ms);
   EXPECT_FALSE(vesk_config::en_corriente(platform_));
 }
 
@@ -141,7 +140,7 @@ TEST_F(Drift, PasoDeDerivaAhora) {
 
   config.theme_drift = true;
   supply("BAT0", "Battery");
-  mono_ms_ += 10'000;
+  mono_.advance(10s);
   EXPECT_EQ(vesk_config::paso_de_deriva_ahora(config, platform_), std::nullopt);
   wall_s_ = -1;
   EXPECT_EQ(vesk_config::paso_de_deriva_ahora(config, platform_), std::nullopt);

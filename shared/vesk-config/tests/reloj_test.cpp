@@ -13,6 +13,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 using vesk_config::Estaca;
 using vesk_config::RelojDeGrabacion;
 using vesk_config::VeskConfig;
@@ -224,14 +225,12 @@ class RelojFiles : public vesk_config_test::ConfigDirTest {
     platform_.wall_clock = [this] {
       return std::chrono::system_clock::time_point(std::chrono::milliseconds(wall_ms_.load()));
     };
-    platform_.monotonic_clock = [this] {
-      return std::chrono::steady_clock::time_point(std::chrono::milliseconds(mono_ms_.load()));
-    };
+    platform_.monotonic_clock = mono_.clock();
   }
   fs::path clock_file() const { return root_ / "state" / "vesk" / "reloj-de-grabacion.json"; }
 
   std::atomic<std::int64_t> wall_ms_{1'709'667'000'500};
-  std::atomic<std::int64_t> mono_ms_{1'000'000};
+  plat::sys::ManualClock mono_{plat::sys::ManualClock::time_point(1000s)};
 };
 
 TEST_F(RelojFiles, WithoutAFileTheClocksAreReal) {
@@ -252,9 +251,9 @@ TEST_F(RelojFiles, WritersKeepTheFileAndTheCacheSeesItWithin500ms) {
   vesk_config::empezar_grabacion_en(std::nullopt, config, platform_);
   EXPECT_TRUE(fs::exists(clock_file()));
   EXPECT_FALSE(fs::exists(clock_file().string() + ".tmp"));
-  mono_ms_ += 499;
+  mono_.advance(499ms);
   EXPECT_FALSE(vesk_config::reloj_de_grabacion(platform_).grabando);  // cached
-  mono_ms_ += 1;
+  mono_.advance(1ms);
   EXPECT_TRUE(vesk_config::reloj_de_grabacion(platform_).grabando);
   // Recording: the clock time runs on from its start; an arco of 0 gives the setting's span.
   wall_ms_ += 3000;

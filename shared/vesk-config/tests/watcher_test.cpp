@@ -224,9 +224,7 @@ class DriftTimer : public Watcher {
       ++wall_reads_;  // after the read: a reader counted has seen the time before a move
       return at;
     };
-    platform_.monotonic_clock = [this] {
-      return Clock::time_point(std::chrono::seconds(mono_s_.load()));
-    };
+    platform_.monotonic_clock = mono_.clock();
     fs::create_directories(platform_.power_supply_root / "BAT0");
     fs::create_directories(platform_.power_supply_root / "AC");
     std::ofstream(platform_.power_supply_root / "BAT0" / "type") << "Battery\n";
@@ -246,7 +244,7 @@ class DriftTimer : public Watcher {
   }
 
   std::atomic<std::int64_t> wall_s_{1'709'667'000};
-  std::atomic<std::int64_t> mono_s_{0};
+  plat::sys::ManualClock mono_;
   std::atomic<int> wall_reads_{0};
 };
 
@@ -271,11 +269,11 @@ TEST_F(DriftTimer, AStepAfterNoneCallsEvenWhenItIsTheOldOne) {
   ConfigWatcher w = spawn(calls);
   wait_for_first_step();
   online(false);
-  mono_s_ += 11;                       // past the power cache
+  mono_.advance(11s);                  // past the power cache
   std::this_thread::sleep_for(600ms);  // at least one wake-up off mains: no step
   EXPECT_EQ(calls.count(), 0u);
   online(true);
-  mono_s_ += 11;
+  mono_.advance(11s);
   ASSERT_TRUE(calls.wait_for(1, 1s));  // the same step as at the start
   EXPECT_FALSE(calls.wait_for(2, 600ms));
 }

@@ -1,4 +1,4 @@
-// The layout engine: a tree of styled nodes laid out with CSS flexbox, block layout and
+// The layout engine: a tree of styled nodes laid out with CSS flexbox, grid, block layout and
 // absolute positioning, leaves measured through a callback, boxes rounded to whole pixels.
 // Results are cached per node between computations until the node or a descendant is
 // marked dirty.

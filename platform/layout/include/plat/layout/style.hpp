@@ -60,7 +60,8 @@ enum class AlignContent : std::uint8_t {
   SpaceAround,
 };
 
-// Grid properties. They are stored and compared now; the grid algorithm honours them.
+// Grid properties. Percentages of tracks and gaps resolve against the grid's content box; where
+// it has no definite size, percentage tracks size as auto and percentage gaps as zero.
 enum class TrackUnit : std::uint8_t {
   Auto,
   MinContent,
@@ -89,7 +90,10 @@ struct TrackSize {
 enum class RepeatKind : std::uint8_t { Count, AutoFill, AutoFit };
 
 // One entry of a grid template: a single track (repeat_kind Count, count 1, one track, no
-// names) or a repeat() of tracks with the line names between them.
+// names) or a repeat() of tracks with the line names between them. Auto-fill and auto-fit
+// repeat as often as fits the definite size (else the maximum size, else once), each track
+// counting as at least 1 px; auto-fit then drops the repeated tracks that no item occupies.
+// Only the first auto repeat of a template repeats automatically; a later one counts once.
 struct TrackTemplate {
   RepeatKind repeat_kind = RepeatKind::Count;
   std::uint16_t count = 1;
@@ -104,7 +108,11 @@ enum class GridAutoFlow : std::uint8_t { Row, Column, RowDense, ColumnDense };
 enum class PlacementKind : std::uint8_t { Auto, Line, NamedLine, Span, NamedSpan };
 
 // A grid line placement: auto, a line number (negative from the end), a named line (the n-th
-// of that name), or a span of tracks (optionally up to a named line).
+// of that name, negative from the end), or a span of tracks (optionally up to a named line).
+// A named line with index 0 is the name alone: the first line named "<name>-start" (for a start)
+// or "<name>-end" (for an end), as an area gives, else the first line of that name. Lines too
+// few for a number or an occurrence are implicit ones past the explicit grid. Lines are clamped
+// to -10000..10000 and spans to 1..10000.
 struct GridPlacement {
   PlacementKind kind = PlacementKind::Auto;
   std::int16_t index = 0;  // line number, occurrence of a name, or span count
@@ -112,7 +120,9 @@ struct GridPlacement {
   friend bool operator==(const GridPlacement&, const GridPlacement&) = default;
 };
 
-// A named area of grid-template-areas, by its 1-based line numbers.
+// A named area of grid-template-areas, by its 1-based line numbers (end lines exclusive). Its
+// lines are also named "<name>-start" and "<name>-end", and the explicit grid reaches at least
+// as far as its areas.
 struct GridArea {
   std::string name;
   std::uint16_t row_start = 0;
@@ -153,8 +163,10 @@ struct Style {
   float flex_shrink = 1.0f;
   std::vector<TrackTemplate> grid_template_rows;
   std::vector<TrackTemplate> grid_template_columns;
-  std::vector<std::vector<std::string>> grid_row_names;     // names of each template row line
-  std::vector<std::vector<std::string>> grid_column_names;  // names of each template column line
+  // Line names outside repeats: list i names the line before template entry i (a repeat is one
+  // entry), the last list the line after the last entry; names inside a repeat are its own.
+  std::vector<std::vector<std::string>> grid_row_names;
+  std::vector<std::vector<std::string>> grid_column_names;
   std::vector<GridArea> grid_template_areas;
   std::vector<TrackSize> grid_auto_rows;
   std::vector<TrackSize> grid_auto_columns;

@@ -2,6 +2,8 @@
 // Ill-formed UTF-8 in any input is read as U+FFFD, one per maximal ill-formed subpart.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +22,15 @@ bool is_white_space(char32_t c);
 
 // The text without its leading and trailing White_Space characters.
 std::string_view trim_white_space(std::string_view text);
+
+// The first scalar value of the text and its length in bytes, read strictly: none for an empty
+// text or one that starts with an ill-formed sequence. Allocates nothing.
+struct Scalar {
+  char32_t value = 0;
+  std::size_t length = 0;
+  bool operator==(const Scalar&) const = default;
+};
+std::optional<Scalar> first_scalar(std::string_view text);
 
 // The scalar values of the text, in order.
 std::u32string to_utf32(std::string_view text);
