@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "scriv_llm_anthropic/replies.hpp"
 #include "scriv_llm_cohere/replies.hpp"
 #include "scriv_llm_core/http_exchange.hpp"
+#include "scriv_llm_gemini/replies.hpp"
 #include "scriv_llm_openai_compatible/replies.hpp"
 
 namespace {
@@ -27,7 +29,8 @@ void check_reply(Read read, std::string_view body) {
   if (reply) return;
   check(reply.error().kind == scriv_llm_core::ChatError::Backend);
   check(reply.error().text.starts_with("parseo response: ") ||
-        reply.error().text == "response sin choices");
+        reply.error().text == "response sin choices" ||
+        reply.error().text == "response sin candidates");
   check_error(reply.error());
 }
 
@@ -41,9 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   check_reply(scriv_llm_openai_compatible::read_reply, body);
   check_reply(scriv_llm_cohere::read_reply, body);
+  check_reply(scriv_llm_anthropic::read_reply, body);
+  check_reply(scriv_llm_gemini::read_reply, body);
 
   for (const scriv_llm_core::ErrorMessage read :
-       {scriv_llm_openai_compatible::read_error_message, scriv_llm_cohere::read_error_message}) {
+       {scriv_llm_openai_compatible::read_error_message, scriv_llm_cohere::read_error_message,
+        scriv_llm_anthropic::read_error_message, scriv_llm_gemini::read_error_message}) {
     (void)read(body);
     if (const auto failed = scriv_llm_core::judge_status(status, body, read, kKey)) {
       check_error(*failed);

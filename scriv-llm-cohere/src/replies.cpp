@@ -1,42 +1,18 @@
 #include "scriv_llm_cohere/replies.hpp"
 
-#include <array>
 #include <utility>
 
 #include "plat/json/codec.hpp"
 #include "scriv_llm_core/http_exchange.hpp"
+#include "scriv_llm_core/text_block.hpp"
 
 namespace plat::json {
 
-// A block is read whole before its tag is judged, since "type" may come after the text.
 bool Codec<scriv_llm_cohere::CohereContentBlock>::read(Source& in,
                                                        scriv_llm_cohere::CohereContentBlock& out) {
-  static constexpr std::array<std::string_view, 1> kTags{"text"};
-  Kind kind{};
-  if (!in.peek(kind)) return false;
-  if (kind != Kind::Object) return in.invalid_type("internally tagged enum CohereContentBlock");
-  if (!in.begin_object()) return false;
-  std::optional<std::string> type;
-  std::optional<std::string> text;
-  std::string key;
-  for (;;) {
-    const Step step = in.next_key(key);
-    if (step == Step::Failed) return false;
-    if (step == Step::End) break;
-    std::optional<std::string>* slot = key == "type" ? &type : key == "text" ? &text : nullptr;
-    if (!slot) {
-      if (!in.skip()) return false;
-      continue;
-    }
-    if (*slot) return fail_duplicate_field(in, key);
-    std::string value;
-    if (!Codec<std::string>::read(in, value)) return false;
-    *slot = std::move(value);
-  }
-  if (!type) return fail_missing_field(in, "type");
-  if (*type != kTags[0]) return fail_unknown_variant(in, At::Close, *type, kTags);
-  if (!text) return fail_missing_field(in, "text");
-  out.kind = scriv_llm_cohere::CohereContentBlock::Text{std::move(*text)};
+  std::string text;
+  if (!scriv_llm_core::read_text_block(in, "CohereContentBlock", text)) return false;
+  out.kind = scriv_llm_cohere::CohereContentBlock::Text{std::move(text)};
   return true;
 }
 

@@ -26,12 +26,14 @@ std::expected<std::string, ChatError> post_json(const plat::http::Client& http,
                                                 const JsonPost& post, std::stop_token stop) {
   plat::http::Request request{.url = std::string(post.url), .body = post.body};
   request.headers.reserve(post.headers.size() + 1);
-  request.headers.push_back({"content-type", "application/json"});
+  const plat::http::Header content_type{"content-type", "application/json"};
+  if (!post.content_type_last) request.headers.push_back(content_type);
   for (const plat::http::Header& h : post.headers) {
     if (!plat::http::valid_header_value(h.value))
       return std::unexpected(ChatError::backend("api key con bytes inválidos"));
     request.headers.push_back(h);
   }
+  if (post.content_type_last) request.headers.push_back(content_type);
   if (post.timeout_secs) request.timeout = whole_seconds(*post.timeout_secs);
 
   auto reply = http.post(request, std::move(stop));

@@ -23,6 +23,7 @@ using ErrorMessage = std::optional<std::string> (*)(std::string_view body);
 struct JsonPost {
   std::string_view url;
   std::vector<plat::http::Header> headers;    // sent after "content-type: application/json"
+  bool content_type_last = false;             // ...or after them, for services that list it last
   std::string body;                           // the JSON text
   std::string_view name;                      // names the POST in its failure: "chat/completions"
   std::optional<std::uint64_t> timeout_secs;  // replaces the client's limit when set
