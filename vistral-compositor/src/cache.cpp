@@ -153,17 +153,11 @@ void hash_clip_shapes(const ViewRare& rare, Hasher& h) {
 }
 
 // Everything `rango::paint_range` reads of a node outside hover, drop and live attributes.
-void hash_node(const MountedNode& node, const ComputedLayout& layout, float ox, float oy,
-               Hasher& h) {
-  if (auto r = layout.get(node.layout_node)) {
-    for (float v : {r->x - ox, r->y - oy, r->w, r->h})
-      h.f32(v);
-  } else {
-    h.value(~std::uint32_t{0});
-  }
-  const ViewRare& rare = node.raro();
-  hash_opt(node.fill, h, [&](const Color& c) { hash_color(c, h); });
-  h.f64(node.radius);
+// What painting reads of the rare record. Beyond the attributes a fingerprint needs at least,
+// it takes the blend mode, clip shapes, transform origin, sticky insets and drop shadows:
+// without them a changed blend or clip shape would stay stale on screen until something else
+// changed.
+void hash_rare(const ViewRare& rare, Hasher& h) {
   hash_opt(rare.radii, h, [&](const CornerRadii& r) {
     for (double v : {r.top_left, r.top_right, r.bottom_right, r.bottom_left})
       h.f64(v);
@@ -173,20 +167,12 @@ void hash_node(const MountedNode& node, const ComputedLayout& layout, float ox, 
     hash_color(b.color, h);
   });
   hash_opt(rare.shadow, h, [&](const Shadow& s) { hash_shadow(s, h); });
-  hash_opt(node.alpha, h, [&](float a) { h.f32(a); });
-  h.flag(node.clip);
   hash_opt(rare.transform, h, [&](const Affine& m) { hash_affine(m, h); });
   hash_opt(rare.translate_fraction, h, [&](const plat::vector::Point& p) { hash_point(p, h); });
   hash_opt(rare.fill_gradient, h, [&](const plat::vector::Gradient& g) { hash_gradient(g, h); });
   h.flag(rare.gradient_in_surface);
   hash_opt(rare.image, h, [&](const plat::vector::ImageBrush& b) { hash_image(b, h); });
   h.value(static_cast<std::uint8_t>(rare.image_fit));
-  h.flag(node.text != nullptr);
-  if (node.text) hash_text(*node.text, h);
-
-  // Beyond the attributes above, painting also reads these; without them a changed blend or
-  // clip shape would stay stale on screen until something else changed.
-  h.flag(node.over_layer);
   hash_opt(rare.blend, h, [&](const plat::vector::BlendMode& b) {
     h.value(static_cast<std::uint8_t>(b.mix));
     h.value(static_cast<std::uint8_t>(b.compose));
@@ -206,6 +192,27 @@ void hash_node(const MountedNode& node, const ComputedLayout& layout, float ox, 
       hash_shadow(drop->shadow, h);
     }
   h.flag(false);
+}
+
+// Everything `rango::paint_range` reads of a node outside hover, drop and live attributes.
+void hash_node(const MountedNode& node, const ComputedLayout& layout, float ox, float oy,
+               Hasher& h) {
+  if (auto r = layout.get(node.layout_node)) {
+    for (float v : {r->x - ox, r->y - oy, r->w, r->h})
+      h.f32(v);
+  } else {
+    h.value(~std::uint32_t{0});
+  }
+  hash_opt(node.fill, h, [&](const Color& c) { hash_color(c, h); });
+  h.f64(node.radius);
+  hash_opt(node.alpha, h, [&](float a) { h.f32(a); });
+  h.flag(node.clip);
+  h.flag(node.over_layer);
+  h.flag(node.text != nullptr);
+  if (node.text) hash_text(*node.text, h);
+  // Most nodes have no rare record; theirs would hash as all defaults anyway.
+  h.flag(node.rare != nullptr);
+  if (node.rare) hash_rare(*node.rare, h);
 }
 
 bool holds_index(std::optional<std::size_t> i, std::size_t start, std::size_t end) {
@@ -242,18 +249,16 @@ bool is_live(const MountedNode& node) {
   return r.paint_gpu || r.paint_over || r.mask || r.animation || r.ripple || r.hero;
 }
 
-void Hasher::bytes(const void* data, std::size_t size) {
-  const auto* p = static_cast<const std::uint8_t*>(data);
-  bytes_.insert(bytes_.end(), p, p + size);
+Hasher::Hasher(std::vector<std::uint8_t>& storage) : storage_(storage) {
+  if (storage_.size() < 4096) storage_.resize(4096);
 }
 
-void Hasher::text(std::string_view s) {
-  value(s.size());
-  bytes(s.data(), s.size());
+void Hasher::grow(std::size_t more) {
+  storage_.resize(std::max(storage_.size() * 2, used_ + more));
 }
 
 std::uint64_t Hasher::finish() const {
-  return XXH3_64bits_withSeed(bytes_.data(), bytes_.size(), kFingerprintSeed);
+  return XXH3_64bits_withSeed(storage_.data(), used_, kFingerprintSeed);
 }
 
 void hash_color(const Color& color, Hasher& hasher) {

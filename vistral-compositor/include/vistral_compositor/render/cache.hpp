@@ -11,7 +11,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -59,11 +61,16 @@ bool is_live(const MountedNode& node);
 void paint_cached(plat::vector::Scene& scene, const PaintFrame& frame,
                   vistral_text::TypesetterProsa& typesetter, RepaintCache& cache);
 
-// A hasher's input: the bytes fed so far, hashed at once by `finish` (XXH3, fixed seed).
+// A hasher's input: the bytes fed so far, hashed at once by `finish` (XXH3, fixed seed). The
+// bytes go to `storage`, which keeps its size from one fingerprint to the next.
 class Hasher {
  public:
-  explicit Hasher(std::vector<std::uint8_t>& bytes) : bytes_(bytes) { bytes_.clear(); }
-  void bytes(const void* data, std::size_t size);
+  explicit Hasher(std::vector<std::uint8_t>& storage);
+  void bytes(const void* data, std::size_t size) {
+    if (size > storage_.size() - used_) grow(size);
+    std::memcpy(storage_.data() + used_, data, size);
+    used_ += size;
+  }
   template <class T>
   void value(const T& v) {
     bytes(&v, sizeof v);
@@ -72,11 +79,16 @@ class Hasher {
   void f64(double v) { value(v); }
   void flag(bool v) { value(static_cast<std::uint8_t>(v)); }
   // Length first, so that neighbouring texts cannot trade bytes.
-  void text(std::string_view s);
+  void text(std::string_view s) {
+    value(s.size());
+    bytes(s.data(), s.size());
+  }
   std::uint64_t finish() const;
 
  private:
-  std::vector<std::uint8_t>& bytes_;
+  void grow(std::size_t more);
+  std::vector<std::uint8_t>& storage_;
+  std::size_t used_ = 0;
 };
 
 // Feeds the four channels by their bit patterns.
