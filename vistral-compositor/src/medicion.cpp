@@ -44,14 +44,16 @@ ContentSize measure_text_node(vistral_text::TypesetterProsa& engine, const TextS
   };
   if (t.spans && !t.spans->empty())
     return size_of(engine.layout_spans(t.text, *t.spans, style, Color{0.f, 0.f, 0.f, 1.f}));
-  return size_of(engine.layout_clamped(t.text, style,
-                                       {.max_lines = t.max_lines, .ellipsis = t.ellipsis},
-                                       {.letter_spacing = t.letter_spacing,
-                                        .word_spacing = t.word_spacing,
-                                        .overflow_anywhere = t.overflow_anywhere,
-                                        .features = t.features,
-                                        .variations = t.variations,
-                                        .font_width = t.font_width}));
+  // Only the sizes: the layout stays in the cache, uncopied.
+  const vistral_text::TextExtent e =
+      engine.measure_clamped(t.text, style, {.max_lines = t.max_lines, .ellipsis = t.ellipsis},
+                             {.letter_spacing = t.letter_spacing,
+                              .word_spacing = t.word_spacing,
+                              .overflow_anywhere = t.overflow_anywhere,
+                              .features = t.features,
+                              .variations = t.variations,
+                              .font_width = t.font_width});
+  return ContentSize{limit ? e.width : e.full_width, e.height};
 }
 
 ContentSize measure_intrinsic(IntrinsicSize size, Known known, Available available) {

@@ -95,6 +95,8 @@ std::expected<ComputedLayout, LayoutError> LayoutTree::compute(NodeId root, floa
     return std::unexpected(from_engine(r.error()));
   }
   ComputedLayout out;
+  // Every node of the tree at most: no rehashing while the rectangles go in.
+  out.reserve(engine_.node_count());
   if (auto r = flatten(*this, root, 0.0f, 0.0f, out); !r) return std::unexpected(r.error());
   return out;
 }
@@ -107,6 +109,7 @@ std::expected<ComputedLayout, LayoutError> LayoutTree::compute_with_measure_reci
   }
   ComputedLayout out = previous ? std::move(*previous) : ComputedLayout{};
   out.limpiar();
+  out.reserve(engine_.node_count());
   if (auto r = flatten(*this, root, 0.0f, 0.0f, out); !r) return std::unexpected(r.error());
   return out;
 }

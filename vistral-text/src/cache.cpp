@@ -82,26 +82,32 @@ ShapeCache::Map ShapeCache::fresh_map() {
 }
 
 std::optional<PlainLayout> ShapeCache::get(const ShapeKey& key) {
+  if (const PlainLayout* hit = find(key)) return *hit;
+  return std::nullopt;
+}
+
+const PlainLayout* ShapeCache::find(const ShapeKey& key) {
   if (auto it = current.find(key); it != current.end()) {
     ++hits;
-    return it->second;
+    return &it->second;
   }
   if (auto node = previous.extract(key)) {
     ++hits;
     // Moving back never rotates the generations.
     auto inserted = current.insert(std::move(node));
-    return inserted.position->second;
+    return &inserted.position->second;
   }
   ++misses;
-  return std::nullopt;
+  return nullptr;
 }
 
-void ShapeCache::insert(ShapeKey key, const PlainLayout& layout) {
+const PlainLayout& ShapeCache::insert(ShapeKey key, PlainLayout layout) {
   if (current.size() >= capacity) {
+    // The maps' nodes move with them, so what the last insert returned stays valid.
     previous = std::move(current);
     current = fresh_map();
   }
-  current.insert_or_assign(std::move(key), layout);
+  return current.insert_or_assign(std::move(key), std::move(layout)).first->second;
 }
 
 void ShapeCache::clear() {

@@ -138,11 +138,15 @@ PlainLayout TypesetterProsa::layout(std::string_view text, const TextStyle& styl
 
 PlainLayout TypesetterProsa::layout_inner(std::string_view text, const TextStyle& style,
                                           const Typography& typography) {
+  return cached_plain(text, style, typography);
+}
+
+const PlainLayout& TypesetterProsa::cached_plain(std::string_view text, const TextStyle& style,
+                                                 const Typography& typography) {
   ShapeKey key{std::string(text), style, typography};
-  if (auto hit = cache_.get(key)) return std::move(*hit);
+  if (const PlainLayout* hit = cache_.find(key)) return *hit;
   PlainLayout built = build_plain(key);
-  cache_.insert(std::move(key), built);
-  return built;
+  return cache_.insert(std::move(key), std::move(built));
 }
 
 PlainLayout TypesetterProsa::build_plain(const ShapeKey& key) {
@@ -164,8 +168,23 @@ PlainLayout TypesetterProsa::build_plain(const ShapeKey& key) {
 
 PlainLayout TypesetterProsa::layout_clamped(std::string_view text, const TextStyle& style,
                                             const Clamp& clamp, const Typography& typography) {
-  auto lay = [&](std::string_view t) { return layout_inner(t, style, typography); };
-  PlainLayout full = lay(text);
+  return cached_clamped(text, style, clamp, typography);
+}
+
+TextExtent TypesetterProsa::measure_clamped(std::string_view text, const TextStyle& style,
+                                            const Clamp& clamp, const Typography& typography) {
+  const PlainLayout& l = cached_clamped(text, style, clamp, typography);
+  return {l.width(), l.full_width(), l.height()};
+}
+
+// Each layout is read before the next one is asked for: the cache keeps it that long.
+const PlainLayout& TypesetterProsa::cached_clamped(std::string_view text, const TextStyle& style,
+                                                   const Clamp& clamp,
+                                                   const Typography& typography) {
+  auto lay = [&](std::string_view t) -> const PlainLayout& {
+    return cached_plain(t, style, typography);
+  };
+  const PlainLayout& full = lay(text);
   if (!clamp.max_lines || *clamp.max_lines == 0 || full.lines().size() <= *clamp.max_lines)
     return full;
   const std::size_t m = *clamp.max_lines;
@@ -175,7 +194,7 @@ PlainLayout TypesetterProsa::layout_clamped(std::string_view text, const TextSty
   std::string_view prefix = trim_end_white_space(text.substr(0, cut));
   if (!clamp.ellipsis) return lay(prefix);
   while (true) {
-    PlainLayout attempt = lay(std::string(prefix) + "\u2026");
+    const PlainLayout& attempt = lay(std::string(prefix) + "\u2026");
     if (prefix.empty() || attempt.lines().size() <= m) return attempt;
     prefix = trim_end_white_space(prefix.substr(0, last_char_start(prefix)));
   }

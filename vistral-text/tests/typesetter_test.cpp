@@ -188,6 +188,40 @@ TEST(TypesetterProsa, ClampingAlwaysEndsWithinTheLimit) {
   EXPECT_TRUE(text_of(accents).ends_with("\u2026"));
 }
 
+// Measuring reads the sizes in the cache without copying the layout out; each layout it reads
+// must still be there, also when the generations rotate between attempts.
+TEST(TypesetterProsa, MeasuringAClampedTextGivesItsLayoutsSizes) {
+  const std::string text = "uno dos tres cuatro cinco seis siete ocho nueve diez once doce";
+  struct Case {
+    const char* what;
+    TextStyle style;
+    Clamp clamp;
+    int cached_before = 0;  // entries already in the cache
+  };
+  const std::vector<Case> cases{
+      {"wrapped", {.max_width = 120.f}, {}},
+      {"unbounded width", {}, {}},
+      {"cut to two lines", {.max_width = 120.f}, {.max_lines = 2}},
+      {"with an ellipsis", {.max_width = 120.f}, {.max_lines = 2, .ellipsis = true}},
+      {"with an ellipsis, the cache rotating",
+       {.max_width = 120.f},
+       {.max_lines = 2, .ellipsis = true},
+       511},
+  };
+  for (const Case& c : cases) {
+    auto ts = engine();
+    const PlainLayout want = ts.layout_clamped(text, c.style, c.clamp);
+    auto measuring = engine();
+    for (int i = 0; i < c.cached_before; ++i)
+      plain(measuring, std::to_string(i));
+    const TextExtent got = measuring.measure_clamped(text, c.style, c.clamp);
+    EXPECT_EQ(got.width, want.width()) << c.what;
+    EXPECT_EQ(got.full_width, want.full_width()) << c.what;
+    EXPECT_EQ(got.height, want.height()) << c.what;
+    EXPECT_EQ(measuring.cache().misses, ts.cache().misses + c.cached_before) << c.what;
+  }
+}
+
 TEST(TypesetterProsa, SpansStyleRangesOfARichLayout) {
   auto ts = engine();
   const plat::vector::Color black{0.f, 0.f, 0.f, 1.f};

@@ -286,18 +286,31 @@ Engine::~Engine() = default;
 Engine::Engine(Engine&&) noexcept = default;
 Engine& Engine::operator=(Engine&&) noexcept = default;
 
-std::expected<NodeId, Error> Engine::new_leaf(Style style) {
-  return new_with_children(std::move(style), {});
-}
+namespace {
 
-std::expected<NodeId, Error> Engine::new_with_children(Style style,
-                                                       std::span<const NodeId> children) {
-  auto& t = impl_->tree;
+// Takes the style by reference: each move of a style on the way into the tree costs a dozen
+// vectors' and strings' moves and destruction.
+std::expected<NodeId, Error> add_node(detail::Tree& t, Style&& style,
+                                      std::span<const NodeId> children) {
   if (t.nodes.size() >= std::numeric_limits<Index>::max()) {
     return std::unexpected(Error{ErrorKind::TooManyNodes, 0});
   }
   const auto self = static_cast<Index>(t.nodes.size());
   std::vector<Index> kids;
+  std::vector<NodeId> child_ids;
+  std::vector<CacheEntry> sizes;
+  std::vector<detail::MeasureEntry> measures;
+  if (t.next_spare < t.spare_nodes.size()) {
+    detail::Node& spare = t.spare_nodes[t.next_spare];
+    kids = std::move(spare.children);
+    sizes = std::move(spare.cache.sizes);
+    measures = std::move(spare.cache.measures);
+    child_ids = std::move(t.spare_extras[t.next_spare].child_ids);
+    ++t.next_spare;
+    kids.clear();
+    sizes.clear();
+    measures.clear();
+  }
   kids.reserve(children.size());
   for (NodeId c : children) {
     const auto i = t.index_of(c);
@@ -312,29 +325,42 @@ std::expected<NodeId, Error> Engine::new_with_children(Style style,
   }
   for (Index k : kids)
     t.nodes[k].parent = self;
-  detail::Node node;
-  detail::ItemData item;
+  child_ids.assign(children.begin(), children.end());
+  detail::Node& node = t.nodes.emplace_back();
+  detail::ItemData& item = t.items.emplace_back();
   detail::derive_from_style(node, item, style);
   node.children = std::move(kids);
-  t.nodes.push_back(std::move(node));
-  t.items.push_back(item);
+  node.cache.sizes = std::move(sizes);
+  node.cache.measures = std::move(measures);
   t.unrounded.emplace_back();
   t.rounded.emplace_back();
-  detail::NodeExtra extra;
-  extra.style = std::move(style);
-  extra.child_ids.assign(children.begin(), children.end());
-  t.extras.push_back(std::move(extra));
+  t.extras.emplace_back(std::move(style), std::move(child_ids));
   t.round_states.emplace_back();
   return t.id_of(self);
 }
 
+}  // namespace
+
+std::expected<NodeId, Error> Engine::new_leaf(Style style) {
+  return add_node(impl_->tree, std::move(style), {});
+}
+
+std::expected<NodeId, Error> Engine::new_with_children(Style style,
+                                                       std::span<const NodeId> children) {
+  return add_node(impl_->tree, std::move(style), children);
+}
+
 void Engine::clear() {
   auto& t = impl_->tree;
+  // The nodes stay as spares; the old spares, and whatever the last tree left of them, go.
+  t.spare_nodes.swap(t.nodes);
+  t.spare_extras.swap(t.extras);
   t.nodes.clear();
+  t.extras.clear();
+  t.next_spare = 0;
   t.items.clear();
   t.unrounded.clear();
   t.rounded.clear();
-  t.extras.clear();
   t.round_states.clear();
   t.rounded_root = detail::kNoParent;
   ++t.generation;

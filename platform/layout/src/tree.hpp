@@ -86,6 +86,12 @@ struct Tree {
   std::uint32_t computation = 0;  // numbers the computations, for the round states' marks
   // The root of the last rounding pass, while every rounded box below it is current.
   Index rounded_root = kNoParent;
+  // The nodes of the tree before the last clear: new nodes take their vectors in order, so a
+  // tree rebuilt every frame reuses the last one's storage instead of freeing and allocating
+  // thousands of small vectors. What the new tree leaves unused goes at the next clear.
+  std::vector<Node> spare_nodes;
+  std::vector<NodeExtra> spare_extras;
+  std::size_t next_spare = 0;
 
   NodeId id_of(Index i) const { return (std::uint64_t{generation} << 32) | i; }
   std::optional<Index> index_of(NodeId id) const;

@@ -132,6 +132,70 @@ TEST(Engine, ClearInvalidatesEarlierIds) {
   EXPECT_EQ(e.mark_dirty(old).error().kind, ErrorKind::InvalidNode);
 }
 
+// Nodes built after a clear take over the old nodes' storage; nothing else of the old tree (its
+// cached sizes, measurements, children) may show in the new one, whether it is smaller, larger
+// or built around a failed call.
+TEST(Engine, ATreeRebuiltAfterClearLaysOutAsInAFreshEngine) {
+  // A wrapping row of measured leaves of these widths, inside a column.
+  struct Build {
+    const char* what;
+    std::vector<float> widths;
+    bool failed_call_first = false;
+  };
+  const std::vector<Build> builds{
+      {"first tree", {40, 50, 60, 30}},
+      {"smaller, other widths", {70, 20}},
+      {"larger than any before", {10, 20, 30, 40, 50, 60, 70}},
+      {"after a failed call", {55, 45, 35}, true},
+  };
+  std::map<NodeId, float> widths;
+  std::map<NodeId, int> measured;
+  auto fn = [&](Size<std::optional<float>> known, Size<AvailableSpace>, NodeId id) {
+    ++measured[id];
+    return Size<float>{known.width.value_or(widths.at(id)), 10.0f};
+  };
+  auto build = [&](Engine& e, const Build& b) {
+    std::vector<NodeId> nodes;
+    for (float w : b.widths) {
+      nodes.push_back(*e.new_leaf(Style{}));
+      widths[nodes.back()] = w;
+    }
+    Style row;
+    row.flex_wrap = FlexWrap::Wrap;
+    nodes.push_back(*e.new_with_children(row, nodes));
+    Style column;
+    column.flex_direction = FlexDirection::Column;
+    nodes.push_back(*e.new_with_children(column, std::vector<NodeId>{nodes.back()}));
+    return nodes;
+  };
+
+  Engine reused;
+  for (const Build& b : builds) {
+    measured.clear();  // a fresh engine's ids repeat
+    reused.clear();
+    if (b.failed_call_first) {
+      ASSERT_FALSE(reused.new_with_children(Style{}, std::vector<NodeId>{7}));
+    }
+    const std::vector<NodeId> mine = build(reused, b);
+    Engine fresh;
+    const std::vector<NodeId> theirs = build(fresh, b);
+    ASSERT_TRUE(reused.compute_layout(mine.back(), definite(120, 300), MeasureFn(fn)));
+    ASSERT_TRUE(fresh.compute_layout(theirs.back(), definite(120, 300), MeasureFn(fn)));
+    EXPECT_EQ(reused.node_count(), mine.size()) << b.what;
+    for (std::size_t i = 0; i < mine.size(); ++i) {
+      const Layout& got = reused.layout(mine[i]);
+      const Layout& want = fresh.layout(theirs[i]);
+      EXPECT_EQ(got.location.x, want.location.x) << b.what << ", node " << i;
+      EXPECT_EQ(got.location.y, want.location.y) << b.what << ", node " << i;
+      EXPECT_EQ(got.size.width, want.size.width) << b.what << ", node " << i;
+      EXPECT_EQ(got.size.height, want.size.height) << b.what << ", node " << i;
+      EXPECT_EQ(reused.children(mine[i]).size(), fresh.children(theirs[i]).size()) << b.what;
+      EXPECT_EQ(measured[mine[i]], measured[theirs[i]]) << b.what << ", node " << i;
+    }
+    EXPECT_EQ(reused.parent(mine.back()), std::nullopt) << b.what;
+  }
+}
+
 TEST(Engine, ReadingAnUnknownNodeStops) {
   Engine e;
   EXPECT_DEATH((void)e.style(12345), "plat_layout: el nodo 12345 no está en el árbol");

@@ -56,6 +56,8 @@ class ComputedLayout {
   std::size_t size() const { return map_.size(); }
   // Entries the storage holds without growing.
   std::size_t capacity() const;
+  // Room for n entries without growing.
+  void reserve(std::size_t n) { map_.reserve(n); }
   // Empties the map, keeping its storage unless that exceeds four times the entries it held
   // (then it keeps room for twice as many).
   void limpiar();

@@ -61,6 +61,13 @@ struct Clamp {
   bool ellipsis = false;                 // the last line kept ends with "…"
 };
 
+// What a measurement needs of a plain layout.
+struct TextExtent {
+  float width = 0.f;       // PlainLayout::width()
+  float full_width = 0.f;  // PlainLayout::full_width()
+  float height = 0.f;
+};
+
 // Everything a plain layout depends on. Floats compare by bit pattern (0.0 and -0.0
 // differ, a NaN equals itself); the family is the caller's text, before any substitution.
 struct ShapeKey {
@@ -92,8 +99,11 @@ struct ShapeCache {
 
   // The stored layout, counting a hit; none counts a miss.
   std::optional<PlainLayout> get(const ShapeKey& key);
-  // Stores a freshly built layout, rotating the generations first when `current` is full.
-  void insert(ShapeKey key, const PlainLayout& layout);
+  // The same without the copy: valid until the second insert after it.
+  const PlainLayout* find(const ShapeKey& key);
+  // Stores a freshly built layout, rotating the generations first when `current` is full; the
+  // stored one is valid until the second insert after it.
+  const PlainLayout& insert(ShapeKey key, PlainLayout layout);
   // Empties both maps; the counters stay.
   void clear();
 
@@ -119,6 +129,9 @@ class TypesetterProsa {
   // space before it. Every attempt goes through the cache.
   PlainLayout layout_clamped(std::string_view text, const TextStyle& style, const Clamp& clamp,
                              const Typography& typography = {});
+  // The sizes of layout_clamped's layout, read in the cache without copying it out.
+  TextExtent measure_clamped(std::string_view text, const TextStyle& style, const Clamp& clamp,
+                             const Typography& typography = {});
   // A rich layout with styled spans over text in `color` (later spans win; bad ranges are
   // skipped); not cached.
   RichLayout layout_spans(std::string_view text, std::span<const TextSpan> spans,
@@ -142,6 +155,12 @@ class TypesetterProsa {
 
  private:
   PlainLayout build_plain(const ShapeKey& key);
+  // layout_inner's layout in the cache, valid until the second layout after it.
+  const PlainLayout& cached_plain(std::string_view text, const TextStyle& style,
+                                  const Typography& typography);
+  // layout_clamped's layout in the cache, valid until the second layout after it.
+  const PlainLayout& cached_clamped(std::string_view text, const TextStyle& style,
+                                    const Clamp& clamp, const Typography& typography);
   // The style's settings as the builder's defaults.
   template <class B>
   void push_style(plat::text::RangedBuilder<B>& builder, const TextStyle& style) const;
