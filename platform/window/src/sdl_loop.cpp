@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cmath>
 #include <map>
 #include <vector>
 
@@ -19,6 +18,9 @@ namespace plat::window {
 namespace {
 
 std::atomic<bool> sdl_loop_created{false};
+
+constexpr std::string_view kNoDisplay =
+    "no display reachable (SDL could only start its offscreen driver)";
 
 // The SDL cursor closest to each icon, for when the theme has none.
 constexpr std::array<SDL_SystemCursor, kCursorIconCount> kSystemCursors = {
@@ -50,7 +52,7 @@ Size pixel_size_of(SDL_Window* w) {
   return {static_cast<std::uint32_t>(std::max(pw, 0)), static_cast<std::uint32_t>(std::max(ph, 0))};
 }
 
-std::optional<MouseButton> button_of(Uint8 button) {
+MouseButton button_of(Uint8 button) {
   switch (button) {
     case SDL_BUTTON_LEFT:
       return MouseButton::Left;
@@ -175,7 +177,7 @@ class SdlEventLoop final : public EventLoop, private ActiveLoop {
         send(handler, e.button.windowID,
              MouseInput{
                  e.type == SDL_MOUSEBUTTONDOWN ? ElementState::Pressed : ElementState::Released,
-                 *button_of(e.button.button)});
+                 button_of(e.button.button)});
         break;
       case SDL_MOUSEWHEEL: {
         if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
@@ -209,9 +211,16 @@ class SdlEventLoop final : public EventLoop, private ActiveLoop {
       case SDL_WINDOWEVENT_CLOSE:
         send(handler, id, CloseRequested{});
         break;
-      case SDL_WINDOWEVENT_FOCUS_GAINED:
+      case SDL_WINDOWEVENT_FOCUS_GAINED: {
+        // Modifiers pressed while another window had the keyboard show only in SDL's state.
+        const ModifierState mods = sdl_input::modifiers(static_cast<Uint16>(SDL_GetModState()));
+        if (mods != modifiers_) {
+          modifiers_ = mods;
+          send(handler, id, ModifiersChanged{mods});
+        }
         send(handler, id, Focused{true});
         break;
+      }
       case SDL_WINDOWEVENT_FOCUS_LOST:
         send(handler, id, Focused{false});
         break;
@@ -386,6 +395,14 @@ std::expected<std::unique_ptr<EventLoop>, std::string> EventLoop::sdl(SdlLoopOpt
     return std::unexpected("an event loop was already created in this process");
   // Touches are reported as touches, never also as a made-up mouse; closing the last window is
   // a close request like any other, not a quit.
+  const auto set = [&](std::string_view name) {
+    const auto value = options.env.raw(name);
+    return value && !value->empty();
+  };
+  // With no display named and no driver asked for, there is nothing to show a window on; SDL's
+  // attempts would only print their own complaints before starting offscreen.
+  if (!set("SDL_VIDEODRIVER") && !set("DISPLAY") && !set("WAYLAND_DISPLAY"))
+    return std::unexpected(std::string(kNoDisplay));
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
@@ -393,8 +410,8 @@ std::expected<std::unique_ptr<EventLoop>, std::string> EventLoop::sdl(SdlLoopOpt
   if (!video) return std::unexpected(video.error());
   // With no display and no driver asked for, SDL starts its offscreen driver: a window nobody
   // can see. A driver named in SDL_VIDEODRIVER (dummy in tests) is used as asked.
-  if (!options.env.raw("SDL_VIDEODRIVER") && (*video)->driver() == "offscreen")
-    return std::unexpected("no display reachable (SDL could only start its offscreen driver)");
+  if (!set("SDL_VIDEODRIVER") && (*video)->driver() == "offscreen")
+    return std::unexpected(std::string(kNoDisplay));
   const Uint32 wake_type = SDL_RegisterEvents(1);
   if (wake_type == static_cast<Uint32>(-1))
     return std::unexpected("SDL has no user event type left for waking the loop");

@@ -277,11 +277,16 @@ TEST(SdlLoop, RefusesAnOffscreenFallbackAndASecondLoop) {
   const char* before = std::getenv("SDL_VIDEODRIVER");
   const std::string saved = before ? before : "";
   ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  auto fallback = EventLoop::sdl({.env = plat::sys::Env::of({}), .one_per_process = false});
+  auto fallback =
+      EventLoop::sdl({.env = plat::sys::Env::of({{"DISPLAY", ":99"}}), .one_per_process = false});
+  auto nothing =
+      EventLoop::sdl({.env = plat::sys::Env::of({{"DISPLAY", ""}}), .one_per_process = false});
   auto asked = EventLoop::sdl({.env = plat::sys::Env::process(), .one_per_process = false});
   ::setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
   ASSERT_FALSE(fallback);
   EXPECT_EQ(fallback.error(), "no display reachable (SDL could only start its offscreen driver)");
+  ASSERT_FALSE(nothing);
+  EXPECT_EQ(nothing.error(), fallback.error()) << "no display named at all";
   EXPECT_TRUE(asked) << "offscreen named in SDL_VIDEODRIVER is used as asked";
   asked->reset();
 
@@ -317,6 +322,30 @@ TEST(SdlLoop, WindowOperationsAndClipboard) {
     l.set_cursor(99999, CursorIcon::Text);
     l.set_visible(99999, true);
   });
+}
+
+}  // namespace
+}  // namespace plat_window_test
+
+namespace plat_window_test {
+namespace {
+
+// As a program started with no display at all: SDL would start offscreen, the loop refuses,
+// and says nothing of its own on standard error.
+TEST(SdlLoopDeathTest, WithNoDisplayTheLoopIsNotCreated) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        ::unsetenv("DISPLAY");
+        ::unsetenv("WAYLAND_DISPLAY");
+        ::unsetenv("SDL_VIDEODRIVER");
+        auto loop = EventLoop::sdl({.env = plat::sys::Env::process()});
+        std::_Exit(!loop && loop.error() ==
+                                "no display reachable (SDL could only start its offscreen driver)"
+                       ? 3
+                       : 0);
+      },
+      ::testing::ExitedWithCode(3), ::testing::IsEmpty());
 }
 
 }  // namespace

@@ -22,71 +22,19 @@ enum class ElementState : std::uint8_t { Pressed, Released };
 
 // The named keys the loop reports. Super is the GUI (Windows, Command) key itself; Meta exists
 // for completeness and SDL never produces it.
+// clang-format off
 enum class KeyName : std::uint8_t {
-  Enter,
-  Escape,
-  Backspace,
-  Tab,
-  Space,
-  Delete,
-  Insert,
-  Home,
-  End,
-  PageUp,
-  PageDown,
-  ArrowUp,
-  ArrowDown,
-  ArrowLeft,
-  ArrowRight,
-  Shift,
-  Control,
-  Alt,
-  AltGraph,
-  Meta,
-  Super,
-  CapsLock,
-  NumLock,
-  ScrollLock,
-  F1,
-  F2,
-  F3,
-  F4,
-  F5,
-  F6,
-  F7,
-  F8,
-  F9,
-  F10,
-  F11,
-  F12,
-  F13,
-  F14,
-  F15,
-  F16,
-  F17,
-  F18,
-  F19,
-  F20,
-  F21,
-  F22,
-  F23,
-  F24,
-  PrintScreen,
-  Pause,
-  ContextMenu,
-  MediaPlayPause,
-  MediaStop,
-  MediaTrackNext,
-  MediaTrackPrevious,
-  AudioVolumeUp,
-  AudioVolumeDown,
-  AudioVolumeMute,
-  BrowserBack,
-  BrowserForward,
-  BrowserRefresh,
-  BrowserHome,
-  BrowserSearch,
+  Enter, Escape, Backspace, Tab, Space, Delete, Insert, Home, End, PageUp, PageDown,
+  ArrowUp, ArrowDown, ArrowLeft, ArrowRight,
+  Shift, Control, Alt, AltGraph, Meta, Super, CapsLock, NumLock, ScrollLock,
+  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+  F13, F14, F15, F16, F17, F18, F19, F20, F21, F22, F23, F24,
+  PrintScreen, Pause, ContextMenu,
+  MediaPlayPause, MediaStop, MediaTrackNext, MediaTrackPrevious,
+  AudioVolumeUp, AudioVolumeDown, AudioVolumeMute,
+  BrowserBack, BrowserForward, BrowserRefresh, BrowserHome, BrowserSearch,
 };
+// clang-format on
 
 struct NamedKey {
   KeyName name{};
@@ -220,6 +168,7 @@ struct RotationGesture {
   TouchPhase phase = TouchPhase::Moved;
   bool operator==(const RotationGesture&) const = default;
 };
+// Scripted back end only: SDL 2 reports a new display scale as a resize.
 struct ScaleFactorChanged {
   double scale_factor = 1;
   bool operator==(const ScaleFactorChanged&) const = default;
@@ -242,29 +191,13 @@ using WindowEvent =
 // ---- pointer icons ----------------------------------------------------------------------------
 
 // Pointer icons by their CSS cursor keyword.
+// clang-format off
 enum class CursorIcon : std::uint8_t {
-  Default,
-  Pointer,
-  Text,
-  Crosshair,
-  Move,
-  Grab,
-  Grabbing,
-  NotAllowed,
-  Copy,
-  NoDrop,
-  Wait,
-  Progress,
-  Help,
-  ColResize,
-  RowResize,
-  EwResize,
-  NsResize,
-  NeswResize,
-  NwseResize,
-  ZoomIn,
+  Default, Pointer, Text, Crosshair, Move, Grab, Grabbing, NotAllowed, Copy, NoDrop, Wait,
+  Progress, Help, ColResize, RowResize, EwResize, NsResize, NeswResize, NwseResize, ZoomIn,
   ZoomOut,
 };
+// clang-format on
 inline constexpr int kCursorIconCount = 21;
 
 // "default", "pointer", "text", … "zoom-out".
