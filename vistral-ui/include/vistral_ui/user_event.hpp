@@ -1,0 +1,74 @@
+// What other threads post to the UI thread, and the channel end they post through. Messages
+// travel type-erased (the compositor's MsgBox), so everything that carries them is compiled once.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "vistral_compositor/handlers.hpp"
+
+namespace vistral_ui {
+
+using vistral_compositor::MsgBox;
+
+// What the accessibility bridge reports.
+struct EventoAccesibilidad {
+  struct ArbolInicialPedido {};
+  struct AccionPedida {
+    std::uint64_t nodo = 0;
+    std::string accion;
+  };
+  struct Desactivada {};
+  std::variant<ArbolInicialPedido, AccionPedida, Desactivada> value;
+};
+
+struct UserEvent {
+  struct Msg {
+    MsgBox mensaje;
+  };
+  struct Quit {};
+  struct OpenWindow {
+    std::uint64_t id = 0;
+    std::string title;
+    std::uint32_t width = 0;  // logical pixels
+    std::uint32_t height = 0;
+  };
+  struct CloseWindow {
+    std::uint64_t id = 0;
+  };
+  struct SetMinimized {
+    bool minimized = false;
+  };
+  struct SetFullscreen {
+    bool fullscreen = false;
+  };
+  struct Wake {};
+  struct Accessibility {
+    EventoAccesibilidad evento;
+  };
+  struct FileDrop {
+    std::filesystem::path path;
+  };
+  struct PickFile {
+    std::shared_ptr<std::promise<std::optional<std::filesystem::path>>> respuesta;
+  };
+
+  std::variant<Msg, Quit, OpenWindow, CloseWindow, SetMinimized, SetFullscreen, Wake, Accessibility,
+               FileDrop, PickFile>
+      value;
+};
+
+// The loop's end of the user-event channel: queues the event and wakes the loop. False once the
+// loop has ended; the event is then dropped. Safe from any thread.
+class Buzon {
+ public:
+  virtual ~Buzon() = default;
+  virtual bool publicar(UserEvent evento) = 0;
+};
+
+}  // namespace vistral_ui
