@@ -178,4 +178,9 @@ Built from_env(const ia_latido::Plataforma& plataforma) {
   return from_env_para(std::nullopt, plataforma);
 }
 
+Built elegir_cliente(const std::optional<LlmConfig>& config,
+                     const ia_latido::Plataforma& plataforma) {
+  return config ? build_client(*config, plataforma.env) : from_env(plataforma);
+}
+
 }  // namespace scriv_llm

@@ -202,6 +202,17 @@ TEST(FromEnv, EndToEndTheHeartbeatRecordsTheAnthropicRequest) {
   EXPECT_TRUE(pulso.usos.empty());
 }
 
+TEST(ElegirCliente, TheUsersChoiceIsBareTheEnvironmentsObserved) {
+  const ia_latido::Plataforma machine = maquina(
+      {{"SCRIV_LLM_BACKEND", "gemini"}, {"GEMINI_API_KEY", "g-env"}, {"QUARNELL_APP", "k"}});
+  EXPECT_EQ(que_es(scriv_llm::elegir_cliente(LlmConfig{.backend = BackendKind::Gemini}, machine)),
+            "gemini gemini-2.5-flash " + std::string(kGemini) + " key=g-env");
+  EXPECT_EQ(que_es(scriv_llm::elegir_cliente(std::nullopt, machine)),
+            "observado[gemini k] gemini gemini-2.5-flash " + std::string(kGemini) + " key=g-env");
+  EXPECT_EQ(que_es(scriv_llm::elegir_cliente(LlmConfig{.backend = BackendKind::Ollama}, machine)),
+            kOllamaSinModelo);
+}
+
 TEST(BuildErrorDisplay, BothKinds) {
   EXPECT_EQ(to_string(BuildError::de_chat(ChatError::missing_credential("ANTHROPIC_API_KEY"))),
             "inicialización del backend falló: falta credencial del backend: ANTHROPIC_API_KEY");

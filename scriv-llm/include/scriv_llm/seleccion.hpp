@@ -99,4 +99,9 @@ Built from_env_para(std::optional<std::string_view> app,
 // from_env_para with the default application name.
 Built from_env(const ia_latido::Plataforma& plataforma = ia_latido::Plataforma::sistema());
 
+// The user's choice bare (build_client over plataforma.env), or, without one, the environment's
+// (from_env, observed).
+Built elegir_cliente(const std::optional<LlmConfig>& config,
+                     const ia_latido::Plataforma& plataforma = ia_latido::Plataforma::sistema());
+
 }  // namespace scriv_llm
