@@ -1,5 +1,7 @@
 # Build conventions shared by every library of the tree.
 
+include(${CMAKE_CURRENT_LIST_DIR}/test_suites.cmake)
+
 add_compile_options(-ffp-contract=off)
 
 if(KORIN_SANITIZE OR KORIN_FUZZ)
@@ -106,11 +108,17 @@ function(korin_library target)
     korin_test_options(${target}_tests)
     _korin_test_pch()
     target_precompile_headers(${target}_tests REUSE_FROM korin_test_pch)
-    gtest_discover_tests(${target}_tests
-      DISCOVERY_MODE PRE_TEST
-      # One variable per property: the discovery script splits a list value at its semicolons.
-      PROPERTIES LABELS ${target}
-                 ENVIRONMENT SDL_VIDEODRIVER=dummy
-                 ENVIRONMENT_MODIFICATION SDL_AUDIODRIVER=set:dummy)
+    if(KORIN_TESTS_BY_SUITE)
+      korin_add_test_suites(${target}_tests LABEL ${target}
+        PROPERTIES ENVIRONMENT SDL_VIDEODRIVER=dummy
+                   ENVIRONMENT_MODIFICATION SDL_AUDIODRIVER=set:dummy)
+    else()
+      gtest_discover_tests(${target}_tests
+        DISCOVERY_MODE PRE_TEST
+        # One variable per property: the discovery script splits a list value at its semicolons.
+        PROPERTIES LABELS ${target}
+                   ENVIRONMENT SDL_VIDEODRIVER=dummy
+                   ENVIRONMENT_MODIFICATION SDL_AUDIODRIVER=set:dummy)
+    endif()
   endif()
 endfunction()
