@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <future>
@@ -215,7 +216,7 @@ TEST(Handle, PeriodicProxyWaitsOnePeriodAndEndsAtItsFirstPostAfterTheLoop) {
   plat::sys::ManualClock reloj;
   auto buzon = std::make_shared<FakeBuzon>(reloj, /*abierto_para=*/3);
   std::weak_ptr<FakeBuzon> vigilado = buzon;
-  int n = 0;
+  std::atomic<int> n = 0;  // the channel's release is no synchronisation the test can lean on
   Handle<Msg>(HandleCore::proxy(buzon, reloj.clock())).spawn_periodic(50ms, [&n] {
     return Msg{++n};
   });
