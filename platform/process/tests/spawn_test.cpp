@@ -59,6 +59,16 @@ pid_t group_of(pid_t pid) {
   return pgrp;
 }
 
+// A loaded machine may still be running the child's start-up when we look: wait for the sleep.
+bool asleep_within(pid_t pid, std::chrono::milliseconds limit) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < until) {
+    if (state_of(pid) == 'S') return true;
+    std::this_thread::sleep_for(5ms);
+  }
+  return false;
+}
+
 bool gone_within(pid_t pid, std::chrono::milliseconds limit) {
   const auto until = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < until) {
@@ -84,7 +94,8 @@ TEST(Spawn, TheChildSharesKorinsStreamsAndGetsTheEnvironmentHandedIn) {
   });
   ASSERT_TRUE(status.has_value());
   EXPECT_EQ(*status, (ExitStatus{.code = 3}));
-  EXPECT_EQ(seen, "[hijo]\n[argv]\n[env:A]\n[env:B]\n[err:por stderr]\n[exit:3]\n1\n2\npor stderr\n");
+  EXPECT_EQ(seen,
+            "[hijo]\n[argv]\n[env:A]\n[env:B]\n[err:por stderr]\n[exit:3]\n1\n2\npor stderr\n");
 }
 
 TEST(Spawn, TheChildStaysInKorinsProcessGroup) {
@@ -126,8 +137,7 @@ TEST(Spawn, AReleasedChildRunsOnAndIsReapedWhenItEnds) {
     ASSERT_TRUE(slow);
     slow_pid = slow->id();
   }  // dropped: released
-  std::this_thread::sleep_for(50ms);
-  EXPECT_EQ(state_of(*slow_pid), 'S');
+  EXPECT_TRUE(asleep_within(*slow_pid, 2s));
   ::kill(*slow_pid, SIGKILL);
   EXPECT_TRUE(gone_within(*slow_pid, 2s));
 }
