@@ -106,18 +106,15 @@ struct Banco {
     g_visto = nullptr;
   }
 
-  // Runs the script; the runtime's handle posts into the loop.
+  // Runs the script with a runtime made for it.
   void correr(std::vector<pw::ScriptStep> pasos) {
     pw::Script script;
     script.windows = {ventana, segunda};
     script.steps = std::move(pasos);
     loop = pw::EventLoop::scripted(std::move(script), {.clock = visto.reloj});
-    auto buzon = buzon_de_lazo(loop->proxy());
-    HandleCore handle = HandleCore::proxy(buzon, visto.reloj.clock());
     runtime = std::make_unique<Runtime>(RuntimeOptions{
-        .app = envolver<Contador>(handle),
-        .handle = handle,
-        .buzon = buzon,
+        .proxy = loop->proxy(),
+        .envolver = [](HandleCore h) { return envolver<Contador>(std::move(h)); },
         .clock = visto.reloj.clock(),
         .entorno = entorno,
         .crear_adaptador = a11y::AdaptadorGrabador::fabrica(grabacion),

@@ -3,12 +3,16 @@
 // (from input or from other threads) to the application's state, one at a time, on the UI
 // thread.
 //
+// It is built once for every application: the application reaches it only through the
+// operations `envolver` wrapped.
+//
 //   auto loop = plat::window::EventLoop::scripted(script, {.clock = clock});
-//   Runtime rt(RuntimeOptions{.app = envolver<Demo>(handle), .handle = handle, ...});
+//   Runtime rt({.proxy = loop->proxy(), .envolver = envolver_de<Demo>, .clock = clock});
 //   loop->run(rt);
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <source_location>
@@ -23,23 +27,34 @@
 
 namespace vistral_ui {
 
+// Hands user events to the loop's proxy; fails once the loop has ended.
+class BuzonDelLoop final : public Buzon {
+ public:
+  explicit BuzonDelLoop(plat::window::LoopProxy proxy) : proxy_(std::move(proxy)) {}
+  bool publicar(UserEvent evento) override;
+
+ private:
+  plat::window::LoopProxy proxy_;
+};
+
+// Builds the application's operations around the runtime's handle.
+using Envoltura = std::function<AppOps(HandleCore)>;
+
 struct RuntimeOptions {
-  AppOps app;
-  HandleCore handle = HandleCore::detached();  // must be the loop's proxy once the loop runs
-  // The loop's own posting end, for the accessibility handlers.
-  std::shared_ptr<Buzon> buzon;
+  plat::window::LoopProxy proxy;
+  Envoltura envolver;
+  // The loop's: the runtime's only time source.
   plat::sys::MonotonicClock clock = plat::sys::system_monotonic_clock();
   plat::sys::WallClock wall = plat::sys::system_wall_clock();
   std::shared_ptr<const vistral_hal::Entorno> entorno = vistral_hal::entorno_del_proceso();
   a11y::CrearAdaptador crear_adaptador = a11y::crear_adaptador_nulo;
 };
 
-// A `Buzon` that posts into an event loop through its proxy.
-std::shared_ptr<Buzon> buzon_de_lazo(plat::window::LoopProxy proxy);
-
 class Runtime final : public plat::window::ApplicationHandler {
  public:
   explicit Runtime(RuntimeOptions options);
+  Runtime(plat::window::LoopProxy proxy, const Envoltura& envolver,
+          plat::sys::MonotonicClock clock);
 
   // Builds the window and its state unless one exists; the window is shown at the end.
   void resumed(plat::window::ActiveLoop& loop) override;
@@ -48,7 +63,7 @@ class Runtime final : public plat::window::ApplicationHandler {
   void window_event(plat::window::ActiveLoop& loop, plat::window::WindowId window,
                     plat::window::WindowEvent event) override;
   void user_event(plat::window::ActiveLoop& loop, plat::window::UserPayload event) override;
-  void exiting(plat::window::ActiveLoop&) override {}
+  void exiting(plat::window::ActiveLoop& loop) override;
 
   void user_event(plat::window::ActiveLoop& loop, UserEvent event);
   // The one way a message changes the state: one update through the watchdog, then a redraw.
@@ -58,6 +73,8 @@ class Runtime final : public plat::window::ApplicationHandler {
   // A dropped file becomes the application's message, if it gives one.
   void aplicar_file_drop(plat::window::ActiveLoop& loop, std::filesystem::path path);
 
+  // The handle every handle the application sees is a clone of.
+  const HandleCore& handle() const { return handle_; }
   // The window state; none before the first resume and while suspended.
   std::optional<RuntimeState>& state() { return state_; }
   const std::optional<Estado>& saved_model() const { return saved_model_; }
@@ -67,6 +84,9 @@ class Runtime final : public plat::window::ApplicationHandler {
   void aplicar(plat::window::ActiveLoop& loop, MsgBox mensaje, std::source_location donde);
 
   RuntimeOptions o_;
+  std::shared_ptr<Buzon> buzon_;
+  HandleCore handle_;
+  AppOps app_;
   std::optional<RuntimeState> state_;
   std::optional<Estado> saved_model_;
 };

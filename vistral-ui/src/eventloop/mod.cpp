@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <csignal>
+#include <cstdlib>
 #include <utility>
 #include <variant>
 
@@ -13,6 +15,8 @@
 #include "vistral_ui/fatal.hpp"
 #include "vistral_ui/perf.hpp"
 #include "vistral_ui/redraw.hpp"
+#include "vistral_ui/rueda.hpp"
+#include "vistral_ui/run.hpp"
 #include "vistral_ui/runtime.hpp"
 #include "vistral_ui/vigia.hpp"
 
@@ -22,17 +26,6 @@ namespace {
 
 namespace pw = plat::window;
 
-class BuzonDeLazo final : public Buzon {
- public:
-  explicit BuzonDeLazo(pw::LoopProxy proxy) : proxy_(std::move(proxy)) {}
-  bool publicar(UserEvent evento) override {
-    return proxy_.post(pw::UserPayload::of(std::move(evento))).has_value();
-  }
-
- private:
-  pw::LoopProxy proxy_;
-};
-
 template <class T>
 [[noreturn]] void parar(std::string_view contexto, const T& error) {
   fatal(fmt::format("{}: {}", contexto, error));
@@ -40,11 +33,21 @@ template <class T>
 
 }  // namespace
 
-std::shared_ptr<Buzon> buzon_de_lazo(pw::LoopProxy proxy) {
-  return std::make_shared<BuzonDeLazo>(std::move(proxy));
+bool BuzonDelLoop::publicar(UserEvent evento) {
+  return proxy_.post(pw::UserPayload::of(std::move(evento))).has_value();
 }
 
-Runtime::Runtime(RuntimeOptions options) : o_(std::move(options)) {}
+Runtime::Runtime(RuntimeOptions options)
+    : o_(std::move(options)),
+      buzon_(std::make_shared<BuzonDelLoop>(o_.proxy)),
+      handle_(HandleCore::proxy(buzon_, o_.clock)),
+      app_(o_.envolver(handle_)) {}
+
+Runtime::Runtime(pw::LoopProxy proxy, const Envoltura& envolver, plat::sys::MonotonicClock clock)
+    : Runtime(RuntimeOptions{
+          .proxy = std::move(proxy), .envolver = envolver, .clock = std::move(clock)}) {}
+
+void Runtime::exiting(pw::ActiveLoop&) {}
 
 void Runtime::resumed(pw::ActiveLoop& loop) {
   if (state_) return;
@@ -52,11 +55,11 @@ void Runtime::resumed(pw::ActiveLoop& loop) {
 
   // Hidden at first: the accessibility adapter must meet a window that was never visible.
   auto creada =
-      loop.create_window({.title = o_.app.title, .logical_size = kTamInicial, .visible = false});
+      loop.create_window({.title = app_.title, .logical_size = kTamInicial, .visible = false});
   if (!creada) parar("create window", creada.error());
   std::shared_ptr<pw::Window> window = std::move(*creada);
 
-  switch (o_.handle.kind()) {
+  switch (handle_.kind()) {
     case HandleCore::Kind::Proxy:
       break;
     case HandleCore::Kind::Detached:
@@ -65,9 +68,8 @@ void Runtime::resumed(pw::ActiveLoop& loop) {
       fatal("el runtime nunca corre con un handle lifteado");
   }
   if (!window->hidden()) fatal("accesibilidad: la ventana ya era visible");
-  std::shared_ptr<Buzon> buzon = o_.buzon ? o_.buzon : buzon_de_lazo(loop.proxy());
   std::unique_ptr<a11y::Adaptador> adaptador =
-      o_.crear_adaptador(*window, a11y::manejadores_por_buzon(buzon));
+      o_.crear_adaptador(*window, a11y::manejadores_por_buzon(buzon_));
 
   timing_hito("resumed:antes-de-Hal", o_.wall);
   auto hal = vistral_hal::Hal::new_con_display(window, nullptr, o_.entorno);
@@ -91,7 +93,7 @@ void Runtime::resumed(pw::ActiveLoop& loop) {
     saved_model_.reset();
   } else {
     const auto t0 = o_.clock.now();
-    model = o_.app.init();
+    model = app_.init();
     const double ms = vigia::en_ms(o_.clock.now() - t0);
     const double umbral = vigia::umbral_ms();
     if (umbral > 0.0 && ms >= umbral)
@@ -141,7 +143,7 @@ void Runtime::window_event(pw::ActiveLoop& loop, pw::WindowId window, pw::Window
         } else if constexpr (std::is_same_v<E, pw::RedrawRequested>) {
           // A failed rebuild leaves the flag set: the frame waits for the device to come back.
           if (state_->gpu_rebuild_pending) return;
-          redraw::handle_redraw(*state_, {loop, o_.app, o_.clock});
+          redraw::handle_redraw(*state_, {loop, app_, o_.clock});
         }
       },
       event);
@@ -188,7 +190,7 @@ void Runtime::dispatch_model(pw::ActiveLoop& loop, MsgBox mensaje, std::source_l
 void Runtime::aplicar_file_drop(pw::ActiveLoop& loop, std::filesystem::path path) {
   if (!state_) return;
   if (!state_->model.has_value()) fatal("model");
-  MsgBox m = o_.app.on_file_drop(state_->model, std::move(path));
+  MsgBox m = app_.on_file_drop(state_->model, std::move(path));
   if (!m.has_value()) return;
   aplicar(loop, std::move(m), std::source_location::current());
 }
@@ -196,7 +198,7 @@ void Runtime::aplicar_file_drop(pw::ActiveLoop& loop, std::filesystem::path path
 void Runtime::aplicar(pw::ActiveLoop& loop, MsgBox mensaje, std::source_location donde) {
   RuntimeState& s = *state_;
   if (!s.model.has_value()) fatal("model");
-  vigia::aplicar_update(o_.app, s.model, std::move(mensaje), o_.clock, donde);
+  vigia::aplicar_update(app_, s.model, std::move(mensaje), o_.clock, donde);
   s.invalidar_render();
   loop.request_redraw(s.window->id());
 }
@@ -207,6 +209,33 @@ void RuntimeState::invalidar_render() {
   render_cache.reset();
   prev_mounted = std::move(cache.mounted);
   prev_rects = std::move(cache.layout);
+}
+
+void run_core(const Envoltura& envolver) {
+  timing_hito("run:entrada");
+  // A closed standard error must mute the diagnostic writer, not kill the program.
+  std::signal(SIGPIPE, SIG_IGN);
+  rueda::sembrar_politica_rueda();
+  instalar_manejador_fatal();
+
+  plat::window::SdlLoopOptions opciones;
+  auto loop = plat::window::EventLoop::sdl(opciones);
+  if (!loop) {
+    vistral_hal::aviso::escribir(
+        fmt::format("vistral-ui · no pude crear el event loop ({}): no hay compositor/display "
+                    "accesible. Salgo sin panichear.",
+                    loop.error()));
+    std::_Exit(kSalidaSinLoop);
+  }
+  auto runtime = std::make_unique<Runtime>((*loop)->proxy(), envolver, opciones.clock);
+  auto fin = (*loop)->run(*runtime);
+  if (!fin) {
+    vistral_hal::aviso::escribir(
+        fmt::format("vistral-ui · el event loop terminó con error: {}", fin.error()));
+    std::_Exit(kSalidaSinLoop);
+  }
+  // The runtime goes first: the application's state may still hold windows of the loop.
+  runtime.reset();
 }
 
 }  // namespace vistral_ui

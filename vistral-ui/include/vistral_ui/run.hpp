@@ -1,0 +1,24 @@
+// run: the whole life of the program's UI. The application's main only calls run<A>(); it
+// returns after the loop ended normally (quit, or the window closed), and otherwise ends the
+// process itself: exit code 3 when the loop cannot be made or ends with an error, 101 after a
+// fatal error on any thread.
+//
+//   int main() { vistral_ui::run<Korin>(); }
+#pragma once
+
+#include "vistral_ui/app.hpp"
+#include "vistral_ui/runtime.hpp"
+
+namespace vistral_ui {
+
+inline constexpr int kSalidaSinLoop = 3;
+
+// Everything run does, for any application.
+void run_core(const Envoltura& envolver);
+
+template <App A>
+void run() {
+  run_core([](HandleCore handle) { return envolver<A>(std::move(handle)); });
+}
+
+}  // namespace vistral_ui
