@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "banco_ui.hpp"
 #include "plat/gpu/instance.hpp"
 #include "plat/gpu/surface.hpp"
 #include "plat/sys/clock.hpp"
@@ -32,7 +33,7 @@ struct Visto {
   int views = 0;
   std::vector<int> mensajes;
   std::chrono::milliseconds init_tarda{0};
-  plat::sys::ManualClock reloj;
+  plat::sys::ManualClock reloj;  // the runtime's
 };
 Visto* g_visto = nullptr;
 
@@ -72,91 +73,19 @@ struct Contador {
 };
 static_assert(App<Contador>);
 
-// A scripted loop with one 1200 × 640 window on a fake surface and the soft GPU.
-using Vars = std::map<std::string, std::string, std::less<>>;
-
-// Script steps hold move-only payloads, so they are listed through this.
-template <class... S>
-std::vector<pw::ScriptStep> pasos(S... s) {
-  std::vector<pw::ScriptStep> v;
-  (v.push_back(std::move(s)), ...);
-  return v;
-}
-
-struct Banco {
-  explicit Banco(Vars env = {}) {
-    g_visto = &visto;
-    switches::usar_entorno(plat::sys::Env::of(env));
-    auto e = std::make_shared<vistral_hal::Entorno>();
-    e->env = plat::sys::Env::of({});
-    e->crear_instancia = [f = fakes](const gpu::InstanceDescriptor& d) {
-      auto con = d;
-      con.fake_surfaces = f;
-      return gpu::Instance::create(con);
-    };
-    e->simulacion = std::make_shared<vistral_hal::SimulacionPerdida>(e->env);
-    entorno = e;
-    fakes->add(ventana->id(), superficie);
-    fakes->add(segunda->id(), superficie);  // after a suspension
-    ventana->set_hidden(true);
-    segunda->set_hidden(true);
-  }
-  ~Banco() {
-    switches::usar_entorno(plat::sys::Env::process());
-    g_visto = nullptr;
-  }
-
-  // Runs the script with a runtime made for it.
-  void correr(std::vector<pw::ScriptStep> pasos) {
-    pw::Script script;
-    script.windows = {ventana, segunda};
-    script.steps = std::move(pasos);
-    loop = pw::EventLoop::scripted(std::move(script), {.clock = visto.reloj});
-    runtime = std::make_unique<Runtime>(RuntimeOptions{
-        .proxy = loop->proxy(),
-        .envolver = [](HandleCore h) { return envolver<Contador>(std::move(h)); },
-        .clock = visto.reloj.clock(),
-        .entorno = entorno,
-        .crear_adaptador = a11y::AdaptadorGrabador::fabrica(grabacion),
-    });
-    ASSERT_TRUE(loop->run(*runtime).has_value());
-  }
-
-  int contar(auto pred) const {
-    int n = 0;
-    for (const pw::Record& r : loop->records())
-      n += pred(r.what) ? 1 : 0;
-    return n;
-  }
-  int redraws() const {
-    return contar([](const auto& w) { return std::holds_alternative<pw::RedrawRequest>(w); });
-  }
-
-  pw::Instant t0() const { return visto.reloj.now(); }
-
-  Visto visto;
-  std::shared_ptr<gpu::FakeSurfaces> fakes = std::make_shared<gpu::FakeSurfaces>();
-  std::shared_ptr<gpu::FakeSurfaceScript> superficie = std::make_shared<gpu::FakeSurfaceScript>();
-  std::shared_ptr<pw::ScriptedWindow> ventana =
-      std::make_shared<pw::ScriptedWindow>(pw::Size{1200, 640});
-  std::shared_ptr<pw::ScriptedWindow> segunda =
-      std::make_shared<pw::ScriptedWindow>(pw::Size{1200, 640});
-  std::shared_ptr<const vistral_hal::Entorno> entorno;
-  std::shared_ptr<a11y::AdaptadorGrabador::Grabacion> grabacion =
-      std::make_shared<a11y::AdaptadorGrabador::Grabacion>();
-  std::unique_ptr<pw::ScriptedLoop> loop;
-  std::unique_ptr<Runtime> runtime;
+// The runtime for the counter, which records what it sees.
+struct Banco : banco_ui::BancoUi {
+  explicit Banco(const banco_ui::Vars& env = {}) : BancoUi(env) { g_visto = &visto; }
+  ~Banco() { g_visto = nullptr; }
+  void correr(std::vector<pw::ScriptStep> steps) { BancoUi::correr<Contador>(std::move(steps)); }
+  Visto visto{.reloj = reloj};
 };
 
-pw::ScriptStep paso(pw::Instant at, pw::ScriptAction a) {
-  return {at, std::move(a)};
-}
-pw::ScriptStep mensaje(pw::Instant at, int m) {
-  return {at, pw::PostUser{pw::UserPayload::of(UserEvent{UserEvent::Msg{MsgBox::of(m)}})}};
-}
-pw::ScriptStep a_ventana(pw::Instant at, pw::WindowId id, pw::WindowEvent e) {
-  return {at, pw::ToWindow{id, std::move(e)}};
-}
+using banco_ui::a_ventana;
+using banco_ui::mensaje;
+using banco_ui::paso;
+using banco_ui::pasos;
+using banco_ui::Vars;
 
 // ---- start-up -------------------------------------------------------------------------------
 

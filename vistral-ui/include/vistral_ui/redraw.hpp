@@ -7,10 +7,13 @@
 #pragma once
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "plat/sys/clock.hpp"
 #include "plat/window/event_loop.hpp"
 #include "vistral_compositor/view_records.hpp"
+#include "vistral_hal/pases.hpp"
 #include "vistral_text/typesetter.hpp"
 #include "vistral_ui/app.hpp"
 #include "vistral_ui/runtime_state.hpp"
@@ -32,6 +35,14 @@ std::uint64_t retenidos();
 std::uint64_t ocluidos();
 
 void handle_redraw(RuntimeState& state, const FrameContext& frame);
+
+// The GPU effects of the main tree: backdrop blurs, then blur and colour-matrix filters (drop
+// shadows are painted, not passes), each from the outermost node of a nesting only, in pre-order.
+struct Efectos {
+  std::vector<std::pair<vistral_hal::Rect, float>> blurs;
+  std::vector<std::pair<vistral_hal::Rect, vistral_compositor::FilterOp>> filtros;
+};
+Efectos recoger_efectos(const Mounted& mounted, const ComputedLayout& layout);
 
 }  // namespace redraw
 

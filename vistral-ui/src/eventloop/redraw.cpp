@@ -121,16 +121,12 @@ void pintar_seleccion(RuntimeState& s, vec::Scene& scene, const vc::Mounted& mou
   }
 }
 
-struct Efectos {
-  std::vector<std::pair<vistral_hal::Rect, float>> blurs;
-  std::vector<std::pair<vistral_hal::Rect, vc::FilterOp>> filtros;
-};
-
 vistral_hal::Rect rect_hal(const vistral_layout::Rect& r) {
   return {r.x, r.y, r.w, r.h};
 }
 
-// Blurs and filters of the main tree, the outermost node of each nesting only.
+}  // namespace
+
 Efectos recoger_efectos(const vc::Mounted& mounted, const ComputedLayout& layout) {
   Efectos e;
   const auto& nodes = mounted.nodes;
@@ -158,6 +154,8 @@ Efectos recoger_efectos(const vc::Mounted& mounted, const ComputedLayout& layout
   }
   return e;
 }
+
+namespace {
 
 void publicar(const vc::Mounted& mounted, const ComputedLayout& layout) {
   geometria::Geometria g;
