@@ -1,12 +1,14 @@
 // vistral-demo: a counter ticked every 50 ms by a background thread, two buttons, a text, and an
 // overlay that opens at tick 3 and closes at tick 8. It prints every message it applies and
-// quits at tick 10.
+// quits at tick 10. A tick that arrives before the last count was painted is let pass, so every
+// count reaches the screen however slow the frames are.
 //
 // What a frame shows, so that saved frames can be checked by pixels: a dark background, a bar
 // 20 px wide per tick along the top-left (orange), and while the overlay is open a green panel
 // at (600, 200)–(900, 400).
 #include <fmt/format.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -19,6 +21,9 @@ using namespace std::chrono_literals;
 using vistral_compositor::views;
 using vistral_ui::View;
 namespace lay = plat::layout;
+
+// The count the last frame painted; written by a painter on the UI thread.
+std::atomic<int> g_pintado{-1};
 
 struct Demo {
   enum class Msg { Tick, Abrir, Cerrar, Sumar };
@@ -37,6 +42,7 @@ struct Demo {
   static State update(State s, Msg m, vistral_ui::Handle<Msg>& h) {
     switch (m) {
       case Msg::Tick:
+        if (g_pintado.load() < s.ticks) return s;
         ++s.ticks;
         std::printf("tick %d\n", s.ticks);
         // Open and close in the tick's own update, so slow frames cannot run them together.
@@ -81,6 +87,8 @@ struct Demo {
     return View<Msg>()
         .size({lay::Dimension::percent(1.f), lay::Dimension::percent(1.f)})
         .fill({0.08f, 0.08f, 0.1f, 1.f})
+        .paint_with([n = s.ticks](plat::vector::Scene&, vistral_text::TypesetterProsa&,
+                                  vistral_compositor::PaintRect) { g_pintado.store(n); })
         .children(
             views(caja(0, 0, 20.f * static_cast<float>(s.ticks), 20).fill({1.f, 0.5f, 0.f, 1.f}),
                   boton(20, "Abrir", Msg::Abrir), boton(180, "Sumar", Msg::Sumar),
