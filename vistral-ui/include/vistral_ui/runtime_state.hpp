@@ -67,6 +67,15 @@ struct FrameFingerprint {
   std::uint32_t height = 0;
 };
 
+// What the surface's intermediate still holds: the raster of a scene with this fingerprint, and
+// nothing drawn over it since. Such a scene is not rasterized again.
+struct RasterRetenido {
+  plat::gpu::TextureView view;
+  std::uint64_t huella = 0;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
+
 // ---- Input state; later handlers give these behaviour --------------------------------------
 
 struct PendingClick {
@@ -171,6 +180,8 @@ struct RuntimeState {
   std::optional<vistral_compositor::sugerencia::DetectorBoundaries> boundaries;
 
   FrameFingerprint frame_fingerprint;
+  std::optional<RasterRetenido> raster_retenido;
+  std::optional<std::uint64_t> huella_escena;  // of main_scene as the last full frame left it
   std::optional<LastFrame> last_frame;
   std::optional<WheelDelta> wheel_pending;
 

@@ -48,6 +48,14 @@ bool puede_retener(const RuntimeState& s) {
   return std::pair{f.width, f.height} == tam_configurado(s);
 }
 
+// The frame's intermediate already holds the raster of a scene with this fingerprint.
+bool retiene(const RuntimeState& s, const vistral_hal::Frame& frame,
+             std::optional<std::uint64_t> huella) {
+  const auto& r = s.raster_retenido;
+  return r && huella && r->view == frame.intermediate_view && r->huella == *huella &&
+         r->width == frame.width && r->height == frame.height;
+}
+
 // Re-presents the retained scene. False when the frame must be built in full after all.
 bool camino_rapido(RuntimeState& s, const FrameContext& fc) {
   g_retenidos.fetch_add(1);
@@ -61,7 +69,13 @@ bool camino_rapido(RuntimeState& s, const FrameContext& fc) {
     }
     return false;
   }
-  if (!s.renderer.render(s.hal, s.main_scene, *frame, kNegro)) return false;
+  if (!retiene(s, *frame, s.huella_escena)) {
+    s.raster_retenido.reset();
+    if (!s.renderer.render(s.hal, s.main_scene, *frame, kNegro)) return false;
+    if (s.huella_escena)
+      s.raster_retenido =
+          RasterRetenido{frame->intermediate_view, *s.huella_escena, frame->width, frame->height};
+  }
   timing_primer_present();
   notificar_present(fc.loop, s.window->id());
   s.surface.present(std::move(*frame), s.hal);
@@ -262,9 +276,16 @@ void cuadro_completo(RuntimeState& s, const FrameContext& fc) {
   // Fingerprint and raster.
   const auto huella = vistral_raster::huella::huella_escena(s.main_scene);
   s.frame_fingerprint = FrameFingerprint{huella.has_value(), huella.value_or(0), W, H};
-  if (auto r = s.renderer.render(s.hal, s.main_scene, frame, kNegro); !r) {
-    aviso_error(fmt::format("render error: {}", vistral_raster::to_string(r.error())));
-    s.frame_fingerprint.valid = false;
+  s.huella_escena = huella;
+  bool raster_ok = true;
+  if (!retiene(s, frame, huella)) {
+    s.raster_retenido.reset();
+    if (auto r = s.renderer.render(s.hal, s.main_scene, frame, kNegro); !r) {
+      aviso_error(fmt::format("render error: {}", vistral_raster::to_string(r.error())));
+      s.frame_fingerprint.valid = false;
+      s.huella_escena.reset();
+      raster_ok = false;
+    }
   }
   if (capa_aparte) {
     s.main_scene.reset();
@@ -308,6 +329,14 @@ void cuadro_completo(RuntimeState& s, const FrameContext& fc) {
     gpu_work = true;
   }
   if (gpu_work) s.hal.queue.submit(encoder.finish());
+  // Passes drew over the raster (and a separate overlay layer replaced the scene): the next
+  // frame must rasterize again.
+  if (gpu_work || capa_aparte || !raster_ok || !huella) {
+    s.raster_retenido.reset();
+    if (capa_aparte) s.huella_escena.reset();
+  } else if (!s.raster_retenido) {
+    s.raster_retenido = RasterRetenido{frame.intermediate_view, *huella, W, H};
+  }
 
   // Present.
   timing_primer_present();
