@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "plat/gpu/instance.hpp"
+#include "plat/gpu/surface.hpp"
 #include "plat/sys/clock.hpp"
 #include "plat/sys/diag.hpp"
 #include "plat/window/scripted_loop.hpp"
@@ -91,6 +93,9 @@ void entorno_del_hijo(bool con_display) {
   }
 }
 
+// The renderer names its adapter once the window's GPU stack is up.
+#define KORIN_LINEA_RENDERER "vistral-raster: plat-vector \\(cpu\\) sobre [^\n]*\n"
+
 constexpr const char* kSinLoop =
     "^vistral-ui · no pude crear el event loop \\(.+\\): no hay compositor/display accesible\\. "
     "Salgo sin panichear\\.\n$";
@@ -113,7 +118,8 @@ TEST_F(Run, ASecondRunEndsWithCode3) {
         run<SeVa>();
         std::_Exit(0);
       },
-      ::testing::ExitedWithCode(3), "^estado soltado\nvistral-ui · no pude crear el event loop");
+      ::testing::ExitedWithCode(3),
+      "^" KORIN_LINEA_RENDERER "estado soltado\nvistral-ui · no pude crear el event loop");
 }
 
 TEST_F(Run, QuitReturnsAfterTheStateWasDropped) {
@@ -124,7 +130,7 @@ TEST_F(Run, QuitReturnsAfterTheStateWasDropped) {
         plat::sys::write_line(plat::sys::Stream::Err, "run volvió");
         std::_Exit(0);
       },
-      ::testing::ExitedWithCode(0), "^estado soltado\nrun volvió\n$");
+      ::testing::ExitedWithCode(0), "^" KORIN_LINEA_RENDERER "estado soltado\nrun volvió\n$");
 }
 
 TEST_F(Run, AnExceptionInASpawnedClosureEndsTheProcessWith101) {
@@ -135,7 +141,8 @@ TEST_F(Run, AnExceptionInASpawnedClosureEndsTheProcessWith101) {
         std::_Exit(0);
       },
       ::testing::ExitedWithCode(101),
-      "^vistral-ui · error fatal: excepción sin atrapar \\([^)]*\\): se rompió el worker\n$");
+      "^" KORIN_LINEA_RENDERER
+      "vistral-ui · error fatal: excepción sin atrapar \\([^)]*\\): se rompió el worker\n$");
 }
 
 TEST_F(Run, AnInternalStopReportsItsPlaceAndEndsWith101) {
@@ -170,23 +177,39 @@ struct Cuenta : Quieta<int, std::vector<int>> {
 
 TEST(Runtime, HandleMessagesRunUpdatesThroughTheWatchdog) {
   plat::sys::CapturedLines lineas;
+  // The window the runtime opens draws on a fake surface of the soft GPU.
+  auto ventana = std::make_shared<plat::window::ScriptedWindow>(plat::window::Size{1200, 640});
+  ventana->set_hidden(true);
+  auto fakes = std::make_shared<plat::gpu::FakeSurfaces>();
+  fakes->add(ventana->id(), std::make_shared<plat::gpu::FakeSurfaceScript>());
+  auto entorno = std::make_shared<vistral_hal::Entorno>();
+  entorno->crear_instancia = [fakes](const plat::gpu::InstanceDescriptor& d) {
+    auto con = d;
+    con.fake_surfaces = fakes;
+    return plat::gpu::Instance::create(con);
+  };
+  entorno->simulacion = std::make_shared<vistral_hal::SimulacionPerdida>(entorno->env);
   plat::window::Script script;
   script.at_end = plat::window::ScriptEnd::Exit;
+  script.windows = {ventana};
   auto loop = plat::window::EventLoop::scripted(std::move(script), {.clock = reloj()});
   {
-    Runtime rt(
-        loop->proxy(), [](HandleCore h) { return envolver<Cuenta>(std::move(h)); },
-        reloj().clock());
+    Runtime rt({.proxy = loop->proxy(),
+                .envolver = [](HandleCore h) { return envolver<Cuenta>(std::move(h)); },
+                .clock = reloj().clock(),
+                .entorno = entorno});
     ASSERT_TRUE(loop->run(rt).has_value());
   }
-  auto texts = lineas.texts();
+  std::vector<std::string> texts;
+  for (std::string& t : lineas.texts())
+    if (!t.starts_with("vistral-raster: ")) texts.push_back(std::move(t));
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_TRUE(
       texts[0].starts_with("vistral: update bloqueó el hilo de UI 150 ms "
                            "(src/eventloop/mod.cpp:"))
       << texts[0];
   Cuenta::guardado->dispatch(5);  // the loop is gone: dropped, nothing printed
-  EXPECT_EQ(lineas.texts().size(), 1u);
+  EXPECT_EQ(lineas.texts().size(), texts.size() + 1) << "the renderer's line and the report";
   Cuenta::guardado.reset();
 }
 

@@ -1,16 +1,29 @@
-// The runtime: the loop's handler, which from the first resumption on drives the application.
+// The runtime of the primary window: the event loop's handler. It opens the window and its GPU
+// stack when the loop resumes, draws a frame on each redraw request, and applies every message
+// (from input or from other threads) to the application's state, one at a time, on the UI
+// thread.
+//
 // It is built once for every application: the application reaches it only through the
 // operations `envolver` wrapped.
+//
+//   auto loop = plat::window::EventLoop::scripted(script, {.clock = clock});
+//   Runtime rt({.proxy = loop->proxy(), .envolver = envolver_de<Demo>, .clock = clock});
+//   loop->run(rt);
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <source_location>
 
 #include "plat/sys/clock.hpp"
 #include "plat/window/event_loop.hpp"
+#include "vistral_hal/entorno.hpp"
+#include "vistral_ui/a11y.hpp"
 #include "vistral_ui/app.hpp"
 #include "vistral_ui/handle.hpp"
+#include "vistral_ui/runtime_state.hpp"
 
 namespace vistral_ui {
 
@@ -27,30 +40,55 @@ class BuzonDelLoop final : public Buzon {
 // Builds the application's operations around the runtime's handle.
 using Envoltura = std::function<AppOps(HandleCore)>;
 
+struct RuntimeOptions {
+  plat::window::LoopProxy proxy;
+  Envoltura envolver;
+  // The loop's: the runtime's only time source.
+  plat::sys::MonotonicClock clock = plat::sys::system_monotonic_clock();
+  plat::sys::WallClock wall = plat::sys::system_wall_clock();
+  std::shared_ptr<const vistral_hal::Entorno> entorno = vistral_hal::entorno_del_proceso();
+  a11y::CrearAdaptador crear_adaptador = a11y::crear_adaptador_nulo;
+};
+
 class Runtime final : public plat::window::ApplicationHandler {
  public:
-  // `clock` is the loop's: the runtime's only time source.
+  explicit Runtime(RuntimeOptions options);
   Runtime(plat::window::LoopProxy proxy, const Envoltura& envolver,
           plat::sys::MonotonicClock clock);
 
+  // Builds the window and its state unless one exists; the window is shown at the end.
   void resumed(plat::window::ActiveLoop& loop) override;
+  // Drops the window and its GPU stack, keeping the application's state for the next resume.
+  void suspended(plat::window::ActiveLoop& loop) override;
   void window_event(plat::window::ActiveLoop& loop, plat::window::WindowId window,
                     plat::window::WindowEvent event) override;
   void user_event(plat::window::ActiveLoop& loop, plat::window::UserPayload event) override;
   void exiting(plat::window::ActiveLoop& loop) override;
 
+  void user_event(plat::window::ActiveLoop& loop, UserEvent event);
+  // The one way a message changes the state: one update through the watchdog, then a redraw.
+  // Dropped without a window state.
+  void dispatch_model(plat::window::ActiveLoop& loop, MsgBox mensaje,
+                      std::source_location donde = std::source_location::current());
+  // A dropped file becomes the application's message, if it gives one.
+  void aplicar_file_drop(plat::window::ActiveLoop& loop, std::filesystem::path path);
+
   // The handle every handle the application sees is a clone of.
   const HandleCore& handle() const { return handle_; }
+  // The window state; none before the first resume and while suspended.
+  std::optional<RuntimeState>& state() { return state_; }
+  const std::optional<Estado>& saved_model() const { return saved_model_; }
 
  private:
-  // Applies one message to the state; dropped while there is no state.
-  void dispatch_model(MsgBox mensaje);
+  // Steps 2 to 6 of applying a message; the state exists.
+  void aplicar(plat::window::ActiveLoop& loop, MsgBox mensaje, std::source_location donde);
 
+  RuntimeOptions o_;
+  std::shared_ptr<Buzon> buzon_;
   HandleCore handle_;
   AppOps app_;
-  plat::sys::MonotonicClock clock_;
-  // The application's state: made by the first resumption, kept across suspensions.
-  std::optional<Estado> estado_;
+  std::optional<RuntimeState> state_;
+  std::optional<Estado> saved_model_;
 };
 
 }  // namespace vistral_ui

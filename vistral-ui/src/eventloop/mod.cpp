@@ -1,10 +1,20 @@
+// The runtime: start-up and suspension of the primary window, its window events, and the user
+// events other threads post.
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <cstdlib>
+#include <utility>
+#include <variant>
 
+#include "plat/window/events.hpp"
 #include "vistral_hal/aviso.hpp"
+#include "vistral_ui/arranque.hpp"
 #include "vistral_ui/fatal.hpp"
+#include "vistral_ui/perf.hpp"
+#include "vistral_ui/redraw.hpp"
 #include "vistral_ui/rueda.hpp"
 #include "vistral_ui/run.hpp"
 #include "vistral_ui/runtime.hpp"
@@ -12,41 +22,197 @@
 
 namespace vistral_ui {
 
+namespace {
+
+namespace pw = plat::window;
+
+template <class T>
+[[noreturn]] void parar(std::string_view contexto, const T& error) {
+  fatal(fmt::format("{}: {}", contexto, error));
+}
+
+}  // namespace
+
 bool BuzonDelLoop::publicar(UserEvent evento) {
-  return proxy_.post(plat::window::UserPayload::of(std::move(evento))).has_value();
+  return proxy_.post(pw::UserPayload::of(std::move(evento))).has_value();
 }
 
-Runtime::Runtime(plat::window::LoopProxy proxy, const Envoltura& envolver,
-                 plat::sys::MonotonicClock clock)
-    : handle_(HandleCore::proxy(std::make_shared<BuzonDelLoop>(std::move(proxy)), clock)),
-      app_(envolver(handle_)),
-      clock_(std::move(clock)) {}
+Runtime::Runtime(RuntimeOptions options)
+    : o_(std::move(options)),
+      buzon_(std::make_shared<BuzonDelLoop>(o_.proxy)),
+      handle_(HandleCore::proxy(buzon_, o_.clock)),
+      app_(o_.envolver(handle_)) {}
 
-void Runtime::resumed(plat::window::ActiveLoop& /*loop*/) {
-  if (!estado_) estado_ = app_.init();
-}
+Runtime::Runtime(pw::LoopProxy proxy, const Envoltura& envolver, plat::sys::MonotonicClock clock)
+    : Runtime(RuntimeOptions{
+          .proxy = std::move(proxy), .envolver = envolver, .clock = std::move(clock)}) {}
 
-void Runtime::window_event(plat::window::ActiveLoop& /*loop*/, plat::window::WindowId /*window*/,
-                           plat::window::WindowEvent /*event*/) {}
+void Runtime::exiting(pw::ActiveLoop&) {}
 
-void Runtime::user_event(plat::window::ActiveLoop& loop, plat::window::UserPayload payload) {
-  UserEvent* evento = payload.get<UserEvent>();
-  if (!evento) return;
-  if (auto* m = std::get_if<UserEvent::Msg>(&evento->value)) {
-    dispatch_model(std::move(m->mensaje));
-  } else if (std::holds_alternative<UserEvent::Quit>(evento->value)) {
-    loop.exit();
+void Runtime::resumed(pw::ActiveLoop& loop) {
+  if (state_) return;
+  timing_hito("resumed:entrada", o_.wall);
+
+  // Hidden at first: the accessibility adapter must meet a window that was never visible.
+  auto creada =
+      loop.create_window({.title = app_.title, .logical_size = kTamInicial, .visible = false});
+  if (!creada) parar("create window", creada.error());
+  std::shared_ptr<pw::Window> window = std::move(*creada);
+
+  switch (handle_.kind()) {
+    case HandleCore::Kind::Proxy:
+      break;
+    case HandleCore::Kind::Detached:
+      fatal("resumed sin event loop real");
+    case HandleCore::Kind::Callback:
+      fatal("el runtime nunca corre con un handle lifteado");
   }
+  if (!window->hidden()) fatal("accesibilidad: la ventana ya era visible");
+  std::unique_ptr<a11y::Adaptador> adaptador =
+      o_.crear_adaptador(*window, a11y::manejadores_por_buzon(buzon_));
+
+  timing_hito("resumed:antes-de-Hal", o_.wall);
+  auto hal = vistral_hal::Hal::new_con_display(window, nullptr, o_.entorno);
+  if (!hal) parar("hal", vistral_hal::debug(hal.error()));
+  timing_hito("resumed:Hal-listo", o_.wall);
+  auto surface = vistral_hal::WindowSurface::make(*hal, window);
+  if (!surface) parar("surface", vistral_hal::debug(surface.error()));
+  auto renderer = vistral_raster::Renderer::make(*hal);
+  if (!renderer) parar("renderer", vistral_raster::debug(renderer.error()));
+  timing_hito("resumed:renderer-listo", o_.wall);
+
+  auto overlay = vistral_hal::OverlayCompositor::make(hal->device, o_.entorno->env);
+  auto blur = vistral_hal::BlurCompositor::make(hal->device);
+  auto color = vistral_hal::ColorFilterCompositor::make(hal->device);
+  vistral_text::TypesetterProsa typesetter;
+  loop.request_redraw(window->id());
+
+  Estado model;
+  if (saved_model_) {
+    model = std::move(*saved_model_);
+    saved_model_.reset();
+  } else {
+    const auto t0 = o_.clock.now();
+    model = app_.init();
+    const double ms = vigia::en_ms(o_.clock.now() - t0);
+    const double umbral = vigia::umbral_ms();
+    if (umbral > 0.0 && ms >= umbral)
+      vistral_hal::aviso::escribir(fmt::format(
+          "vistral: init tardó {:.0f} ms antes del primer cuadro — corre DENTRO de `resumed`, con "
+          "la ventana ya creada, así que eso es la ventana congelada (ver "
+          "COMPUTO-FUERA-DEL-HILO-UI.md)",
+          ms));
+  }
+
+  state_.emplace(RuntimeState{
+      .window = window,
+      .hal = std::move(*hal),
+      .surface = std::move(*surface),
+      .renderer = std::move(*renderer),
+      .overlay_compositor = std::move(overlay),
+      .blur = std::move(blur),
+      .color_filter = std::move(color),
+      .model = std::move(model),
+      .typesetter = std::move(typesetter),
+      .a11y_adapter = std::move(adaptador),
+  });
+  if (const auto k = perf::boundary_hint()) state_->boundaries.emplace();
+  loop.set_visible(window->id(), true);
 }
 
-void Runtime::exiting(plat::window::ActiveLoop& /*loop*/) {}
+void Runtime::suspended(pw::ActiveLoop&) {
+  if (!state_) return;
+  saved_model_ = std::move(state_->model);
+  state_.reset();
+}
 
-void Runtime::dispatch_model(MsgBox mensaje) {
-  if (!estado_) return;
-  vigia::aplicar_update(app_, *estado_, std::move(mensaje), clock_);
+void Runtime::window_event(pw::ActiveLoop& loop, pw::WindowId window, pw::WindowEvent event) {
+  if (!state_ || window != state_->window->id()) return;
+  std::visit(
+      [&](auto& e) {
+        using E = std::decay_t<decltype(e)>;
+        if constexpr (std::is_same_v<E, pw::Resized>) {
+          state_->surface.resize(e.pixel_size.width, e.pixel_size.height);
+          loop.request_redraw(window);
+        } else if constexpr (std::is_same_v<E, pw::CloseRequested>) {
+          loop.exit();
+        } else if constexpr (std::is_same_v<E, pw::DroppedFile>) {
+          aplicar_file_drop(loop, std::move(e.path));
+        } else if constexpr (std::is_same_v<E, pw::ScaleFactorChanged>) {
+          loop.request_redraw(window);
+        } else if constexpr (std::is_same_v<E, pw::RedrawRequested>) {
+          // A failed rebuild leaves the flag set: the frame waits for the device to come back.
+          if (state_->gpu_rebuild_pending) return;
+          redraw::handle_redraw(*state_, {loop, app_, o_.clock});
+        }
+      },
+      event);
+}
+
+void Runtime::user_event(pw::ActiveLoop& loop, pw::UserPayload event) {
+  if (UserEvent* e = event.get<UserEvent>()) user_event(loop, std::move(*e));
+}
+
+void Runtime::user_event(pw::ActiveLoop& loop, UserEvent event) {
+  std::visit(
+      [&](auto& e) {
+        using E = std::decay_t<decltype(e)>;
+        if constexpr (std::is_same_v<E, UserEvent::Msg>) {
+          dispatch_model(loop, std::move(e.mensaje));
+        } else if constexpr (std::is_same_v<E, UserEvent::Quit>) {
+          loop.exit();
+        } else if constexpr (std::is_same_v<E, UserEvent::SetMinimized>) {
+          if (state_) loop.set_minimized(state_->window->id(), e.minimized);
+        } else if constexpr (std::is_same_v<E, UserEvent::SetFullscreen>) {
+          if (state_) loop.set_fullscreen(state_->window->id(), e.fullscreen);
+        } else if constexpr (std::is_same_v<E, UserEvent::FileDrop>) {
+          aplicar_file_drop(loop, std::move(e.path));
+        } else if constexpr (std::is_same_v<E, UserEvent::PickFile>) {
+          // No dialog: answered empty at once, whoever still listens.
+          if (e.respuesta) {
+            try {
+              e.respuesta->set_value(std::nullopt);
+            } catch (const std::future_error&) {
+            }
+          }
+        }
+        // Wake: the loop is awake, nothing else to do. Secondary windows and the accessibility
+        // tree have their own handlers.
+      },
+      event.value);
+}
+
+void Runtime::dispatch_model(pw::ActiveLoop& loop, MsgBox mensaje, std::source_location donde) {
+  if (!state_) return;
+  aplicar(loop, std::move(mensaje), donde);
+}
+
+void Runtime::aplicar_file_drop(pw::ActiveLoop& loop, std::filesystem::path path) {
+  if (!state_) return;
+  if (!state_->model.has_value()) fatal("model");
+  MsgBox m = app_.on_file_drop(state_->model, std::move(path));
+  if (!m.has_value()) return;
+  aplicar(loop, std::move(m), std::source_location::current());
+}
+
+void Runtime::aplicar(pw::ActiveLoop& loop, MsgBox mensaje, std::source_location donde) {
+  RuntimeState& s = *state_;
+  if (!s.model.has_value()) fatal("model");
+  vigia::aplicar_update(app_, s.model, std::move(mensaje), o_.clock, donde);
+  s.invalidar_render();
+  loop.request_redraw(s.window->id());
+}
+
+void RuntimeState::invalidar_render() {
+  if (!render_cache) return;
+  RenderCache cache = std::move(*render_cache);
+  render_cache.reset();
+  prev_mounted = std::move(cache.mounted);
+  prev_rects = std::move(cache.layout);
 }
 
 void run_core(const Envoltura& envolver) {
+  timing_hito("run:entrada");
   // A closed standard error must mute the diagnostic writer, not kill the program.
   std::signal(SIGPIPE, SIG_IGN);
   rueda::sembrar_politica_rueda();

@@ -1,0 +1,125 @@
+// vistral-demo: a counter ticked every 50 ms by a background thread, two buttons, a text, and an
+// overlay that opens at tick 3 and closes at tick 8. It prints every message it applies and
+// quits at tick 10. A tick that arrives before the last count was painted is let pass, so every
+// count reaches the screen however slow the frames are.
+//
+// What a frame shows, so that saved frames can be checked by pixels: a dark background, a bar
+// 20 px wide per tick along the top-left (orange), and while the overlay is open a green panel
+// at (600, 200)–(900, 400).
+#include <fmt/format.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "vistral_ui/run.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using vistral_compositor::views;
+using vistral_ui::View;
+namespace lay = plat::layout;
+
+// The count the last frame painted; written by a painter on the UI thread.
+std::atomic<int> g_pintado{-1};
+
+struct Demo {
+  enum class Msg { Tick, Abrir, Cerrar, Sumar };
+  struct State {
+    int ticks = 0;
+    bool overlay = false;
+  };
+
+  static std::string_view title() { return "vistral-demo"; }
+
+  static State init(vistral_ui::Handle<Msg>& h) {
+    h.spawn_periodic(50ms, [] { return Msg::Tick; });
+    return {};
+  }
+
+  static State update(State s, Msg m, vistral_ui::Handle<Msg>& h) {
+    switch (m) {
+      case Msg::Tick:
+        if (g_pintado.load() < s.ticks) return s;
+        ++s.ticks;
+        std::printf("tick %d\n", s.ticks);
+        // Open and close in the tick's own update, so slow frames cannot run them together.
+        if (s.ticks == 3) s = update(std::move(s), Msg::Abrir, h);
+        if (s.ticks == 8) s = update(std::move(s), Msg::Cerrar, h);
+        if (s.ticks == 10) h.quit();
+        break;
+      case Msg::Abrir:
+        s.overlay = true;
+        std::printf("abrir\n");
+        break;
+      case Msg::Cerrar:
+        s.overlay = false;
+        std::printf("cerrar\n");
+        break;
+      case Msg::Sumar:
+        ++s.ticks;
+        std::printf("sumar\n");
+        break;
+    }
+    std::fflush(stdout);
+    return s;
+  }
+
+  static View<Msg> caja(float x, float y, float w, float h) {
+    return View<Msg>()
+        .position(lay::Position::Absolute)
+        .inset({.left = lay::Dimension::length(x), .top = lay::Dimension::length(y)})
+        .size({lay::Dimension::length(w), lay::Dimension::length(h)});
+  }
+
+  static View<Msg> boton(float x, std::string texto, Msg m) {
+    return caja(x, 80, 140, 40)
+        .fill({0.25f, 0.3f, 0.4f, 1.f})
+        .hover_fill({0.35f, 0.4f, 0.5f, 1.f})
+        .radius(6)
+        .text(std::move(texto), 16.f, {1.f, 1.f, 1.f, 1.f})
+        .on_click(m);
+  }
+
+  static View<Msg> view(const State& s) {
+    return View<Msg>()
+        .size({lay::Dimension::percent(1.f), lay::Dimension::percent(1.f)})
+        .fill({0.08f, 0.08f, 0.1f, 1.f})
+        .paint_with([n = s.ticks](plat::vector::Scene&, vistral_text::TypesetterProsa&,
+                                  vistral_compositor::PaintRect) { g_pintado.store(n); })
+        .children(
+            views(caja(0, 0, 20.f * static_cast<float>(s.ticks), 20).fill({1.f, 0.5f, 0.f, 1.f}),
+                  boton(20, "Abrir", Msg::Abrir), boton(180, "Sumar", Msg::Sumar),
+                  caja(20, 140, 400, 40)
+                      .text(fmt::format("Contador: {}", s.ticks), 20.f, {0.9f, 0.9f, 0.9f, 1.f})));
+  }
+
+  static std::optional<View<Msg>> view_overlay(const State& s) {
+    if (!s.overlay) return std::nullopt;
+    return View<Msg>().children(views(caja(600, 200, 300, 200)
+                                          .fill({0.f, 0.8f, 0.3f, 1.f})
+                                          .radius(8)
+                                          .text("Overlay", 18.f, {0.f, 0.f, 0.f, 1.f})
+                                          .on_click(Msg::Cerrar)));
+  }
+
+  static std::optional<Msg> on_key(const State&, const vistral_ui::KeyEvent&) {
+    return std::nullopt;
+  }
+  static std::optional<Msg> on_file_drop(const State&, std::filesystem::path) {
+    return std::nullopt;
+  }
+  static std::optional<Msg> on_wheel(const State&, float, float, vistral_ui::Modifiers) {
+    return std::nullopt;
+  }
+};
+static_assert(vistral_ui::App<Demo>);
+
+}  // namespace
+
+int main() {
+  vistral_ui::run<Demo>();
+  return 0;
+}

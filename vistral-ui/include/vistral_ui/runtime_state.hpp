@@ -1,0 +1,196 @@
+// Everything the runtime keeps for the primary window: the window and its GPU stack, the state
+// slot, the layout trees, the retained frame and the input state. Built by start-up, dropped as
+// a whole on suspension; the window is declared first, so it is also dropped first.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "plat/text/cursor.hpp"
+#include "plat/vector/scene.hpp"
+#include "plat/window/window.hpp"
+#include "vistral_compositor/anim.hpp"
+#include "vistral_compositor/hero.hpp"
+#include "vistral_compositor/render/cache.hpp"
+#include "vistral_compositor/render/memo.hpp"
+#include "vistral_compositor/render/montaje.hpp"
+#include "vistral_compositor/render/retenido.hpp"
+#include "vistral_compositor/ripple.hpp"
+#include "vistral_compositor/sugerencia.hpp"
+#include "vistral_hal/blur.hpp"
+#include "vistral_hal/color_filter.hpp"
+#include "vistral_hal/hal.hpp"
+#include "vistral_hal/overlay.hpp"
+#include "vistral_hal/surface.hpp"
+#include "vistral_raster/renderer.hpp"
+#include "vistral_text/typesetter.hpp"
+#include "vistral_ui/a11y.hpp"
+#include "vistral_ui/app.hpp"
+
+namespace vistral_ui {
+
+using vistral_compositor::ComputedLayout;
+using vistral_compositor::Mounted;
+using vistral_layout::LayoutTree;
+
+// The overlay tree of the last full frame.
+struct OverlayCache {
+  Mounted mounted;
+  ComputedLayout layout;
+};
+
+// The retained result of the last full frame; pointer lookups and the accessibility tree read it.
+struct RenderCache {
+  std::optional<std::size_t> drop_target;
+  std::optional<OverlayCache> overlay;
+  Mounted mounted;
+  ComputedLayout layout;
+};
+
+// What the last full frame found; the fast path needs all four flags down and the same size.
+struct LastFrame {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  bool animating = false;
+  bool ripples = false;
+  bool overlay = false;
+  bool gpu_work = false;
+};
+
+struct FrameFingerprint {
+  bool valid = false;
+  std::uint64_t value = 0;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
+
+// What the surface's intermediate still holds: the raster of a scene with this fingerprint, and
+// nothing drawn over it since. Such a scene is not rasterized again.
+struct RasterRetenido {
+  plat::gpu::TextureView view;
+  std::uint64_t huella = 0;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
+
+// ---- Input state; later handlers give these behaviour --------------------------------------
+
+struct PendingClick {
+  MsgBox mensaje;
+  double x = 0.0;
+  double y = 0.0;
+};
+
+struct PendingLongPress {
+  std::chrono::steady_clock::time_point desde;
+  std::size_t nodo = 0;
+  double x = 0.0;
+  double y = 0.0;
+};
+
+struct LastTap {
+  std::chrono::steady_clock::time_point cuando;
+  double x = 0.0;
+  double y = 0.0;
+};
+
+struct KeyRepeat {
+  vistral_entrada::KeyEvent tecla;
+  std::chrono::steady_clock::time_point siguiente;
+};
+
+// A drag in progress: the payload a drop target takes and the load its ghost shows.
+struct DragState {
+  std::optional<std::uint64_t> payload;
+  std::shared_ptr<const vistral_compositor::CargaArrastre> carga;
+  double inicio_x = 0.0;
+  double inicio_y = 0.0;
+};
+
+// The runtime's text selection: the text engine's anchor and focus in the node's laid-out text.
+struct TextSelection {
+  plat::text::Selection seleccion;
+  std::uint64_t key = 0;  // the node's selection key
+  bool arrastrando = false;
+};
+
+struct WheelDelta {
+  float dx = 0.f;
+  float dy = 0.f;
+};
+
+struct InputState {
+  std::optional<std::size_t> hovered;
+  std::optional<std::uint64_t> focused_key;
+  std::optional<DragState> drag;
+  std::optional<TextSelection> selection;
+  std::optional<PendingClick> pending_click;
+  std::optional<PendingClick> pending_right_click;
+  bool press_pending = false;  // a press handler waits for its release
+  std::optional<PendingLongPress> pending_long_press;
+  std::optional<LastTap> last_tap;
+  std::optional<KeyRepeat> key_repeat;
+  bool os_repeats_keys = false;
+  vistral_entrada::Modifiers modifiers;
+  double pointer_x = 0.0;
+  double pointer_y = 0.0;
+  vistral_compositor::ripple::RippleRegistry ripples;
+  bool drag_handoff = false;
+  std::optional<plat::window::CursorIcon> cursor;
+};
+
+// ---- The window state ---------------------------------------------------------------------
+
+struct RuntimeState {
+  // Window and GPU, dropped in this order.
+  std::shared_ptr<plat::window::Window> window;
+  vistral_hal::Hal hal;
+  vistral_hal::WindowSurface surface;
+  vistral_raster::Renderer renderer;
+  plat::vector::Scene main_scene;
+  vistral_hal::OverlayCompositor overlay_compositor;
+  std::optional<vistral_hal::BlurScratch> over_scratch;
+  std::uint32_t over_scratch_width = 0;
+  std::uint32_t over_scratch_height = 0;
+  vistral_hal::BlurCompositor blur;
+  vistral_hal::ColorFilterCompositor color_filter;
+
+  bool gpu_rebuild_pending = false;
+  std::uint32_t acquire_failures = 0;
+
+  // The application's state; empty only while an update runs.
+  Estado model;
+
+  vistral_text::TypesetterProsa typesetter;
+  LayoutTree main_tree = LayoutTree::make();
+  LayoutTree overlay_tree = LayoutTree::make();
+  std::optional<vistral_compositor::render::retenido::RetainedLayout> retained_layout;
+  vistral_compositor::render::memo::MemoRegistry memos;
+
+  std::optional<RenderCache> render_cache;
+  std::optional<Mounted> prev_mounted;
+  std::optional<ComputedLayout> prev_rects;
+  vistral_compositor::render::cache::RepaintCache repaint_cache;
+  vistral_compositor::anim::AnimRegistry anims;
+  vistral_compositor::anim::SizeAnimRegistry size_anims;
+  vistral_compositor::hero::HeroRegistry heroes;
+  std::optional<vistral_compositor::sugerencia::DetectorBoundaries> boundaries;
+
+  FrameFingerprint frame_fingerprint;
+  std::optional<RasterRetenido> raster_retenido;
+  std::optional<std::uint64_t> huella_escena;  // of main_scene as the last full frame left it
+  std::optional<LastFrame> last_frame;
+  std::optional<WheelDelta> wheel_pending;
+
+  InputState input;
+  std::unique_ptr<a11y::Adaptador> a11y_adapter;
+
+  // Forgets the retained frame, keeping its tree and rectangles for the next mount to recycle.
+  // Called after every change of the state.
+  void invalidar_render();
+};
+
+}  // namespace vistral_ui

@@ -1,0 +1,57 @@
+#include "vistral_ui/a11y.hpp"
+
+#include <utility>
+
+namespace vistral_ui::a11y {
+
+namespace {
+
+class AdaptadorNulo final : public Adaptador {
+ public:
+  bool activo() const override { return false; }
+};
+
+void publicar_evento(const std::shared_ptr<Buzon>& buzon, EventoAccesibilidad e) {
+  // A closed loop drops the event; the bridge has nobody to tell.
+  (void)buzon->publicar(UserEvent{UserEvent::Accessibility{std::move(e)}});
+}
+
+}  // namespace
+
+Manejadores manejadores_por_buzon(std::shared_ptr<Buzon> buzon) {
+  return Manejadores{
+      .activado = [b = buzon] { publicar_evento(b, {EventoAccesibilidad::ArbolInicialPedido{}}); },
+      .accion =
+          [b = buzon](EventoAccesibilidad::AccionPedida a) { publicar_evento(b, {std::move(a)}); },
+      .desactivado = [b = buzon] { publicar_evento(b, {EventoAccesibilidad::Desactivada{}}); },
+  };
+}
+
+std::unique_ptr<Adaptador> crear_adaptador_nulo(const plat::window::Window&, Manejadores) {
+  return std::make_unique<AdaptadorNulo>();
+}
+
+CrearAdaptador AdaptadorGrabador::fabrica(std::shared_ptr<Grabacion> g) {
+  return [g](const plat::window::Window& window, Manejadores m) -> std::unique_ptr<Adaptador> {
+    g->ventanas.push_back(window.id());
+    g->ventana_visible_al_crear.push_back(!window.hidden());
+    g->manejadores = std::move(m);
+    return std::make_unique<AdaptadorGrabador>(g);
+  };
+}
+
+void AdaptadorGrabador::activar(Grabacion& g) {
+  g.activo = true;
+  if (g.manejadores.activado) g.manejadores.activado();
+}
+
+void AdaptadorGrabador::pedir_accion(Grabacion& g, EventoAccesibilidad::AccionPedida accion) {
+  if (g.manejadores.accion) g.manejadores.accion(std::move(accion));
+}
+
+void AdaptadorGrabador::desactivar(Grabacion& g) {
+  g.activo = false;
+  if (g.manejadores.desactivado) g.manejadores.desactivado();
+}
+
+}  // namespace vistral_ui::a11y

@@ -1,0 +1,92 @@
+// vistral-demo on the real runtime under SDL's dummy driver, which saves every presented frame as
+// a BMP in the working directory: the program ends by itself with 0, its counter bar grows from
+// frame to frame, and its overlay appears and goes again.
+#ifdef VISTRAL_DEMO
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int correr_demo_en(const fs::path& dir) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(dir.c_str()) != 0) std::_Exit(120);
+    if (!std::freopen("salida.txt", "w", stdout)) std::_Exit(122);
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ::setenv("SDL_VIDEO_DUMMY_SAVE_FRAMES", "1", 1);
+    ::setenv("XDG_CURRENT_DESKTOP", "velmaro", 1);
+    ::execl(VISTRAL_DEMO, VISTRAL_DEMO, static_cast<char*>(nullptr));
+    std::_Exit(121);
+  }
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// What one saved frame shows: the bar's length in pixels and whether the overlay is there.
+struct Cuadro {
+  int barra = 0;
+  bool overlay = false;
+};
+
+Cuadro leer(const fs::path& bmp_path) {
+  SDL_Surface* bmp = SDL_LoadBMP(bmp_path.c_str());
+  if (!bmp) return {};
+  SDL_Surface* s = SDL_ConvertSurfaceFormat(bmp, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(bmp);
+  auto px = [&](int x, int y) {
+    return static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4;
+  };
+  Cuadro c;
+  while (c.barra < s->w && px(c.barra, 10)[0] > 200 && px(c.barra, 10)[2] < 60)
+    ++c.barra;
+  const Uint8* o = px(620, 380);
+  c.overlay = o[1] > 150 && o[0] < 60;
+  SDL_FreeSurface(s);
+  return c;
+}
+
+TEST(Demo, RunsUntilItsCounterReachesTenWithTheOverlayOpenedAndClosed) {
+  const fs::path dir = fs::temp_directory_path() / ("vistral-demo-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  ASSERT_EQ(correr_demo_en(dir), 0);
+
+  std::ifstream salida(dir / "salida.txt");
+  std::stringstream texto;
+  texto << salida.rdbuf();
+  EXPECT_TRUE(texto.str().starts_with("tick 1\ntick 2\ntick 3\nabrir\n")) << texto.str();
+  EXPECT_TRUE(texto.str().contains("tick 8\ncerrar\ntick 9\ntick 10\n")) << texto.str();
+
+  std::vector<fs::path> frames;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().filename().string().starts_with("SDL_window")) frames.push_back(e.path());
+  std::sort(frames.begin(), frames.end());
+  ASSERT_GE(frames.size(), 3u);
+  std::vector<Cuadro> cuadros;
+  for (const fs::path& f : frames)
+    cuadros.push_back(leer(f));
+  fs::remove_all(dir);
+
+  EXPECT_LT(cuadros.front().barra, cuadros.back().barra) << "the counter changed";
+  EXPECT_FALSE(cuadros.front().overlay);
+  EXPECT_TRUE(std::any_of(cuadros.begin(), cuadros.end(), [](const Cuadro& c) {
+    return c.overlay;
+  })) << "the overlay was shown";
+  EXPECT_FALSE(cuadros.back().overlay) << "and closed again";
+}
+
+}  // namespace
+#endif

@@ -1,0 +1,216 @@
+// What the runtime's frames put on the window, read back from the fake surface.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+
+#include "banco_ui.hpp"
+#include "plat/sys/diag.hpp"
+#include "vistral_compositor/render/medicion.hpp"
+#include "vistral_ui/redraw.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace vistral_ui;
+using banco_ui::mensaje;
+using banco_ui::pasos;
+namespace lay = plat::layout;
+namespace vc = vistral_compositor;
+
+using Msg = int;
+
+// The scene under test, set by each test; messages run `al_actualizar` inside the update.
+struct Escena {
+  std::function<View<Msg>()> vista;
+  std::function<std::optional<View<Msg>>()> overlay = [] { return std::nullopt; };
+  std::function<void()> al_actualizar = [] {};
+};
+Escena* g_escena = nullptr;
+
+struct Pintora {
+  using Msg = int;
+  using State = int;
+  static std::string_view title() { return "pixeles"; }
+  static State init(Handle<Msg>&) { return 0; }
+  static State update(State s, Msg, Handle<Msg>&) {
+    g_escena->al_actualizar();
+    return s + 1;
+  }
+  static View<Msg> view(const State&) { return g_escena->vista(); }
+  static std::optional<View<Msg>> view_overlay(const State&) { return g_escena->overlay(); }
+  static std::optional<Msg> on_key(const State&, const KeyEvent&) { return std::nullopt; }
+  static std::optional<Msg> on_file_drop(const State&, std::filesystem::path) {
+    return std::nullopt;
+  }
+  static std::optional<Msg> on_wheel(const State&, float, float, Modifiers) { return std::nullopt; }
+};
+
+using Rgba = std::array<int, 4>;
+constexpr vc::Color kRojo{1.f, 0.f, 0.f, 1.f};
+constexpr vc::Color kVerde{0.f, 1.f, 0.f, 1.f};
+constexpr vc::Color kBlanco{1.f, 1.f, 1.f, 1.f};
+
+// The root fills the window.
+View<Msg> raiz() {
+  return View<Msg>().size({lay::Dimension::percent(1.f), lay::Dimension::percent(1.f)});
+}
+
+View<Msg> caja(float x, float y, float w, float h) {
+  return View<Msg>()
+      .position(lay::Position::Absolute)
+      .inset({.left = lay::Dimension::length(x), .top = lay::Dimension::length(y)})
+      .size({lay::Dimension::length(w), lay::Dimension::length(h)});
+}
+
+// Within one step of each channel (the blend rounds).
+bool cerca(const Rgba& p, const Rgba& q) {
+  for (std::size_t i = 0; i < 4; ++i)
+    if (std::abs(p[i] - q[i]) > 1) return false;
+  return true;
+}
+
+struct BancoPixeles : banco_ui::BancoUi {
+  BancoPixeles() { g_escena = &escena; }
+  ~BancoPixeles() { g_escena = nullptr; }
+  void correr(std::vector<plat::window::ScriptStep> steps = {}) {
+    plat::sys::CapturedLines quiet;
+    BancoUi::correr<Pintora>(std::move(steps));
+  }
+  // A pixel of the last frame presented, as R, G, B, A.
+  Rgba pixel(std::uint32_t x, std::uint32_t y) const {
+    const auto& f = superficie->presented.back();
+    const std::size_t i = (std::size_t{y} * f.size.width + x) * 4;
+    auto b = [&](std::size_t k) { return static_cast<int>(f.texels[i + k]); };
+    if (f.format == plat::gpu::TextureFormat::Bgra8Unorm) return {b(2), b(1), b(0), b(3)};
+    return {b(0), b(1), b(2), b(3)};
+  }
+  Escena escena;
+};
+
+TEST(Pixeles, OverlayIsDrawnOverTheMainTree) {
+  BancoPixeles b;
+  b.escena.vista = [] { return raiz().fill(kRojo); };
+  b.escena.overlay = [] {
+    return std::optional(View<Msg>().children(views(caja(0, 0, 100, 100).fill(kVerde))));
+  };
+  b.correr();
+  EXPECT_EQ(b.pixel(50, 50), (Rgba{0, 255, 0, 255}));
+  EXPECT_EQ(b.pixel(500, 300), (Rgba{255, 0, 0, 255}));
+}
+
+// A GPU painter that paints its whole target blue, counting its calls.
+int g_pintadas = 0;
+View<Msg> pintora_gpu(View<Msg> v) {
+  return std::move(v).paint_gpu(
+      [](plat::gpu::Device&, plat::gpu::Queue&, plat::gpu::CommandEncoder& enc,
+         const plat::gpu::TextureView& view, vc::PaintRect, std::uint32_t, std::uint32_t) {
+        ++g_pintadas;
+        auto pass = enc.begin_render_pass(
+            {.label = "azul", .color = {.view = view, .load = {plat::gpu::Color{0, 0, 1, 1}}}});
+        pass.end();
+      });
+}
+
+TEST(Pixeles, WithAGpuPainterTheOverlayBecomesItsOwnLayerAboveThePainter) {
+  BancoPixeles b;
+  g_pintadas = 0;
+  b.escena.vista = [] {
+    return raiz().fill(kRojo).children(views(pintora_gpu(caja(200, 200, 50, 50))));
+  };
+  b.escena.overlay = [] {
+    return std::optional(View<Msg>().children(views(caja(0, 0, 100, 100).fill(kVerde))));
+  };
+  b.correr();
+  EXPECT_EQ(g_pintadas, 1);
+  EXPECT_EQ(b.pixel(50, 50), (Rgba{0, 255, 0, 255})) << "overlay above the painter";
+  EXPECT_EQ(b.pixel(500, 300), (Rgba{0, 0, 255, 255})) << "painter above the main raster";
+  ASSERT_TRUE(b.runtime->state()->last_frame);
+  EXPECT_TRUE(b.runtime->state()->last_frame->gpu_work);
+}
+
+TEST(Pixeles, AFrameWithoutEffectsSubmitsNoGpuWork) {
+  BancoPixeles b;
+  b.escena.vista = [] {
+    return raiz().fill(kRojo).children(views(caja(10, 10, 20, 20).fill(kVerde)));
+  };
+  b.correr();
+  ASSERT_TRUE(b.runtime->state()->last_frame);
+  EXPECT_FALSE(b.runtime->state()->last_frame->gpu_work);
+  EXPECT_EQ(b.pixel(500, 300), (Rgba{255, 0, 0, 255}));
+  EXPECT_EQ(b.pixel(15, 15), (Rgba{0, 255, 0, 255}));
+}
+
+TEST(Pixeles, SelectionHighlightCoversTheGlyphsOfCentredTextInATallNode) {
+  BancoPixeles b;
+  const std::string texto = "Hola mundo";
+  b.escena.vista = [&] {
+    return View<Msg>().children(
+        views(caja(0, 0, 400, 200).text(texto, 24.f, kBlanco).selectable(5)));
+  };
+  b.escena.al_actualizar = [&] {
+    b.runtime->state()->input.selection = TextSelection{{{0}, {texto.size()}}, 5, false};
+  };
+  b.correr(pasos(mensaje(b.t0() + 1ms, 1)));
+  ASSERT_EQ(b.superficie->presented.size(), 2u);
+  // Rows holding the highlight over black, and rows holding glyph ink.
+  std::optional<std::uint32_t> h0, h1, g0, g1;
+  for (std::uint32_t y = 0; y < 200; ++y)
+    for (std::uint32_t x = 0; x < 400; ++x) {
+      const Rgba p = b.pixel(x, y);
+      if (cerca(p, Rgba{27, 46, 77, 255})) {
+        if (!h0) h0 = y;
+        h1 = y;
+      }
+      if (p[0] > 100) {
+        if (!g0) g0 = y;
+        g1 = y;
+      }
+    }
+  ASSERT_TRUE(h0 && g0);
+  EXPECT_GT(*h0, 0u) << "the highlight moved down with the centred text";
+  EXPECT_LE(*h0, *g0);
+  EXPECT_GE(*h1, *g1);
+}
+
+// ---- effects: which passes a tree asks for ----------------------------------------------------
+
+struct Montado {
+  vistral_layout::LayoutTree tree = vistral_layout::LayoutTree::make();
+  Mounted mounted;
+  ComputedLayout layout;
+};
+Montado montar(View<Msg> v) {
+  Montado m;
+  m.mounted = vc::render::montaje::mount(m.tree, std::move(v));
+  vistral_text::TypesetterProsa engine;
+  m.layout = *vc::render::medicion::compute_layout(m.tree, m.mounted, 400.f, 300.f, engine);
+  return m;
+}
+
+TEST(Efectos, OuterNodesOnlyAndFiltersInListOrderWithoutShadows) {
+  const vc::FilterOp::ColorMatrix m{
+      {0.5f, 0, 0, 0, 0.1f, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0}};
+  const vc::FilterOp blur4{vc::FilterOp::Blur{4.f}};
+  const vc::FilterOp sombra{vc::FilterOp::DropShadow{}};
+  const Montado t = montar(
+      View<Msg>().children(views(caja(10, 10, 100, 100)
+                                     .backdrop_blur(3.f)
+                                     .children(views(caja(20, 20, 10, 10).backdrop_blur(9.f))),
+                                 caja(200, 10, 50, 60)
+                                     .filters({blur4, {m}, sombra})
+                                     .children(views(caja(210, 20, 5, 5).filters({blur4}))))));
+  const redraw::Efectos e = redraw::recoger_efectos(t.mounted, t.layout);
+  ASSERT_EQ(e.blurs.size(), 1u) << "a nested blur does not run";
+  EXPECT_EQ(e.blurs[0].second, 3.f);
+  EXPECT_EQ(e.blurs[0].first.x, 10.f);
+  ASSERT_EQ(e.filtros.size(), 2u);
+  EXPECT_EQ(e.filtros[0].second, blur4);
+  EXPECT_EQ(e.filtros[1].second, vc::FilterOp{m});
+  EXPECT_EQ(e.filtros[1].first.w, 50.f);
+}
+
+}  // namespace
