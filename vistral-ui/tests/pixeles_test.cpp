@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <variant>
+#include <vector>
 
 #include "banco_ui.hpp"
 #include "plat/sys/diag.hpp"
@@ -74,7 +77,7 @@ bool cerca(const Rgba& p, const Rgba& q) {
 }
 
 struct BancoPixeles : banco_ui::BancoUi {
-  BancoPixeles() { g_escena = &escena; }
+  explicit BancoPixeles(const banco_ui::Vars& env = {}) : BancoUi(env) { g_escena = &escena; }
   ~BancoPixeles() { g_escena = nullptr; }
   void correr(std::vector<plat::window::ScriptStep> steps = {}) {
     plat::sys::CapturedLines quiet;
@@ -82,7 +85,10 @@ struct BancoPixeles : banco_ui::BancoUi {
   }
   // A pixel of the last frame presented, as R, G, B, A.
   Rgba pixel(std::uint32_t x, std::uint32_t y) const {
-    const auto& f = superficie->presented.back();
+    return pixel_de(superficie->presented.size() - 1, x, y);
+  }
+  Rgba pixel_de(std::size_t cuadro, std::uint32_t x, std::uint32_t y) const {
+    const auto& f = superficie->presented.at(cuadro);
     const std::size_t i = (std::size_t{y} * f.size.width + x) * 4;
     auto b = [&](std::size_t k) { return static_cast<int>(f.texels[i + k]); };
     if (f.format == plat::gpu::TextureFormat::Bgra8Unorm) return {b(2), b(1), b(0), b(3)};
@@ -211,6 +217,135 @@ TEST(Efectos, OuterNodesOnlyAndFiltersInListOrderWithoutShadows) {
   EXPECT_EQ(e.filtros[0].second, blur4);
   EXPECT_EQ(e.filtros[1].second, vc::FilterOp{m});
   EXPECT_EQ(e.filtros[1].first.w, 50.f);
+}
+
+// ---- ripples, builders, painters and effects through whole frames ------------------------------
+
+constexpr vc::Color kNegro{0.f, 0.f, 0.f, 1.f};
+
+TEST(Pixeles, ARippleWhoseNodeVanishedIsNotDrawnButKeepsTheFramesComing) {
+  BancoPixeles b;
+  int mensajes = 0;
+  std::optional<std::size_t> sin_nodo;  // the first frame without the node
+  b.escena.vista = [&] {
+    b.reloj.advance(100ms);  // each frame moves the splash on, so it ends
+    auto v = raiz().fill(kNegro);
+    if (mensajes < 2)
+      return std::move(v).children(
+          views(caja(0, 0, 200, 200).ripple({.color = kBlanco, .key = 7, .duration = 1000ms})));
+    if (!sin_nodo) sin_nodo = b.superficie->presented.size();
+    return v;
+  };
+  b.escena.al_actualizar = [&] {
+    if (++mensajes == 1)
+      b.runtime->state()->input.ripples.trigger(7, 100.f, 100.f, kBlanco, 1000ms, b.reloj.now());
+  };
+  b.correr(pasos(mensaje(b.t0() + 150ms, 1), mensaje(b.t0() + 420ms, 2)));
+  ASSERT_TRUE(sin_nodo);
+  ASSERT_GE(*sin_nodo, 2u);
+  EXPECT_NE(b.pixel_de(1, 100, 100), (Rgba{0, 0, 0, 255})) << "drawn while its node is there";
+  const std::size_t n = b.superficie->presented.size();
+  EXPECT_GE(n - *sin_nodo, 3u) << "frames go on while the splash runs";
+  for (std::size_t i = *sin_nodo; i < n; ++i)
+    EXPECT_EQ(b.pixel_de(i, 100, 100), (Rgba{0, 0, 0, 255})) << "frame " << i;
+  ASSERT_TRUE(b.runtime->state()->last_frame);
+  EXPECT_FALSE(b.runtime->state()->last_frame->ripples) << "and stop when it ends";
+}
+
+// Builders at the runtime's level: how often the view runs and what each builder is given.
+struct CasoBuilders {
+  const char* nombre;
+  bool con_builder;
+  bool sin_rectangulo;  // a builder under a node that is not displayed
+  bool sobrante;        // the second view call holds one builder more than the first
+  int vistas_por_cuadro;
+  std::vector<vc::Constraints> esperadas;  // what each builder got in the last frame
+};
+
+TEST(Pixeles, LayoutBuildersThroughTheFrame) {
+  const std::vector<CasoBuilders> casos = {
+      {"no builder: one view call", false, false, false, 1, {}},
+      {"a builder: two view calls, its node's size", true, false, false, 2, {{300.f, 200.f}}},
+      {"not laid out (display none): (0, 0)", true, true, false, 2, {{300.f, 200.f}, {0.f, 0.f}}},
+      {"surplus builder: (0, 0)", true, false, true, 2, {{300.f, 200.f}, {0.f, 0.f}}},
+  };
+  for (const CasoBuilders& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    BancoPixeles b;
+    int vistas = 0;
+    std::vector<vc::Constraints> dadas;
+    b.escena.vista = [&] {
+      ++vistas;
+      auto builder = [&](vc::Constraints k) {
+        dadas.push_back(k);
+        return View<Msg>();
+      };
+      std::vector<View<Msg>> hijos;
+      if (c.con_builder) hijos.push_back(caja(0, 0, 300, 200).layout_builder(builder));
+      if (c.sin_rectangulo)
+        hijos.push_back(View<Msg>()
+                            .display(lay::Display::None)
+                            .children(views(caja(0, 0, 50, 50).layout_builder(builder))));
+      if (c.sobrante && vistas % 2 == 0)
+        hijos.push_back(caja(0, 300, 40, 40).layout_builder(builder));
+      dadas.clear();
+      return raiz().children(std::move(hijos));
+    };
+    b.correr();
+    ASSERT_FALSE(b.superficie->presented.empty());
+    EXPECT_EQ(vistas, c.vistas_por_cuadro * static_cast<int>(b.superficie->presented.size()));
+    EXPECT_EQ(dadas, c.esperadas);
+  }
+}
+
+// The texels of the one frame a scene presents.
+std::vector<std::byte> cuadro(std::function<View<Msg>()> vista) {
+  BancoPixeles b;
+  b.escena.vista = std::move(vista);
+  b.correr();
+  EXPECT_FALSE(b.superficie->presented.empty());
+  if (b.superficie->presented.empty()) return {};
+  return b.superficie->presented.back().texels;
+}
+
+// Red and green stripes, 8 px wide, under whatever is laid over them.
+View<Msg> rayas(View<Msg> encima) {
+  std::vector<View<Msg>> hijos;
+  for (int i = 0; i < 40; ++i)
+    hijos.push_back(caja(8.f * static_cast<float>(i), 0, 8, 400).fill(i % 2 ? kRojo : kVerde));
+  hijos.push_back(std::move(encima));
+  return raiz().fill(kNegro).children(std::move(hijos));
+}
+
+TEST(Pixeles, OnlyTheOuterOfNestedBlursRuns) {
+  auto con = [](bool interior, bool exterior) {
+    return [=] {
+      auto dentro = caja(20, 20, 60, 60);
+      if (interior) dentro = std::move(dentro).backdrop_blur(9.f);
+      auto fuera = caja(50, 50, 200, 200).children(views(std::move(dentro)));
+      if (exterior) fuera = std::move(fuera).backdrop_blur(3.f);
+      return rayas(std::move(fuera));
+    };
+  };
+  const auto solo_fuera = cuadro(con(false, true));
+  EXPECT_NE(solo_fuera, cuadro(con(false, false))) << "the outer blur runs";
+  EXPECT_EQ(cuadro(con(true, true)), solo_fuera) << "the inner one does not";
+}
+
+TEST(Pixeles, FiltersRunInListOrderAndDropShadowsAddNoPass) {
+  // Red × 4: saturates, so running it before or after the blur differs at the edges.
+  const vc::FilterOp m{
+      vc::FilterOp::ColorMatrix{{4, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0}}};
+  const vc::FilterOp blur4{vc::FilterOp::Blur{4.f}};
+  // Painted with the node, not a pass; transparent so the frames compare.
+  const vc::FilterOp sombra{vc::FilterOp::DropShadow{vc::Shadow{.color = {0.f, 0.f, 0.f, 0.f}}}};
+  auto con = [](std::vector<vc::FilterOp> f) {
+    return [f = std::move(f)] { return rayas(caja(100, 100, 120, 120).filters(f)); };
+  };
+  const auto blur_luego_m = cuadro(con({blur4, m}));
+  EXPECT_NE(blur_luego_m, cuadro(con({m, blur4}))) << "the order shows";
+  EXPECT_NE(blur_luego_m, cuadro(con({blur4})));
+  EXPECT_EQ(cuadro(con({blur4, m, sombra})), blur_luego_m);
 }
 
 }  // namespace
