@@ -13,6 +13,7 @@
 #include "banco_ui.hpp"
 #include "plat/sys/diag.hpp"
 #include "vistral_compositor/render/medicion.hpp"
+#include "vistral_ui/perf.hpp"
 #include "vistral_ui/redraw.hpp"
 
 namespace {
@@ -346,6 +347,51 @@ TEST(Pixeles, FiltersRunInListOrderAndDropShadowsAddNoPass) {
   EXPECT_NE(blur_luego_m, cuadro(con({m, blur4}))) << "the order shows";
   EXPECT_NE(blur_luego_m, cuadro(con({blur4})));
   EXPECT_EQ(cuadro(con({blur4, m, sombra})), blur_luego_m);
+}
+
+// ---- the statistics sample of each frame --------------------------------------------------------
+
+// With statistics on, the view takes 2 ms of the runtime's clock and a GPU painter 3 ms.
+TEST(Estadisticas, AFullFrameSubmitsItsPhasesOnTheRuntimesClock) {
+  BancoPixeles b(banco_ui::Vars{{"VISTRAL_PERF", "100000"}});
+  const std::size_t antes = perf::pendientes().size();
+  b.escena.vista = [&] {
+    b.reloj.advance(2ms);
+    return raiz().children(
+        views(std::move(caja(0, 0, 10, 10))
+                  .paint_gpu([&](plat::gpu::Device&, plat::gpu::Queue&, plat::gpu::CommandEncoder&,
+                                 const plat::gpu::TextureView&, vc::PaintRect, std::uint32_t,
+                                 std::uint32_t) { b.reloj.advance(3ms); })));
+  };
+  b.correr(pasos(mensaje(b.t0() + 20ms, 1)));
+  const auto m = perf::pendientes().subspan(antes);
+  ASSERT_EQ(m.size(), 2u) << "start-up's frame and the message's";
+  for (const perf::FrameSample& f : m) {
+    EXPECT_EQ(f.view_us, 2000.0);
+    EXPECT_EQ(f.gpu_us, 3000.0);
+    EXPECT_EQ(f.total_us, 5000.0);
+    EXPECT_EQ(f.mount_us + f.layout_us + f.paint_us + f.raster_us + f.present_us + f.acquire_us,
+              0.0);
+    EXPECT_EQ(f.nodos, 2u);
+    EXPECT_FALSE(f.salteado);
+  }
+  EXPECT_FALSE(m[0].mount_reciclo) << "nothing to recycle at start-up";
+  EXPECT_FALSE(m[0].layout_reciclo);
+  EXPECT_TRUE(m[1].mount_reciclo);
+  EXPECT_TRUE(m[1].layout_reciclo);
+  EXPECT_EQ(m[1].entre_us, 15000.0) << "from the first frame's present to the second's start";
+}
+
+TEST(Estadisticas, AFastPathFrameSubmitsNothing) {
+  BancoPixeles b(banco_ui::Vars{{"VISTRAL_PERF", "100000"}});
+  const std::size_t antes = perf::pendientes().size();
+  b.escena.vista = [] { return raiz().fill(kRojo); };
+  const std::uint64_t retenidos = redraw::retenidos();
+  b.correr(
+      pasos(banco_ui::a_ventana(b.t0() + 20ms, b.ventana->id(), plat::window::RedrawRequested{})));
+  EXPECT_EQ(redraw::retenidos(), retenidos + 1);
+  EXPECT_EQ(b.superficie->presented.size(), 2u);
+  EXPECT_EQ(perf::pendientes().size(), antes + 1) << "the start-up frame's only";
 }
 
 }  // namespace

@@ -72,6 +72,8 @@ void contar_ocluido();   // the surface reported the window occluded
 
 // Stores the sample; every n samples reports them and starts a new window. Off: dropped.
 void submit(const FrameSample& sample);
+// The samples of the current window, not yet reported (this thread).
+std::span<const FrameSample> pendientes();
 
 // What the line needs besides the samples.
 struct Contexto {

@@ -128,6 +128,10 @@ void submit(const FrameSample& sample) {
   }
 }
 
+std::span<const FrameSample> pendientes() {
+  return buf;
+}
+
 std::string linea(std::span<const FrameSample> s, const Contexto& ctx) {
   if (s.empty()) return {};
   const MediaP95 total = medir(s, [](auto& f) { return f.total_us; });

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <utility>
 #include <variant>
@@ -13,6 +14,7 @@
 #include "vistral_compositor/render/medicion.hpp"
 #include "vistral_compositor/render/rango.hpp"
 #include "vistral_raster/huella.hpp"
+#include "vistral_ui/alloc.hpp"
 #include "vistral_ui/arranque.hpp"
 #include "vistral_ui/fatal.hpp"
 #include "vistral_ui/geometria.hpp"
@@ -185,11 +187,40 @@ void publicar(const vc::Mounted& mounted, const ComputedLayout& layout) {
   geometria::publicar_geometria(std::move(g));
 }
 
+// The statistics of one full frame: instants and allocation counters are read only while
+// statistics are on, so a frame without them pays nothing.
+using Marca = std::optional<plat::sys::MonotonicClock::time_point>;
+struct Asig {
+  std::uint64_t n = 0;
+  std::uint64_t bytes = 0;
+};
+struct Cronos {
+  Cronos(const plat::sys::MonotonicClock& c, bool activo) : clock(c), on(activo) {}
+  Marca marca() const { return on ? Marca(clock.now()) : std::nullopt; }
+  Asig asig() const { return on ? Asig{alloc::ASIGNACIONES.load(), alloc::BYTES.load()} : Asig{}; }
+  const plat::sys::MonotonicClock& clock;
+  bool on;
+  perf::FrameSample muestra;
+};
+// Microseconds from a to b; 0 when either is missing.
+double us_entre(Marca a, Marca b) {
+  if (!a || !b) return 0.0;
+  return std::chrono::duration<double, std::micro>(*b - *a).count();
+}
+std::uint64_t resta_sat(std::uint64_t a, std::uint64_t b) {
+  return a > b ? a - b : 0;
+}
+
 void cuadro_completo(RuntimeState& s, const FrameContext& fc) {
   if (!s.model.has_value()) fatal("model");
-  if (perf::interval()) (void)perf::hueco(fc.clock);
+  Cronos cr(fc.clock, perf::interval().has_value());
+  if (cr.on) cr.muestra.entre_us = perf::hueco(fc.clock);
+  const auto inicio = cr.marca();
   std::optional<vistral_hal::Frame> adquirido = adquirir(s, fc);
   if (!adquirido) return;
+  const auto t_view = cr.marca();
+  const Asig a_view = cr.asig();
+  if (cr.on) perf::set_tam_view(sizeof(ViewCore));
   vistral_hal::Frame& frame = *adquirido;
   const std::uint32_t W = frame.width;
   const std::uint32_t H = frame.height;
@@ -203,6 +234,13 @@ void cuadro_completo(RuntimeState& s, const FrameContext& fc) {
   std::optional<ViewCore> overlay_view = vigia::aplicar_view_overlay(fc.app, s.model, fc.clock);
   std::vector<vc::render::memo::TakenMemo> memos;
   vc::render::memo::take_memo_builders(view, memos);
+  if (cr.on && perf::tomar_censo_una_vez()) {
+    vc::Censo censo;
+    vc::censo_rec(view, censo);
+    perf::set_censo(censo.nodes, censo.rares);
+  }
+  const auto t_view_fin = cr.marca();
+  const Asig a_view_fin = cr.asig();
 
   // Mount, recycling the last frame's tree and rectangles.
   std::optional<ComputedLayout> rects = std::exchange(s.prev_rects, std::nullopt);
@@ -213,11 +251,16 @@ void cuadro_completo(RuntimeState& s, const FrameContext& fc) {
     rects = std::move(cache.layout);
     previo = std::move(cache.mounted);
   }
+  cr.muestra.mount_reciclo = previo.has_value();
+  cr.muestra.layout_reciclo = rects.has_value();
   auto montado = vc::render::retenido::mount_incremental_reciclando(
       s.main_tree, std::move(view), std::exchange(s.retained_layout, std::nullopt),
       std::move(previo));
   s.retained_layout = std::move(montado.retained);
   Mounted mounted = std::move(montado.mounted);
+  cr.muestra.layout_reuso = montado.recycled;
+  const auto t_mount = cr.marca();
+  const Asig a_mount = cr.asig();
 
   auto computed = vc::render::medicion::compute_layout(s.main_tree, mounted, fw, fh, s.typesetter,
                                                        std::move(rects));
@@ -225,6 +268,8 @@ void cuadro_completo(RuntimeState& s, const FrameContext& fc) {
   ComputedLayout layout = std::move(*computed);
   if (!memos.empty())
     vc::render::memo::splice_memos(mounted.nodes, layout, memos, s.memos, s.typesetter);
+  const auto t_layout = cr.marca();
+  const Asig a_layout = cr.asig();
 
   const bool animando = s.anims.reconcile(mounted.nodes, now);
   s.anims.prepare_underlays(mounted.nodes, now);
@@ -272,6 +317,8 @@ void cuadro_completo(RuntimeState& s, const FrameContext& fc) {
     vc::render::rango::paint_range(s.main_scene, of, s.typesetter, 0,
                                    overlay->mounted.nodes.size());
   }
+  const auto t_paint = cr.marca();
+  const Asig a_paint = cr.asig();
 
   // Fingerprint and raster.
   const auto huella = vistral_raster::huella::huella_escena(s.main_scene);
@@ -287,6 +334,7 @@ void cuadro_completo(RuntimeState& s, const FrameContext& fc) {
       raster_ok = false;
     }
   }
+  const auto t_raster = cr.marca();
   if (capa_aparte) {
     s.main_scene.reset();
     const vc::PaintFrame of{overlay->mounted.nodes, overlay->layout, overlay_hover, {}};
@@ -328,7 +376,9 @@ void cuadro_completo(RuntimeState& s, const FrameContext& fc) {
                                    frame.overlay_view);
     gpu_work = true;
   }
+  const auto t_submit = cr.marca();
   if (gpu_work) s.hal.queue.submit(encoder.finish());
+  const auto t_gpu = cr.marca();
   // Passes drew over the raster (and a separate overlay layer replaced the scene): the next
   // frame must rasterize again.
   if (gpu_work || capa_aparte || !raster_ok || !huella) {
@@ -343,7 +393,37 @@ void cuadro_completo(RuntimeState& s, const FrameContext& fc) {
   notificar_present(fc.loop, s.window->id());
   s.surface.present(std::move(frame), s.hal);
   (void)modo_vsync_activo();
-  if (perf::interval()) perf::sellar_fin(fc.clock);
+  if (cr.on) {
+    const auto t_present = cr.marca();
+    cr.muestra.otros_us = perf::tomar_otros();
+    perf::sellar_fin(fc.clock);
+    const Asig a_fin = cr.asig();
+    perf::FrameSample& m = cr.muestra;
+    m.acquire_us = us_entre(inicio, t_view);
+    m.view_us = us_entre(t_view, t_view_fin);
+    m.mount_us = us_entre(t_view_fin, t_mount);
+    m.layout_us = us_entre(t_mount, t_layout);
+    m.paint_us = us_entre(t_layout, t_paint);
+    m.raster_us = us_entre(t_paint, t_raster);
+    m.gpu_us = us_entre(t_raster, t_gpu);
+    m.submit_us = us_entre(t_submit, t_gpu);
+    m.present_us = us_entre(t_gpu, t_present);
+    m.total_us = us_entre(t_view, t_present);
+    m.nodos = mounted.nodes.size();
+    m.boundary_hits = s.repaint_cache.hits;
+    m.boundary_miss = s.repaint_cache.misses;
+    m.alloc_total = resta_sat(a_fin.n, a_view.n);
+    m.alloc_view = resta_sat(a_view_fin.n, a_view.n);
+    m.alloc_mount = resta_sat(a_mount.n, a_view_fin.n);
+    m.alloc_layout = resta_sat(a_layout.n, a_mount.n);
+    m.alloc_paint = resta_sat(a_paint.n, a_layout.n);
+    m.bytes_total = resta_sat(a_fin.bytes, a_view.bytes);
+    m.bytes_view = resta_sat(a_view_fin.bytes, a_view.bytes);
+    m.bytes_mount = resta_sat(a_mount.bytes, a_view_fin.bytes);
+    m.bytes_layout = resta_sat(a_layout.bytes, a_mount.bytes);
+    m.bytes_paint = resta_sat(a_paint.bytes, a_layout.bytes);
+    perf::submit(m);
+  }
 
   // After the frame.
   if (siguiente || ripples) fc.loop.request_redraw(s.window->id());
