@@ -12,6 +12,8 @@
 #include <optional>
 #include <vector>
 
+#include "vistral_layout/layout_tree.hpp"
+
 namespace vistral_ui::geometria {
 
 // One published rectangle, in window pixels.
@@ -25,13 +27,7 @@ struct Medido {
   bool operator==(const Medido&) const = default;
 };
 
-struct Rect {
-  float x = 0.f;
-  float y = 0.f;
-  float w = 0.f;
-  float h = 0.f;
-  bool operator==(const Rect&) const = default;
-};
+using Rect = vistral_layout::Rect;
 
 struct Geometria {
   std::vector<Medido> medidos;  // pre-order
