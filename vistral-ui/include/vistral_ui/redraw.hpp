@@ -34,7 +34,8 @@ namespace redraw {
 std::uint64_t retenidos();
 std::uint64_t ocluidos();
 
-void handle_redraw(RuntimeState& state, const FrameContext& frame);
+// True when a full frame stored a fresh hit-test cache (the fast path keeps the old one).
+bool handle_redraw(RuntimeState& state, const FrameContext& frame);
 
 // The GPU effects of the main tree: backdrop blurs, then blur and colour-matrix filters (drop
 // shadows are painted, not passes), each from the outermost node of a nesting only, in pre-order.

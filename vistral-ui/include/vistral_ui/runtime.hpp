@@ -73,6 +73,48 @@ class Runtime final : public plat::window::ApplicationHandler {
   // A dropped file becomes the application's message, if it gives one.
   void aplicar_file_drop(plat::window::ActiveLoop& loop, std::filesystem::path path);
 
+  // ---- Input of the main window: routing, pointer motion, touch, gestures, wheel ----------
+  void handle_primary_window_event(plat::window::ActiveLoop& loop, plat::window::WindowEvent event);
+  // One wheel movement in steps, with a hit-test cache present.
+  void process_wheel(plat::window::ActiveLoop& loop, float dx, float dy);
+
+  // ---- Keyboard and idle deadlines --------------------------------------------------------
+  void handle_keyboard_input(plat::window::ActiveLoop& loop, const plat::window::KeyInput& key);
+  void about_to_wait(plat::window::ActiveLoop& loop) override;
+
+  // ---- Presses, gestures, drags, selection ------------------------------------------------
+  void handle_left_press(plat::window::ActiveLoop& loop);
+  void handle_left_release(plat::window::ActiveLoop& loop);
+  void handle_right_press(plat::window::ActiveLoop& loop);
+  void handle_right_release(plat::window::ActiveLoop& loop);
+  void handle_middle_press(plat::window::ActiveLoop& loop);
+  // The drag step of one pointer move, after the new position is stored.
+  void drag_step(plat::window::ActiveLoop& loop, double prev_x, double prev_y);
+  // Extends a selection being dragged to the pointer and publishes its text.
+  void selection_drag_step(plat::window::ActiveLoop& loop);
+  // The window lost focus: an active drag ends without a drop.
+  void cancel_drag(plat::window::ActiveLoop& loop);
+  // Fires the long press and the released deferred click that are due at `now`; the earliest
+  // instant still pending, if any.
+  std::optional<plat::window::Instant> fire_due_gestures(plat::window::ActiveLoop& loop,
+                                                         plat::window::Instant now);
+
+  // ---- Secondary windows and device-loss recovery -----------------------------------------
+  std::optional<std::size_t> secondary_index(plat::window::WindowId window) const;
+  void handle_secondary_event(plat::window::ActiveLoop& loop, std::size_t index,
+                              plat::window::WindowEvent event);
+  void open_window(plat::window::ActiveLoop& loop, UserEvent::OpenWindow request);
+  void close_window(plat::window::ActiveLoop& loop, std::uint64_t id);
+  void rebuild_gpu_after_device_loss(plat::window::ActiveLoop& loop);
+  // A retried rebuild that falls due at `now` requests its redraw; the next attempt's instant.
+  std::optional<plat::window::Instant> rebuild_deadline(plat::window::ActiveLoop& loop,
+                                                        plat::window::Instant now);
+
+  // ---- Accessibility ----------------------------------------------------------------------
+  // After a full frame that stored a fresh hit-test cache, and on an initial-tree request.
+  void push_a11y_tree(plat::window::ActiveLoop& loop);
+  void handle_accessibility(plat::window::ActiveLoop& loop, EventoAccesibilidad evento);
+
   // The handle every handle the application sees is a clone of.
   const HandleCore& handle() const { return handle_; }
   // The window state; none before the first resume and while suspended.

@@ -127,26 +127,11 @@ void Runtime::suspended(pw::ActiveLoop&) {
 }
 
 void Runtime::window_event(pw::ActiveLoop& loop, pw::WindowId window, pw::WindowEvent event) {
-  if (!state_ || window != state_->window->id()) return;
-  std::visit(
-      [&](auto& e) {
-        using E = std::decay_t<decltype(e)>;
-        if constexpr (std::is_same_v<E, pw::Resized>) {
-          state_->surface.resize(e.pixel_size.width, e.pixel_size.height);
-          loop.request_redraw(window);
-        } else if constexpr (std::is_same_v<E, pw::CloseRequested>) {
-          loop.exit();
-        } else if constexpr (std::is_same_v<E, pw::DroppedFile>) {
-          aplicar_file_drop(loop, std::move(e.path));
-        } else if constexpr (std::is_same_v<E, pw::ScaleFactorChanged>) {
-          loop.request_redraw(window);
-        } else if constexpr (std::is_same_v<E, pw::RedrawRequested>) {
-          // A failed rebuild leaves the flag set: the frame waits for the device to come back.
-          if (state_->gpu_rebuild_pending) return;
-          redraw::handle_redraw(*state_, {loop, app_, o_.clock});
-        }
-      },
-      event);
+  if (auto i = secondary_index(window)) {
+    handle_secondary_event(loop, *i, std::move(event));
+    return;
+  }
+  handle_primary_window_event(loop, std::move(event));
 }
 
 void Runtime::user_event(pw::ActiveLoop& loop, pw::UserPayload event) {
@@ -167,6 +152,12 @@ void Runtime::user_event(pw::ActiveLoop& loop, UserEvent event) {
           if (state_) loop.set_fullscreen(state_->window->id(), e.fullscreen);
         } else if constexpr (std::is_same_v<E, UserEvent::FileDrop>) {
           aplicar_file_drop(loop, std::move(e.path));
+        } else if constexpr (std::is_same_v<E, UserEvent::OpenWindow>) {
+          open_window(loop, std::move(e));
+        } else if constexpr (std::is_same_v<E, UserEvent::CloseWindow>) {
+          close_window(loop, e.id);
+        } else if constexpr (std::is_same_v<E, UserEvent::Accessibility>) {
+          handle_accessibility(loop, std::move(e.evento));
         } else if constexpr (std::is_same_v<E, UserEvent::PickFile>) {
           // No dialog: answered empty at once, whoever still listens.
           if (e.respuesta) {
@@ -176,8 +167,7 @@ void Runtime::user_event(pw::ActiveLoop& loop, UserEvent event) {
             }
           }
         }
-        // Wake: the loop is awake, nothing else to do. Secondary windows and the accessibility
-        // tree have their own handlers.
+        // Wake: the loop is awake, nothing else to do.
       },
       event.value);
 }

@@ -211,13 +211,14 @@ std::uint64_t resta_sat(std::uint64_t a, std::uint64_t b) {
   return a > b ? a - b : 0;
 }
 
-void cuadro_completo(RuntimeState& s, const FrameContext& fc) {
+// True when the frame got as far as storing a fresh cache.
+bool cuadro_completo(RuntimeState& s, const FrameContext& fc) {
   if (!s.model.has_value()) fatal("model");
   Cronos cr(fc.clock, perf::interval().has_value());
   if (cr.on) cr.muestra.entre_us = perf::hueco(fc.clock);
   const auto inicio = cr.marca();
   std::optional<vistral_hal::Frame> adquirido = adquirir(s, fc);
-  if (!adquirido) return;
+  if (!adquirido) return false;
   const auto t_view = cr.marca();
   const Asig a_view = cr.asig();
   if (cr.on) perf::set_tam_view(sizeof(ViewCore));
@@ -431,6 +432,7 @@ void cuadro_completo(RuntimeState& s, const FrameContext& fc) {
   publicar(mounted, layout);
   s.render_cache =
       RenderCache{drop_target, std::move(overlay), std::move(mounted), std::move(layout)};
+  return true;
 }
 
 }  // namespace
@@ -442,9 +444,9 @@ std::uint64_t ocluidos() {
   return g_ocluidos.load();
 }
 
-void handle_redraw(RuntimeState& s, const FrameContext& fc) {
-  if (puede_retener(s) && camino_rapido(s, fc)) return;
-  cuadro_completo(s, fc);
+bool handle_redraw(RuntimeState& s, const FrameContext& fc) {
+  if (puede_retener(s) && camino_rapido(s, fc)) return false;
+  return cuadro_completo(s, fc);
 }
 
 }  // namespace vistral_ui::redraw
