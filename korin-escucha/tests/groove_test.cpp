@@ -22,14 +22,8 @@ using korin_core::Track;
 
 using korin_test::kNaN;
 
-using Steps = std::vector<std::size_t>;
-
-Steps on(const std::vector<bool>& lane) {
-  Steps out;
-  for (std::size_t i = 0; i < lane.size(); ++i)
-    if (lane[i]) out.push_back(i);
-  return out;
-}
+using escucha_test::on;
+using escucha_test::Steps;
 
 std::vector<bool> flags(std::size_t n, Steps steps) {
   std::vector<bool> out(n, false);

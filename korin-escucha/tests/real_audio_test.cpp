@@ -22,14 +22,8 @@ using korin_core::Chord;
 using korin_core::ChordQuality;
 using korin_core::PitchClass;
 
-using Steps = std::vector<std::size_t>;
-
-Steps on(const std::vector<bool>& lane) {
-  Steps out;
-  for (std::size_t i = 0; i < lane.size(); ++i)
-    if (lane[i]) out.push_back(i);
-  return out;
-}
+using escucha_test::on;
+using escucha_test::Steps;
 
 korin_core::AudioClip fixture(const char* name) {
   return escucha_test::clip(escucha_test::read_f32(name), escucha_test::kFixtureRate);

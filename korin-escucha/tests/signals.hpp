@@ -53,4 +53,13 @@ inline std::vector<float> read_f32(const std::string& name) {
   return out;
 }
 
+// The steps a lane sets, in order.
+using Steps = std::vector<std::size_t>;
+inline Steps on(const std::vector<bool>& lane) {
+  Steps out;
+  for (std::size_t i = 0; i < lane.size(); ++i)
+    if (lane[i]) out.push_back(i);
+  return out;
+}
+
 }  // namespace escucha_test
