@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <variant>
 #include <vector>
 
 #include "plat/text/cursor.hpp"
@@ -102,12 +103,47 @@ struct KeyRepeat {
   std::chrono::steady_clock::time_point siguiente;
 };
 
-// A drag in progress: the payload a drop target takes and the load its ghost shows.
+// The handler a drag feeds, by the kind of drag the press started.
+struct DragPlain {
+  vistral_compositor::DragHandler handler;  // (phase, dx, dy)
+};
+struct DragAt {
+  vistral_compositor::DragAtHandler handler;  // (phase, dx, dy, x0, y0)
+  float x0 = 0.f;                             // the press point relative to the node
+  float y0 = 0.f;
+};
+struct DragVelocity {
+  vistral_compositor::DragAtHandler handler;  // (phase, dx, dy, vx, vy)
+};
+using DragHandlerKind = std::variant<DragPlain, DragAt, DragVelocity>;
+
+// One pointer move of a velocity drag.
+struct DragSample {
+  std::chrono::steady_clock::time_point cuando;
+  double dx = 0.0;
+  double dy = 0.0;
+};
+
+// At most this many samples are kept; the release velocity reads the newest.
+inline constexpr std::size_t kDragSamples = 8;
+
+// Opens a spring-loaded drop target once the pointer has hovered it long enough.
+struct SpringTimer {
+  std::optional<std::chrono::steady_clock::time_point> desde;
+  std::size_t target = 0;
+  bool fired = false;
+};
+
+// A drag in progress: the handler it feeds, the payload a drop target takes and the load its
+// ghost shows.
 struct DragState {
   std::optional<std::uint64_t> payload;
+  std::vector<DragSample> samples;  // ring order, oldest first; velocity drags only
+  DragHandlerKind handler;
+  SpringTimer spring;
+  double last_x = 0.0;
+  double last_y = 0.0;
   std::shared_ptr<const vistral_compositor::CargaArrastre> carga;
-  double inicio_x = 0.0;
-  double inicio_y = 0.0;
 };
 
 // The runtime's text selection: the text engine's anchor and focus in the node's laid-out text.
@@ -138,7 +174,8 @@ struct InputState {
   double pointer_x = 0.0;
   double pointer_y = 0.0;
   vistral_compositor::ripple::RippleRegistry ripples;
-  bool drag_handoff = false;
+  bool drag_handoff = false;  // this drag's files went to the desktop
+  std::optional<vistral_compositor::CursorKind> drag_cursor;  // the cursor a drag last set
   std::optional<plat::window::CursorIcon> cursor;
 };
 

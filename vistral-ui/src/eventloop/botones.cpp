@@ -1,4 +1,4 @@
-// Mouse buttons of the main window: presses, clicks, gestures, drags and text selection.
+// Mouse buttons of the main window: presses, clicks and gestures.
 #include "vistral_ui/runtime.hpp"
 
 namespace vistral_ui {
@@ -10,9 +10,6 @@ void Runtime::handle_left_release(pw::ActiveLoop&) {}
 void Runtime::handle_right_press(pw::ActiveLoop&) {}
 void Runtime::handle_right_release(pw::ActiveLoop&) {}
 void Runtime::handle_middle_press(pw::ActiveLoop&) {}
-void Runtime::drag_step(pw::ActiveLoop&, double, double) {}
-void Runtime::selection_drag_step(pw::ActiveLoop&) {}
-void Runtime::cancel_drag(pw::ActiveLoop&) {}
 std::optional<pw::Instant> Runtime::fire_due_gestures(pw::ActiveLoop&, pw::Instant) {
   return std::nullopt;
 }
