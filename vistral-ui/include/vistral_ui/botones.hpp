@@ -30,6 +30,11 @@ inline constexpr float kMinClickScreenWidth = 0.5f;
 bool double_tap_qualifies(const std::optional<LastTap>& last,
                           std::chrono::steady_clock::time_point now, double x, double y);
 
+// What an `on_click_screen` handler receives: the node's rectangle when it is wider than half a
+// pixel, else the pointer with no size.
+vistral_layout::Rect click_screen_rect(const std::optional<vistral_layout::Rect>& node, float x,
+                                       float y);
+
 // ORVENA_CLICK_DIAG: a left press prints where it landed and what it hit.
 bool click_diag_enabled();
 

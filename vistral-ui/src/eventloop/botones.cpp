@@ -89,6 +89,11 @@ bool double_tap_qualifies(const std::optional<LastTap>& last,
   return std::hypot(x - last->x, y - last->y) <= kDoubleTapDistance;
 }
 
+Rect click_screen_rect(const std::optional<Rect>& node, float x, float y) {
+  if (node && node->w > kMinClickScreenWidth) return *node;
+  return {x, y, 0.f, 0.f};
+}
+
 bool click_diag_enabled() {
   return switches::click_diag();
 }
