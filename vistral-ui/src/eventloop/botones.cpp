@@ -98,21 +98,6 @@ bool click_diag_enabled() {
   return switches::click_diag();
 }
 
-void Runtime::handle_mouse_input(pw::ActiveLoop& loop, const pw::MouseInput& boton) {
-  const bool pulsado = boton.state == pw::ElementState::Pressed;
-  switch (boton.button) {
-    case pw::MouseButton::Left:
-      return pulsado ? handle_left_press(loop) : handle_left_release(loop);
-    case pw::MouseButton::Right:
-      return pulsado ? handle_right_press(loop) : handle_right_release(loop);
-    case pw::MouseButton::Middle:
-      if (pulsado) handle_middle_press(loop);
-      return;
-    default:
-      return;  // back, forward and the rest mean nothing here
-  }
-}
-
 void Runtime::handle_left_press(pw::ActiveLoop& loop) {
   if (!state_) return;
   RuntimeState& s = *state_;
