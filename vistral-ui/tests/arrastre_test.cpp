@@ -21,7 +21,8 @@
 #include "vistral_ui/fantasma.hpp"
 #include "vistral_ui/ranura_seleccion.hpp"
 
-namespace {
+// Named: the test executable is built in unity batches.
+namespace arrastre_test {
 
 using namespace std::chrono_literals;
 using namespace vistral_ui;
@@ -91,19 +92,20 @@ TEST(Fantasma, BoxStaysBesideThePointerAndInsideTheWindow) {
   struct Caso {
     const char* nombre;
     float px, py, ancho;
+    std::uint32_t W = 1200, H = 640;
     fantasma::Caja caja;
   };
   const Caso casos[] = {
-      {"below and right", 100, 100, 80, {114, 114, 100, 26}},
-      {"short label: 64 wide", 100, 100, 10, {114, 114, 64, 26}},
-      {"long label: 260 wide", 100, 100, 900, {114, 114, 260, 26}},
-      {"near the right edge: left of the pointer", 1150, 100, 80, {1036, 114, 100, 26}},
-      {"near the bottom: above", 100, 620, 80, {114, 580, 100, 26}},
-      {"near both: up and left", 1150, 620, 80, {1036, 580, 100, 26}},
-      {"a window too small: clamped at 0", 30, 20, 80, {0, 0, 100, 26}},
+      {"below and right", 100, 100, 80, 1200, 640, {114, 114, 100, 26}},
+      {"short label: 64 wide", 100, 100, 10, 1200, 640, {114, 114, 64, 26}},
+      {"long label: 260 wide", 100, 100, 900, 1200, 640, {114, 114, 260, 26}},
+      {"near the right edge: left of the pointer", 1150, 100, 80, 1200, 640, {1036, 114, 100, 26}},
+      {"near the bottom: above", 100, 620, 80, 1200, 640, {114, 580, 100, 26}},
+      {"near both: up and left", 1150, 620, 80, 1200, 640, {1036, 580, 100, 26}},
+      {"a window too small: clamped at 0", 30, 20, 80, 100, 50, {0, 0, 100, 26}},
   };
   for (const Caso& c : casos)
-    EXPECT_EQ(fantasma::caja(c.px, c.py, c.ancho, 1200, 640), c.caja) << c.nombre;
+    EXPECT_EQ(fantasma::caja(c.px, c.py, c.ancho, c.W, c.H), c.caja) << c.nombre;
 }
 
 TEST(Fantasma, ABadgeOnlyFromTwoItems) {
@@ -283,7 +285,6 @@ struct BancoArrastre : banco_ui::BancoUi {
   BancoArrastre() { g_escena = &escena; }
   ~BancoArrastre() { g_escena = nullptr; }
 
-  // Pointer and button events of the main window, `dt` apart from 10 ms on.
   void correr(std::vector<pw::ScriptStep> steps) {
     pw::Script script;
     script.windows = {ventana, segunda};
@@ -296,7 +297,9 @@ struct BancoArrastre : banco_ui::BancoUi {
         .entorno = entorno,
     });
     conductor = std::make_unique<Conductor>(*runtime);
+    plat::sys::CapturedLines capturadas;
     ASSERT_TRUE(loop->run(*conductor).has_value());
+    lineas = capturadas.texts();
   }
   pw::ScriptStep mover(std::chrono::milliseconds at, double x, double y) {
     return a_ventana(inicio + at, ventana->id(), pw::PointerMoved{x, y});
@@ -318,6 +321,7 @@ struct BancoArrastre : banco_ui::BancoUi {
   }
 
   Escena escena;
+  std::vector<std::string> lineas;  // the diagnostic lines of the run
   Instante inicio = reloj.now();
   std::unique_ptr<Conductor> conductor;
 };
@@ -452,12 +456,11 @@ TEST(Arrastre, FilesDraggedOutOfTheWindowStayInsideWithoutTheirLoad) {
                   .carga_arrastre({.label = "dos", .count = 2, .paths = {{"/a.wav", "/b.wav"}}}),
               destino(caja(200, 0, 100, 100), "A")));
   };
-  plat::sys::CapturedLines lineas;
   b.correr(pasos(b.mover(10ms, 10, 10), b.pulsar(20ms), b.mover(30ms, -5, 10),
                  b.mover(40ms, -20, 10), b.mover(50ms, 1300, 10), b.mover(60ms, 250, 50),
                  b.soltar(70ms)));
   std::vector<std::string> vistral;
-  for (const std::string& t : lineas.texts())
+  for (const std::string& t : b.lineas)
     if (t.starts_with("vistral: ")) vistral.push_back(t);
   EXPECT_EQ(vistral,
             (std::vector<std::string>{"vistral: arrastre entregado al compositor — 2 archivo(s)",
@@ -576,4 +579,4 @@ TEST(SeleccionConElRaton, AVanishedNodePublishesNone) {
   EXPECT_EQ(b.conductor->ranura[b.conductor->ranura.size() - 2], std::nullopt);
 }
 
-}  // namespace
+}  // namespace arrastre_test

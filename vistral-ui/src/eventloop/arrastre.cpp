@@ -13,6 +13,7 @@
 #include "vistral_compositor/render/hit.hpp"
 #include "vistral_hal/aviso.hpp"
 #include "vistral_ui/fatal.hpp"
+#include "vistral_ui/hit_cache.hpp"
 #include "vistral_ui/runtime.hpp"
 #include "vistral_ui/vigia.hpp"
 
@@ -37,12 +38,10 @@ pw::CursorIcon icono_de_arrastre(vc::CursorKind k) {
 // cache or without a node that sets one.
 pw::CursorIcon icono_bajo_el_puntero(const RuntimeState& s) {
   if (!s.render_cache) return pw::CursorIcon::Default;
-  const RenderCache& c = *s.render_cache;
-  const float x = static_cast<float>(s.input.pointer_x);
-  const float y = static_cast<float>(s.input.pointer_y);
+  const ArbolHit t = arbol_activo(*s.render_cache);
   const std::uint8_t b =
-      c.overlay ? hit::hit_test_cursor(c.overlay->mounted.nodes, c.overlay->layout, x, y)
-                : hit::hit_test_cursor(c.mounted.nodes, c.layout, x, y);
+      hit::hit_test_cursor(t.nodes, *t.layout, static_cast<float>(s.input.pointer_x),
+                           static_cast<float>(s.input.pointer_y));
   if (b > static_cast<std::uint8_t>(vc::CursorKind::ZoomOut)) return pw::CursorIcon::Default;
   return static_cast<pw::CursorIcon>(b);
 }
@@ -247,6 +246,8 @@ void Runtime::end_drag(pw::ActiveLoop& loop) {
   state_->input.drag.reset();
   const Instante now = o_.clock.now();
   if (d.payload) {
+    // The drop must land on what the user sees now, even right after an update.
+    hit_cache_fresca(*state_, app_, o_.clock);
     if (state_->render_cache) {
       const RenderCache& c = *state_->render_cache;
       const auto t = destino_bajo_el_puntero(c, state_->input.pointer_x, state_->input.pointer_y);
