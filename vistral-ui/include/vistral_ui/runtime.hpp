@@ -83,6 +83,8 @@ class Runtime final : public plat::window::ApplicationHandler {
   void about_to_wait(plat::window::ActiveLoop& loop) override;
 
   // ---- Presses, gestures, drags, selection ------------------------------------------------
+  // A button of the main window, to its press or release handler.
+  void handle_mouse_input(plat::window::ActiveLoop& loop, const plat::window::MouseInput& button);
   void handle_left_press(plat::window::ActiveLoop& loop);
   void handle_left_release(plat::window::ActiveLoop& loop);
   void handle_right_press(plat::window::ActiveLoop& loop);

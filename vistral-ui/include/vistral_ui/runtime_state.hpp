@@ -81,19 +81,34 @@ struct RasterRetenido {
 
 // ---- Input state; later handlers give these behaviour --------------------------------------
 
+// The left click of a press, waiting for its release or for the end of a double-tap deferral.
 struct PendingClick {
+  MsgBox mensaje;
+  std::optional<std::chrono::steady_clock::time_point> deadline;  // none: due at the release
+  double x = 0.0;                                                 // the press position
+  double y = 0.0;
+  bool released = false;
+};
+
+// A right click waits for its release.
+struct PendingRightClick {
   MsgBox mensaje;
   double x = 0.0;
   double y = 0.0;
 };
 
+// Declared by the hit-test cache, which builds on this header.
+struct GestureResolved;
+
+// A long press fires at its deadline while the button is still down.
 struct PendingLongPress {
-  std::chrono::steady_clock::time_point desde;
-  std::size_t nodo = 0;
+  std::shared_ptr<const GestureResolved> gesto;
+  std::chrono::steady_clock::time_point deadline;
   double x = 0.0;
   double y = 0.0;
 };
 
+// The last press on a double-tap node that did not complete a double tap.
 struct LastTap {
   std::chrono::steady_clock::time_point cuando;
   double x = 0.0;
@@ -169,7 +184,7 @@ struct InputState {
   std::optional<DragState> drag;
   std::optional<TextSelection> selection;
   std::optional<PendingClick> pending_click;
-  std::optional<PendingClick> pending_right_click;
+  std::optional<PendingRightClick> pending_right_click;
   bool press_pending = false;  // a press handler waits for its release
   std::optional<PendingLongPress> pending_long_press;
   std::optional<LastTap> last_tap;

@@ -25,6 +25,8 @@ void Runtime::handle_primary_window_event(pw::ActiveLoop& loop, pw::WindowEvent 
           aplicar_file_drop(loop, std::move(e.path));
         } else if constexpr (std::is_same_v<E, pw::KeyboardInput>) {
           handle_keyboard_input(loop, e.key);
+        } else if constexpr (std::is_same_v<E, pw::MouseInput>) {
+          handle_mouse_input(loop, e);
         } else if constexpr (std::is_same_v<E, pw::ScaleFactorChanged>) {
           loop.request_redraw(window);
         } else if constexpr (std::is_same_v<E, pw::RedrawRequested>) {
