@@ -119,7 +119,10 @@ static_assert(vistral_ui::App<Demo>);
 
 }  // namespace
 
-int main() {
+int pizarra();  // pizarra.cpp: the board scripts/screenshot drives with the mouse
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::string_view(argv[1]) == "--pizarra") return pizarra();
   vistral_ui::run<Demo>();
   return 0;
 }

@@ -1,5 +1,7 @@
 #include "vistral_ui/seleccion.hpp"
 
+#include "vistral_ui/hit_cache.hpp"
+
 namespace vistral_ui {
 
 namespace {
@@ -16,6 +18,14 @@ std::optional<std::string> texto_en_rango(std::string_view text, std::size_t sta
   if (start > end || end > text.size()) return std::nullopt;
   if (!es_frontera(text, start) || !es_frontera(text, end)) return std::nullopt;
   return std::string(text.substr(start, end - start));
+}
+
+std::optional<std::string> texto_de_seleccion(const RenderCache& cache,
+                                              const TextSelection& selection) {
+  const std::optional<SelectableNode> nodo = selectable_by_key(cache, selection.key);
+  if (!nodo) return std::nullopt;
+  const auto [start, end] = selection.seleccion.text_range();
+  return texto_en_rango(nodo->text->text, start, end);
 }
 
 void copy_to_clipboard(plat::window::ActiveLoop& loop, const std::string& text) {

@@ -12,6 +12,8 @@
 
 #include "plat/text/cursor.hpp"
 #include "plat/vector/scene.hpp"
+#include "plat/window/event_loop.hpp"
+#include "plat/window/events.hpp"
 #include "plat/window/window.hpp"
 #include "vistral_compositor/anim.hpp"
 #include "vistral_compositor/hero.hpp"
@@ -113,9 +115,12 @@ struct LastTap {
   double y = 0.0;
 };
 
+// The software repeat of a held key: due at `next_at`; `primed` once that instant was reached
+// and a polling pass lets a queued release cancel it first.
 struct KeyRepeat {
-  vistral_entrada::KeyEvent tecla;
-  std::chrono::steady_clock::time_point siguiente;
+  plat::window::Instant next_at;
+  plat::window::KeyInput event;  // the press that armed it
+  bool primed = false;
 };
 
 // The handler a drag feeds, by the kind of drag the press started.
@@ -184,7 +189,7 @@ struct InputState {
   std::optional<PendingLongPress> pending_long_press;
   std::optional<LastTap> last_tap;
   std::optional<KeyRepeat> key_repeat;
-  bool os_repeats_keys = false;
+  bool os_repeat_seen = false;  // the system repeats keys: never arm a software repeat again
   vistral_entrada::Modifiers modifiers;
   double pointer_x = 0.0;
   double pointer_y = 0.0;
