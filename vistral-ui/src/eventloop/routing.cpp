@@ -5,6 +5,7 @@
 #include "plat/window/events.hpp"
 #include "vistral_ui/redraw.hpp"
 #include "vistral_ui/runtime.hpp"
+#include "vistral_ui/teclado.hpp"
 
 namespace vistral_ui {
 
@@ -25,6 +26,8 @@ void Runtime::handle_primary_window_event(pw::ActiveLoop& loop, pw::WindowEvent 
           aplicar_file_drop(loop, std::move(e.path));
         } else if constexpr (std::is_same_v<E, pw::KeyboardInput>) {
           handle_keyboard_input(loop, e.key);
+        } else if constexpr (std::is_same_v<E, pw::ModifiersChanged>) {
+          state_->input.modifiers = modifiers_de(e.modifiers);
         } else if constexpr (std::is_same_v<E, pw::ScaleFactorChanged>) {
           loop.request_redraw(window);
         } else if constexpr (std::is_same_v<E, pw::RedrawRequested>) {
