@@ -5,12 +5,13 @@
 #include <vector>
 
 #include "plat/window/events.hpp"
-#include "vistral_ui/puntero.hpp"
 #include "vistral_compositor/render/hit.hpp"
 #include "vistral_ui/fatal.hpp"
 #include "vistral_ui/hit_cache.hpp"
+#include "vistral_ui/puntero.hpp"
 #include "vistral_ui/redraw.hpp"
 #include "vistral_ui/runtime.hpp"
+#include "vistral_ui/teclado.hpp"
 #include "vistral_ui/vigia.hpp"
 
 namespace vistral_ui {
@@ -41,10 +42,7 @@ void Runtime::handle_primary_window_event(pw::ActiveLoop& loop, pw::WindowEvent 
         } else if constexpr (std::is_same_v<E, pw::KeyboardInput>) {
           handle_keyboard_input(loop, e.key);
         } else if constexpr (std::is_same_v<E, pw::ModifiersChanged>) {
-          state_->input.modifiers = {.shift = e.modifiers.shift,
-                                     .ctrl = e.modifiers.control,
-                                     .alt = e.modifiers.alt,
-                                     .meta = e.modifiers.super};
+          state_->input.modifiers = modifiers_de(e.modifiers);
         } else if constexpr (std::is_same_v<E, pw::PointerMoved>) {
           puntero::puntero_movido(*this, loop, e.x, e.y);
         } else if constexpr (std::is_same_v<E, pw::MouseWheel>) {
