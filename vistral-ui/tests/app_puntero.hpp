@@ -19,6 +19,7 @@
 namespace app_puntero {
 
 using namespace vistral_ui;
+using banco_ui::pasos;
 namespace lay = plat::layout;
 namespace vc = vistral_compositor;
 using Msg = std::string;

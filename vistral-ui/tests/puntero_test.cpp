@@ -10,6 +10,7 @@
 
 #include "app_puntero.hpp"
 #include "support/floats.hpp"
+#include "vistral_ui/hit_cache.hpp"
 
 namespace puntero_test {
 
@@ -38,8 +39,10 @@ TEST(Puntero, PendingGesturesSurviveSmallMovesUpToTheirLimit) {
       c.x = 100;
       c.y = 200;
       in.pending_click = c;
-      in.pending_right_click = c;
+      in.pending_right_click = PendingRightClick{{}, c.x, c.y};
       PendingLongPress lp;
+      lp.gesto = std::make_shared<const GestureResolved>();
+      lp.deadline = loop.now() + std::chrono::hours(1);  // not due while the test moves
       lp.x = 100;
       lp.y = 200;
       in.pending_long_press = lp;
