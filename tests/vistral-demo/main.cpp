@@ -1,7 +1,8 @@
 // vistral-demo: a counter ticked every 50 ms by a background thread, two buttons, a text, and an
 // overlay that opens at tick 3 and closes at tick 8. It prints every message it applies and
-// quits at tick 10. A tick that arrives before the last count was painted is let pass, so every
-// count reaches the screen however slow the frames are.
+// quits at tick 10 (with --entrada it keeps running, prints every key event and wheel step it
+// is given, and quits on Escape). A tick that arrives before the last count was painted is let
+// pass, so every count reaches the screen however slow the frames are.
 //
 // What a frame shows, so that saved frames can be checked by pixels: a dark background, a bar
 // 20 px wide per tick along the top-left (orange), and while the overlay is open a green panel
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <string>
 
+#include "vistral_entrada/json.hpp"
 #include "vistral_ui/run.hpp"
 
 namespace {
@@ -24,9 +26,10 @@ namespace lay = plat::layout;
 
 // The count the last frame painted; written by a painter on the UI thread.
 std::atomic<int> g_pintado{-1};
+bool g_entrada = false;
 
 struct Demo {
-  enum class Msg { Tick, Abrir, Cerrar, Sumar };
+  enum class Msg { Tick, Abrir, Cerrar, Sumar, Salir };
   struct State {
     int ticks = 0;
     bool overlay = false;
@@ -48,7 +51,7 @@ struct Demo {
         // Open and close in the tick's own update, so slow frames cannot run them together.
         if (s.ticks == 3) s = update(std::move(s), Msg::Abrir, h);
         if (s.ticks == 8) s = update(std::move(s), Msg::Cerrar, h);
-        if (s.ticks == 10) h.quit();
+        if (s.ticks == 10 && !g_entrada) h.quit();
         break;
       case Msg::Abrir:
         s.overlay = true;
@@ -57,6 +60,9 @@ struct Demo {
       case Msg::Cerrar:
         s.overlay = false;
         std::printf("cerrar\n");
+        break;
+      case Msg::Salir:
+        h.quit();
         break;
       case Msg::Sumar:
         ++s.ticks;
@@ -80,6 +86,7 @@ struct Demo {
         .hover_fill({0.35f, 0.4f, 0.5f, 1.f})
         .radius(6)
         .text(std::move(texto), 16.f, {1.f, 1.f, 1.f, 1.f})
+        .focus_key(static_cast<std::uint64_t>(m))
         .on_click(m);
   }
 
@@ -105,13 +112,21 @@ struct Demo {
                                           .on_click(Msg::Cerrar)));
   }
 
-  static std::optional<Msg> on_key(const State&, const vistral_ui::KeyEvent&) {
+  static std::optional<Msg> on_key(const State&, const vistral_ui::KeyEvent& e) {
+    if (!g_entrada) return std::nullopt;
+    std::printf("tecla %s\n", plat::json::to_text(e, plat::json::Layout::Compact).c_str());
+    std::fflush(stdout);
+    using vistral_entrada::NamedKey;
+    if (e.key == vistral_entrada::Key::named(NamedKey::Escape)) return Msg::Salir;
     return std::nullopt;
   }
   static std::optional<Msg> on_file_drop(const State&, std::filesystem::path) {
     return std::nullopt;
   }
-  static std::optional<Msg> on_wheel(const State&, float, float, vistral_ui::Modifiers) {
+  static std::optional<Msg> on_wheel(const State&, float dx, float dy, vistral_ui::Modifiers) {
+    if (!g_entrada) return std::nullopt;
+    std::printf("rueda %g %g\n", double{dx}, double{dy});
+    std::fflush(stdout);
     return std::nullopt;
   }
 };
@@ -119,7 +134,11 @@ static_assert(vistral_ui::App<Demo>);
 
 }  // namespace
 
-int main() {
+int pizarra();  // pizarra.cpp: the board scripts/screenshot drives with the mouse
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::string_view(argv[1]) == "--pizarra") return pizarra();
+  g_entrada = argc > 1 && std::string(argv[1]) == "--entrada";
   vistral_ui::run<Demo>();
   return 0;
 }

@@ -349,3 +349,25 @@ TEST(Records, OmittedAndMadeDefaults) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Pair, ReadsAndWritesAnArrayOfTwo) {
+  using P = std::pair<std::size_t, std::size_t>;
+  EXPECT_EQ(plat::json::to_text(P{3, 7}, plat::json::Layout::Compact), "[3,7]");
+  EXPECT_EQ(plat::json::from_text<P>("[3, 7]"), (P{3, 7}));
+  const std::vector<std::pair<const char*, const char*>> refused = {
+      {"[3]", "invalid length 1, expected a tuple of size 2 at line 1 column 3"},
+      {"[]", "invalid length 0, expected a tuple of size 2 at line 1 column 2"},
+      {"[1, 2, 3]", "trailing characters at line 1 column 8"},
+      {R"({"a": 1})", "invalid type: map, expected a tuple of size 2 at line 1 column 1"},
+      {"[1, -2]", "invalid value: integer `-2`, expected u64 at line 1 column 5"},
+  };
+  for (const auto& [text, message] : refused) {
+    auto got = plat::json::from_text<P>(text);
+    ASSERT_FALSE(got.has_value()) << text;
+    EXPECT_EQ(to_string(got.error()), message) << text;
+  }
+}
+
+}  // namespace

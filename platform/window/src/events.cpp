@@ -141,4 +141,9 @@ std::string debug_text(const LogicalKey& key) {
   return std::visit(Visitor{}, key);
 }
 
+std::string debug_optional_text(const std::optional<std::string>& text) {
+  if (!text) return "None";
+  return fmt::format("Some({})", quoted(*text, '"'));
+}
+
 }  // namespace plat::window

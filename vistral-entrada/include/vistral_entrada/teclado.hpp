@@ -75,6 +75,9 @@ struct Modifiers {
   bool operator==(const Modifiers&) const = default;
 };
 
+// "Modifiers { shift: false, ctrl: true, alt: false, meta: false }"
+std::string debug_text(const Modifiers& m);
+
 struct KeyEvent {
   Key key;
   std::optional<std::string> text;  // none for keys that produce no text

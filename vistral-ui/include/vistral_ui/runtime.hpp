@@ -11,6 +11,7 @@
 //   loop->run(rt);
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -94,6 +95,21 @@ class Runtime final : public plat::window::ApplicationHandler {
   void selection_drag_step(plat::window::ActiveLoop& loop);
   // The window lost focus: an active drag ends without a drop.
   void cancel_drag(plat::window::ActiveLoop& loop);
+  // A left press starts a drag at the stored pointer position, replacing any drag in progress.
+  void start_drag(plat::window::ActiveLoop& loop, DragHandlerKind handler,
+                  std::optional<std::uint64_t> payload,
+                  std::shared_ptr<const vistral_compositor::CargaArrastre> carga);
+  // The start of a left release, before its click and selection: the cursor a drag set goes
+  // back to the one of the node under the pointer, and the hand-off flag is cleared.
+  void release_drag_cursor(plat::window::ActiveLoop& loop);
+  // The end of a left release: the payload drops onto the target under the pointer, then the
+  // handler gets its end call.
+  void end_drag(plat::window::ActiveLoop& loop);
+  // A left press on selectable text starts a selection there; a press elsewhere, or with the
+  // hit-test cache stale, removes the selection. Either change leaves the cache stale.
+  void press_selection(plat::window::ActiveLoop& loop);
+  // A left release: the selection stops following the pointer and its text is published.
+  void end_selection(plat::window::ActiveLoop& loop);
   // Fires the long press and the released deferred click that are due at `now`; the earliest
   // instant still pending, if any.
   std::optional<plat::window::Instant> fire_due_gestures(plat::window::ActiveLoop& loop,
@@ -131,6 +147,8 @@ class Runtime final : public plat::window::ApplicationHandler {
   AppOps app_;
   std::optional<RuntimeState> state_;
   std::optional<Estado> saved_model_;
+  // The finger that acts as the left button of the main window.
+  std::optional<std::uint64_t> active_touch_;
 };
 
 }  // namespace vistral_ui

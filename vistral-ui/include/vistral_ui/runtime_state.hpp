@@ -7,10 +7,13 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <variant>
 #include <vector>
 
 #include "plat/text/cursor.hpp"
 #include "plat/vector/scene.hpp"
+#include "plat/window/event_loop.hpp"
+#include "plat/window/events.hpp"
 #include "plat/window/window.hpp"
 #include "vistral_compositor/anim.hpp"
 #include "vistral_compositor/hero.hpp"
@@ -78,36 +81,89 @@ struct RasterRetenido {
 
 // ---- Input state; later handlers give these behaviour --------------------------------------
 
+// The left click of a press, waiting for its release or for the end of a double-tap deferral.
 struct PendingClick {
+  MsgBox mensaje;
+  std::optional<std::chrono::steady_clock::time_point> deadline;  // none: due at the release
+  double x = 0.0;                                                 // the press position
+  double y = 0.0;
+  bool released = false;
+};
+
+// A right click waits for its release.
+struct PendingRightClick {
   MsgBox mensaje;
   double x = 0.0;
   double y = 0.0;
 };
 
+// Declared by the hit-test cache, which builds on this header.
+struct GestureResolved;
+
+// A long press fires at its deadline while the button is still down.
 struct PendingLongPress {
-  std::chrono::steady_clock::time_point desde;
-  std::size_t nodo = 0;
+  std::shared_ptr<const GestureResolved> gesto;
+  std::chrono::steady_clock::time_point deadline;
   double x = 0.0;
   double y = 0.0;
 };
 
+// The last press on a double-tap node that did not complete a double tap.
 struct LastTap {
   std::chrono::steady_clock::time_point cuando;
   double x = 0.0;
   double y = 0.0;
 };
 
+// The software repeat of a held key: due at `next_at`; `primed` once that instant was reached
+// and a polling pass lets a queued release cancel it first.
 struct KeyRepeat {
-  vistral_entrada::KeyEvent tecla;
-  std::chrono::steady_clock::time_point siguiente;
+  plat::window::Instant next_at;
+  plat::window::KeyInput event;  // the press that armed it
+  bool primed = false;
 };
 
-// A drag in progress: the payload a drop target takes and the load its ghost shows.
+// The handler a drag feeds, by the kind of drag the press started.
+struct DragPlain {
+  vistral_compositor::DragHandler handler;  // (phase, dx, dy)
+};
+struct DragAt {
+  vistral_compositor::DragAtHandler handler;  // (phase, dx, dy, x0, y0)
+  float x0 = 0.f;                             // the press point relative to the node
+  float y0 = 0.f;
+};
+struct DragVelocity {
+  vistral_compositor::DragAtHandler handler;  // (phase, dx, dy, vx, vy)
+};
+using DragHandlerKind = std::variant<DragPlain, DragAt, DragVelocity>;
+
+// One pointer move of a velocity drag.
+struct DragSample {
+  std::chrono::steady_clock::time_point cuando;
+  double dx = 0.0;
+  double dy = 0.0;
+};
+
+// At most this many samples are kept; the release velocity reads the newest.
+inline constexpr std::size_t kDragSamples = 8;
+
+// Opens a spring-loaded drop target once the pointer has hovered it long enough.
+struct SpringTimer {
+  std::optional<std::chrono::steady_clock::time_point> desde;
+  std::size_t target = 0;
+  bool fired = false;
+};
+
+// A drag in progress: the handler it feeds, the payload a drop target takes and the load its
+// ghost shows.
 struct DragState {
   std::optional<std::uint64_t> payload;
+  std::vector<DragSample> samples;  // ring order, oldest first; velocity drags only
+  DragHandlerKind handler;
+  SpringTimer spring;
+  double last_x = 0.0;
+  double last_y = 0.0;
   std::shared_ptr<const vistral_compositor::CargaArrastre> carga;
-  double inicio_x = 0.0;
-  double inicio_y = 0.0;
 };
 
 // The runtime's text selection: the text engine's anchor and focus in the node's laid-out text.
@@ -128,17 +184,18 @@ struct InputState {
   std::optional<DragState> drag;
   std::optional<TextSelection> selection;
   std::optional<PendingClick> pending_click;
-  std::optional<PendingClick> pending_right_click;
+  std::optional<PendingRightClick> pending_right_click;
   bool press_pending = false;  // a press handler waits for its release
   std::optional<PendingLongPress> pending_long_press;
   std::optional<LastTap> last_tap;
   std::optional<KeyRepeat> key_repeat;
-  bool os_repeats_keys = false;
+  bool os_repeat_seen = false;  // the system repeats keys: never arm a software repeat again
   vistral_entrada::Modifiers modifiers;
   double pointer_x = 0.0;
   double pointer_y = 0.0;
   vistral_compositor::ripple::RippleRegistry ripples;
-  bool drag_handoff = false;
+  bool drag_handoff = false;  // this drag's files went to the desktop
+  std::optional<vistral_compositor::CursorKind> drag_cursor;  // the cursor a drag last set
   std::optional<plat::window::CursorIcon> cursor;
 };
 

@@ -16,6 +16,7 @@
 #include "vistral_raster/huella.hpp"
 #include "vistral_ui/alloc.hpp"
 #include "vistral_ui/arranque.hpp"
+#include "vistral_ui/fantasma.hpp"
 #include "vistral_ui/fatal.hpp"
 #include "vistral_ui/geometria.hpp"
 #include "vistral_ui/perf.hpp"
@@ -313,6 +314,9 @@ bool cuadro_completo(RuntimeState& s, const FrameContext& fc) {
   const bool fantasmas = s.anims.replay_ghosts(s.main_scene, now, fw, fh);
   if (s.input.selection) pintar_seleccion(s, s.main_scene, mounted, layout);
   const bool ripples = s.input.ripples.paint(mounted.nodes, layout, s.main_scene, now);
+  if (s.input.drag && s.input.drag->carga)
+    fantasma::pintar(s.main_scene, s.typesetter, *std::shared_ptr(s.input.drag->carga), px, py, W,
+                     H);
   if (overlay && !capa_aparte) {
     const vc::PaintFrame of{overlay->mounted.nodes, overlay->layout, overlay_hover, {}};
     vc::render::rango::paint_range(s.main_scene, of, s.typesetter, 0,

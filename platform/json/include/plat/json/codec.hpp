@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "plat/json/error.hpp"
@@ -146,6 +147,38 @@ struct Codec<std::vector<T>> {
     for (const T& item : v)
       Codec<T>::write(s, item);
     s.end_array();
+  }
+};
+
+// A pair is an array of its two values.
+template <class A, class B>
+struct Codec<std::pair<A, B>> {
+  static bool read(Source& in, std::pair<A, B>& out) {
+    Kind kind{};
+    if (!in.peek(kind)) return false;
+    if (kind != Kind::Array) return in.invalid_type("a tuple of size 2");
+    if (!in.begin_array()) return false;
+    if (!element<A>(in, out.first, 0) || !element<B>(in, out.second, 1)) return false;
+    const Step step = in.next_element();
+    if (step == Step::Failed) return false;
+    return step == Step::End || fail_trailing_element(in);
+  }
+  static void write(Sink& s, const std::pair<A, B>& v) {
+    s.begin_array();
+    Codec<A>::write(s, v.first);
+    Codec<B>::write(s, v.second);
+    s.end_array();
+  }
+
+ private:
+  template <class T>
+  static bool element(Source& in, T& out, std::size_t position) {
+    const Step step = in.next_element();
+    if (step == Step::Failed) return false;
+    if (step == Step::End)
+      return in.fail(At::Close,
+                     "invalid length " + std::to_string(position) + ", expected a tuple of size 2");
+    return Codec<T>::read(in, out);
   }
 };
 

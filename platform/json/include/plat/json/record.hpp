@@ -22,7 +22,8 @@ namespace plat::json {
 // Enum<E>      name, variants = std::array{named("Name", E::Name), ...}; optionally
 //              expecting = "enum X": a value that is neither a name nor a one-key object is then
 //              "invalid type: ..., expected enum X" rather than "expected value".
-// Variants<V>  name, alternatives = std::tuple{unit_variant<A>("Name"), ...} for a std::variant
+// Variants<V>  name, alternatives = std::tuple{unit_variant<A>("Name"), ...} for a std::variant;
+//              optionally expecting, as for Enum
 template <class T>
 struct Record;
 template <class E>
@@ -370,6 +371,10 @@ struct Codec<V> {
     constexpr auto names = detail::names_of(alternatives);
     Kind kind{};
     if (!in.peek(kind)) return false;
+    if constexpr (requires { Variants<V>::expecting; }) {
+      if (kind != Kind::String && kind != Kind::Object)
+        return in.invalid_type(Variants<V>::expecting);
+    }
     std::string name;
     At at = At::Value;
     if (!detail::read_variant_name(in, kind, name, at)) return false;

@@ -209,6 +209,8 @@ std::string_view css_keyword(CursorIcon icon);
 std::string_view debug_text(ElementState state);
 // `Named(ArrowLeft)`, `Character("a")`, `Unidentified(38)`, `Dead(None)`, `Dead(Some('^'))`.
 std::string debug_text(const LogicalKey& key);
+// `Some("a")` with quotes, backslashes and control characters escaped; `None`.
+std::string debug_optional_text(const std::optional<std::string>& text);
 std::string_view key_name_text(KeyName name);
 
 }  // namespace plat::window
