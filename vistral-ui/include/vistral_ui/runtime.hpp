@@ -11,6 +11,7 @@
 //   loop->run(rt);
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -131,6 +132,8 @@ class Runtime final : public plat::window::ApplicationHandler {
   AppOps app_;
   std::optional<RuntimeState> state_;
   std::optional<Estado> saved_model_;
+  // The finger that acts as the left button of the main window.
+  std::optional<std::uint64_t> active_touch_;
 };
 
 }  // namespace vistral_ui

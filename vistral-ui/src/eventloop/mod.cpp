@@ -127,6 +127,9 @@ void Runtime::suspended(pw::ActiveLoop&) {
 }
 
 void Runtime::window_event(pw::ActiveLoop& loop, pw::WindowId window, pw::WindowEvent event) {
+  // Frames time themselves; every other event counts as the frame statistics' event handling.
+  std::optional<perf::CronometroOtros> cronometro;
+  if (!std::holds_alternative<pw::RedrawRequested>(event)) cronometro.emplace(o_.clock);
   if (auto i = secondary_index(window)) {
     handle_secondary_event(loop, *i, std::move(event));
     return;
