@@ -1,7 +1,6 @@
 // Drags and drops, the drag ghost and text selection with the mouse, on the scripted loop with
-// the manual clock. A small driver stands in for the press handlers and pointer routing: it
-// turns the script's pointer and button events into the runtime's drag and selection entry
-// points, so each case shows exactly what those entry points do.
+// the manual clock: pointer and button events go through the runtime's own routing and press
+// handlers.
 #include "vistral_ui/arrastre.hpp"
 
 #include <fmt/format.h>
@@ -210,74 +209,27 @@ View<Msg> destino(View<Msg> v, const char* nombre) {
       [nombre](std::uint64_t p) { return std::optional(fmt::format("drop {} {}", nombre, p)); });
 }
 
-// Stands in for the press handlers and pointer routing (see the top of the file).
-class Conductor final : public pw::ApplicationHandler {
+// The runtime itself, noting the selection slot after every pointer and button event.
+class Observador final : public pw::ApplicationHandler {
  public:
-  explicit Conductor(Runtime& rt) : rt_(rt) {}
+  explicit Observador(Runtime& rt) : rt_(rt) {}
   void resumed(pw::ActiveLoop& l) override { rt_.resumed(l); }
   void suspended(pw::ActiveLoop& l) override { rt_.suspended(l); }
   void user_event(pw::ActiveLoop& l, pw::UserPayload e) override {
     rt_.user_event(l, std::move(e));
   }
+  void about_to_wait(pw::ActiveLoop& l) override { rt_.about_to_wait(l); }
   void exiting(pw::ActiveLoop& l) override { rt_.exiting(l); }
   void window_event(pw::ActiveLoop& l, pw::WindowId id, pw::WindowEvent e) override {
-    auto& st = rt_.state();
-    if (!st || id != st->window->id()) return rt_.window_event(l, id, std::move(e));
-    if (const auto* m = std::get_if<pw::PointerMoved>(&e)) {
-      st->input.pointer_x = m->x;
-      st->input.pointer_y = m->y;
-      rt_.selection_drag_step(l);
-      if (st->input.drag) rt_.drag_step(l, m->x, m->y);
-      ranura.push_back(contenido_de_ranura());
-    } else if (const auto* b = std::get_if<pw::MouseInput>(&e)) {
-      if (b->state == pw::ElementState::Pressed) {
-        presionar(l);
-      } else {
-        rt_.release_drag_cursor(l);
-        rt_.end_selection(l);
-        rt_.end_drag(l);
-      }
-      ranura.push_back(contenido_de_ranura());
-    } else if (const auto* f = std::get_if<pw::Focused>(&e); f && !f->focused) {
-      rt_.cancel_drag(l);
-    } else if (const auto* mod = std::get_if<pw::ModifiersChanged>(&e)) {
-      st->input.modifiers.ctrl = mod->modifiers.control;
-    } else {
-      rt_.window_event(l, id, std::move(e));
-    }
+    const bool puntero =
+        std::holds_alternative<pw::PointerMoved>(e) || std::holds_alternative<pw::MouseInput>(e);
+    rt_.window_event(l, id, std::move(e));
+    if (puntero) ranura.push_back(contenido_de_ranura());
   }
 
-  std::vector<std::optional<std::string>> ranura;  // the slot after each pointer event
+  std::vector<std::optional<std::string>> ranura;
 
  private:
-  // The drag start of a left press on the clickable node under the pointer, then the selection.
-  void presionar(pw::ActiveLoop& l) {
-    auto& st = rt_.state();
-    if (st->render_cache) {
-      const RenderCache& c = *st->render_cache;
-      const Mounted& m = c.overlay ? c.overlay->mounted : c.mounted;
-      const ComputedLayout& lay = c.overlay ? c.overlay->layout : c.layout;
-      const double x = st->input.pointer_x;
-      const double y = st->input.pointer_y;
-      if (auto i = vc::render::hit::hit_test_click(m.nodes, lay, static_cast<float>(x),
-                                                   static_cast<float>(y))) {
-        const vc::MountedNode& n = m.nodes[*i];
-        const vc::ViewRare& r = n.raro();
-        const auto rect = lay.get(n.layout_node);
-        std::optional<DragHandlerKind> h;
-        if (r.on_drag_fling)
-          h = DragVelocity{r.on_drag_fling};
-        else if (r.draggable_at && rect)
-          h = DragAt{r.draggable_at, static_cast<float>(x - double{rect->x}),
-                     static_cast<float>(y - double{rect->y})};
-        else if (r.draggable)
-          h = DragPlain{r.draggable};
-        if (h) rt_.start_drag(l, std::move(*h), r.drag_payload, r.carga_arrastre);
-      }
-    }
-    rt_.press_selection(l);
-  }
-
   Runtime& rt_;
 };
 
@@ -296,9 +248,9 @@ struct BancoArrastre : banco_ui::BancoUi {
         .clock = reloj.clock(),
         .entorno = entorno,
     });
-    conductor = std::make_unique<Conductor>(*runtime);
+    observador = std::make_unique<Observador>(*runtime);
     plat::sys::CapturedLines capturadas;
-    ASSERT_TRUE(loop->run(*conductor).has_value());
+    ASSERT_TRUE(loop->run(*observador).has_value());
     lineas = capturadas.texts();
   }
   pw::ScriptStep mover(std::chrono::milliseconds at, double x, double y) {
@@ -323,7 +275,7 @@ struct BancoArrastre : banco_ui::BancoUi {
   Escena escena;
   std::vector<std::string> lineas;  // the diagnostic lines of the run
   Instante inicio = reloj.now();
-  std::unique_ptr<Conductor> conductor;
+  std::unique_ptr<Observador> observador;
 };
 
 using Pasos = std::vector<pw::ScriptStep>;
@@ -540,8 +492,8 @@ TEST(SeleccionConElRaton, PublishesTheTextAfterEveryChange) {
     p.push_back(b.soltar(200ms));
     publicar_seleccion("previa");
     b.correr(std::move(p));
-    const std::vector<std::optional<std::string>> tras(b.conductor->ranura.begin() + 1,
-                                                       b.conductor->ranura.end());
+    const std::vector<std::optional<std::string>> tras(b.observador->ranura.begin() + 1,
+                                                       b.observador->ranura.end());
     EXPECT_EQ(tras, c.ranura) << c.nombre;
     ASSERT_TRUE(b.runtime->state()->input.selection) << c.nombre;
     EXPECT_FALSE(b.runtime->state()->input.selection->arrastrando) << c.nombre;
@@ -560,7 +512,7 @@ TEST(SeleccionConElRaton, StyledTextStartsNoneAndRemovesTheOldOne) {
   b.correr(pasos(b.mover(10ms, 110, 120), b.pulsar(20ms), b.soltar(30ms), b.mover(40ms, 110, 320),
                  b.pulsar(50ms)));
   EXPECT_FALSE(b.runtime->state()->input.selection);
-  EXPECT_EQ(b.conductor->ranura.back(), std::nullopt);
+  EXPECT_EQ(b.observador->ranura.back(), std::nullopt);
 }
 
 TEST(SeleccionConElRaton, AVanishedNodePublishesNone) {
@@ -574,9 +526,9 @@ TEST(SeleccionConElRaton, AVanishedNodePublishesNone) {
       pw::PostUser{pw::UserPayload::of(UserEvent{UserEvent::Msg{MsgBox::of(Msg("quita"))}})}};
   b.correr(pasos(b.mover(10ms, 110, 120), b.pulsar(20ms), b.mover(30ms, 150, 120),
                  std::move(quitar), b.mover(50ms, 160, 120), b.soltar(60ms)));
-  ASSERT_GE(b.conductor->ranura.size(), 2u);
-  EXPECT_EQ(b.conductor->ranura.back(), std::nullopt);
-  EXPECT_EQ(b.conductor->ranura[b.conductor->ranura.size() - 2], std::nullopt);
+  ASSERT_GE(b.observador->ranura.size(), 2u);
+  EXPECT_EQ(b.observador->ranura.back(), std::nullopt);
+  EXPECT_EQ(b.observador->ranura[b.observador->ranura.size() - 2], std::nullopt);
 }
 
 }  // namespace arrastre_test

@@ -14,6 +14,7 @@
 #include "vistral_hal/aviso.hpp"
 #include "vistral_ui/fatal.hpp"
 #include "vistral_ui/hit_cache.hpp"
+#include "vistral_ui/puntero.hpp"
 #include "vistral_ui/runtime.hpp"
 #include "vistral_ui/vigia.hpp"
 
@@ -26,24 +27,14 @@ namespace vc = vistral_compositor;
 namespace hit = vistral_compositor::render::hit;
 using Instante = std::chrono::steady_clock::time_point;
 
-// Both enumerations follow the CSS cursor keywords in the same order.
-static_assert(static_cast<int>(vc::CursorKind::ZoomOut) ==
-              static_cast<int>(pw::CursorIcon::ZoomOut));
-static_assert(static_cast<int>(vc::CursorKind::NoDrop) == static_cast<int>(pw::CursorIcon::NoDrop));
-pw::CursorIcon icono_de_arrastre(vc::CursorKind k) {
-  return static_cast<pw::CursorIcon>(k);
-}
-
 // The icon of the node under the pointer in the tree pointer lookups read; the arrow without a
-// cache or without a node that sets one.
+// cache.
 pw::CursorIcon icono_bajo_el_puntero(const RuntimeState& s) {
   if (!s.render_cache) return pw::CursorIcon::Default;
   const ArbolHit t = arbol_activo(*s.render_cache);
-  const std::uint8_t b =
-      hit::hit_test_cursor(t.nodes, *t.layout, static_cast<float>(s.input.pointer_x),
-                           static_cast<float>(s.input.pointer_y));
-  if (b > static_cast<std::uint8_t>(vc::CursorKind::ZoomOut)) return pw::CursorIcon::Default;
-  return static_cast<pw::CursorIcon>(b);
+  return puntero::icono_de(hit::hit_test_cursor(t.nodes, *t.layout,
+                                                static_cast<float>(s.input.pointer_x),
+                                                static_cast<float>(s.input.pointer_y)));
 }
 
 // The drop target under the pointer; drop targets always come from the main tree.
@@ -195,7 +186,7 @@ void Runtime::drag_step(pw::ActiveLoop& loop, double, double) {
                                                        : vc::CursorKind::NoDrop;
   if (s.input.drag_cursor != cursor) {
     s.input.drag_cursor = cursor;
-    loop.set_cursor(ventana, icono_de_arrastre(cursor));
+    loop.set_cursor(ventana, puntero::icono_de(static_cast<std::uint8_t>(cursor)));
   }
 
   if (d.carga) redibujar = true;
