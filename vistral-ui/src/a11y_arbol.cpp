@@ -113,8 +113,9 @@ ItemEnfocado injertar_externo(std::vector<std::pair<std::uint64_t, Nodo>>& nodos
     const vc::NodoAccesible& it = items.nodes[k];
     Nodo b{
         .rol = rol_de(it.role),
-        .limites = Limites{hx + double{it.x}, hy + double{it.y}, hx + double{it.x} + double{it.w},
-                           hy + double{it.y} + double{it.h}},
+        .limites = Limites{hx + static_cast<double>(it.x), hy + static_cast<double>(it.y),
+                           hx + static_cast<double>(it.x) + static_cast<double>(it.w),
+                           hy + static_cast<double>(it.y) + static_cast<double>(it.h)},
         .label = it.label,
         .description = it.description,
         .value = it.value,
@@ -146,8 +147,9 @@ Nodo nodo_propio(std::span<const MountedNode> nodes, const ComputedLayout& layou
   Nodo b;
   b.rol = n.semantics ? rol_de(n.semantics->role) : Rol::GenericContainer;
   if (const std::optional<vc::Rect> r = layout.get(n.layout_node)) {
-    b.limites = Limites{double{r->x}, double{r->y}, double{r->x} + double{r->w},
-                        double{r->y} + double{r->h}};
+    b.limites = Limites{static_cast<double>(r->x), static_cast<double>(r->y),
+                        static_cast<double>(r->x) + static_cast<double>(r->w),
+                        static_cast<double>(r->y) + static_cast<double>(r->h)};
   }
   if (const vc::SemanticsSpec* s = n.semantics.get()) {
     b.label = copia_de(s->label);
@@ -199,8 +201,9 @@ ArbolActualizado build_tree(std::span<const MountedNode> nodes, const ComputedLa
     t.nodos.emplace_back(kIdPrimerNodo + i, std::move(b));
     if (injerto) {
       const vc::Rect r = layout.get(n.layout_node).value_or(vc::Rect{});
-      const ItemEnfocado f = injertar_externo(t.nodos, i, *items, double{r.x}, double{r.y},
-                                              static_cast<bool>(n.raro().on_scroll_into_view));
+      const ItemEnfocado f =
+          injertar_externo(t.nodos, i, *items, static_cast<double>(r.x), static_cast<double>(r.y),
+                           static_cast<bool>(n.raro().on_scroll_into_view));
       if (f.encontrado) items_enfocados.emplace_back(i, f.id);
     }
     if (!foco_semantico && n.semantics && n.semantics->focused == true) foco_semantico = i;
