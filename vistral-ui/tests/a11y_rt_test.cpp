@@ -144,6 +144,13 @@ TEST(A11yRuntime, TreeRequestPushesNowOrAsksForAFrame) {
   EXPECT_EQ(despues.redraws(), sin_pedido.redraws());
   EXPECT_EQ(despues.arboles().size(), 2u);
 
+  // Deactivation changes nothing.
+  Banco apagado;
+  apagado.correr(
+      banco_ui::pasos(accesibilidad(apagado.t0() + 10ms, {EventoAccesibilidad::Desactivada{}})));
+  EXPECT_EQ(apagado.redraws(), sin_pedido.redraws());
+  EXPECT_EQ(apagado.arboles().size(), 1u);
+
   // After an update the cache is stale: nothing is pushed until the frame.
   Banco rancio;
   const auto t = rancio.t0();
