@@ -43,6 +43,11 @@ MsgBox clic_en_item(const MountedNode& host, const ComputedLayout& layout,
   return f(dentro(item.x + item.w * 0.5f, r->w), dentro(item.y + item.h * 0.5f, r->h), r->w, r->h);
 }
 
+// Window bounds of a box at (x, y) with size (w, h).
+Limites caja(double x, double y, float w, float h) {
+  return {x, y, x + static_cast<double>(w), y + static_cast<double>(h)};
+}
+
 // The subtree's end, never before the next node nor past the list.
 std::size_t fin_de(std::span<const MountedNode> nodes, std::size_t i) {
   return std::clamp(nodes[i].subtree_end, i + 1, nodes.size());
@@ -113,9 +118,7 @@ ItemEnfocado injertar_externo(std::vector<std::pair<std::uint64_t, Nodo>>& nodos
     const vc::NodoAccesible& it = items.nodes[k];
     Nodo b{
         .rol = rol_de(it.role),
-        .limites = Limites{hx + static_cast<double>(it.x), hy + static_cast<double>(it.y),
-                           hx + static_cast<double>(it.x) + static_cast<double>(it.w),
-                           hy + static_cast<double>(it.y) + static_cast<double>(it.h)},
+        .limites = caja(hx + static_cast<double>(it.x), hy + static_cast<double>(it.y), it.w, it.h),
         .label = it.label,
         .description = it.description,
         .value = it.value,
@@ -147,9 +150,7 @@ Nodo nodo_propio(std::span<const MountedNode> nodes, const ComputedLayout& layou
   Nodo b;
   b.rol = n.semantics ? rol_de(n.semantics->role) : Rol::GenericContainer;
   if (const std::optional<vc::Rect> r = layout.get(n.layout_node)) {
-    b.limites = Limites{static_cast<double>(r->x), static_cast<double>(r->y),
-                        static_cast<double>(r->x) + static_cast<double>(r->w),
-                        static_cast<double>(r->y) + static_cast<double>(r->h)};
+    b.limites = caja(static_cast<double>(r->x), static_cast<double>(r->y), r->w, r->h);
   }
   if (const vc::SemanticsSpec* s = n.semantics.get()) {
     b.label = copia_de(s->label);
