@@ -9,6 +9,7 @@ namespace {
 class AdaptadorNulo final : public Adaptador {
  public:
   bool activo() const override { return false; }
+  void actualizar_si_activo(const std::function<ArbolActualizado()>&) override {}
 };
 
 void publicar_evento(const std::shared_ptr<Buzon>& buzon, EventoAccesibilidad e) {
@@ -38,6 +39,11 @@ CrearAdaptador AdaptadorGrabador::fabrica(std::shared_ptr<Grabacion> g) {
     g->manejadores = std::move(m);
     return std::make_unique<AdaptadorGrabador>(g);
   };
+}
+
+void AdaptadorGrabador::actualizar_si_activo(const std::function<ArbolActualizado()>& construir) {
+  ++g_->actualizaciones;
+  if (g_->activo) g_->arboles.push_back(construir());
 }
 
 void AdaptadorGrabador::activar(Grabacion& g) {

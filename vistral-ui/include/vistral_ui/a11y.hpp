@@ -4,7 +4,8 @@
 // does the work. Linux has no bridge here: the default adapter never activates. Tests use the
 // recording adapter and play the platform's part.
 //
-//   auto adaptador = a11y::crear_adaptador_nulo(window, a11y::manejadores_por_buzon(buzon, id));
+//   auto adaptador = a11y::crear_adaptador_nulo(window, a11y::manejadores_por_buzon(buzon));
+//   adaptador->actualizar_si_activo([&] { return a11y::build_tree(...); });
 #pragma once
 
 #include <functional>
@@ -13,6 +14,7 @@
 
 #include "plat/window/events.hpp"
 #include "plat/window/window.hpp"
+#include "vistral_ui/a11y_arbol.hpp"
 #include "vistral_ui/user_event.hpp"
 
 namespace vistral_ui::a11y {
@@ -32,6 +34,8 @@ class Adaptador {
   virtual ~Adaptador() = default;
   // True while assistive technology listens (the tree is pushed only then).
   virtual bool activo() const = 0;
+  // Hands the platform the tree `construir` makes; runs it only while active.
+  virtual void actualizar_si_activo(const std::function<ArbolActualizado()>& construir) = 0;
 };
 
 // Makes the adapter of a window that has not been visible yet.
@@ -51,10 +55,13 @@ class AdaptadorGrabador final : public Adaptador {
     std::vector<bool> ventana_visible_al_crear;    // the window's visibility then
     Manejadores manejadores;                       // those of the last adapter
     bool activo = false;
+    int actualizaciones = 0;                // calls, active or not
+    std::vector<ArbolActualizado> arboles;  // what the builder made, while active
   };
 
   explicit AdaptadorGrabador(std::shared_ptr<Grabacion> g) : g_(std::move(g)) {}
   bool activo() const override { return g_->activo; }
+  void actualizar_si_activo(const std::function<ArbolActualizado()>& construir) override;
 
   // A factory whose adapters record into `g`.
   static CrearAdaptador fabrica(std::shared_ptr<Grabacion> g);

@@ -11,6 +11,7 @@
 #include <variant>
 
 #include "vistral_compositor/handlers.hpp"
+#include "vistral_ui/a11y_accion.hpp"
 
 namespace vistral_ui {
 
@@ -21,7 +22,7 @@ struct EventoAccesibilidad {
   struct ArbolInicialPedido {};
   struct AccionPedida {
     std::uint64_t nodo = 0;
-    std::string accion;
+    a11y::Accion accion = a11y::Accion::Click;
   };
   struct Desactivada {};
   std::variant<ArbolInicialPedido, AccionPedida, Desactivada> value;
