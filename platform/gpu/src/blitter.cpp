@@ -3,31 +3,11 @@
 
 #include <cstring>
 
+#include "plat/num/texels.hpp"
+
 namespace plat::gpu {
 
 namespace {
-
-// Rgba8 <-> Bgra8: bytes 0 and 2 of each texel change places. Four texels at a time in a vector
-// register, as a present swaps a whole window's worth every frame.
-void swap_red_blue(const std::byte* src, std::byte* dst, std::size_t count) {
-  const auto swap = [](auto p) {
-    return (p & 0xff00ff00u) | ((p >> 16) & 0xffu) | ((p & 0xffu) << 16);
-  };
-  using Texels4 = std::uint32_t __attribute__((vector_size(16)));
-  std::size_t k = 0;
-  for (; k + 4 <= count; k += 4) {
-    Texels4 p;
-    std::memcpy(&p, src + k * 4, sizeof p);
-    p = swap(p);
-    std::memcpy(dst + k * 4, &p, sizeof p);
-  }
-  for (; k < count; ++k) {
-    std::uint32_t p;
-    std::memcpy(&p, src + k * 4, 4);
-    p = swap(p);
-    std::memcpy(dst + k * 4, &p, 4);
-  }
-}
 
 class BlitStage final : public FragmentStage {
  public:
@@ -49,11 +29,10 @@ class BlitStage final : public FragmentStage {
     };
     if (source_.size() != target_.size || !eight_bit(from) || !eight_bit(to)) return false;
     const std::byte* src = source_.row(run.y) + static_cast<std::size_t>(run.x) * 4;
-    if (from == to) {
+    if (from == to)
       std::memcpy(out.data(), src, out.size());
-      return true;
-    }
-    swap_red_blue(src, out.data(), run.count);
+    else
+      plat::num::swap_red_blue({src, out.size()}, out);
     return true;
   }
 
