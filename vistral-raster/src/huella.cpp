@@ -10,36 +10,30 @@ Hasher::Hasher() {
   XXH3_64bits_reset_withSeed(&state_, kSeed);
 }
 
-void Hasher::write_u8(std::uint8_t v) {
-  XXH3_64bits_update(&state_, &v, 1);
+void Hasher::flush() {
+  XXH3_64bits_update(&state_, pending_, used_);
+  used_ = 0;
 }
 
-void Hasher::write_u32(std::uint32_t v) {
-  const unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
-                              static_cast<unsigned char>(v >> 16),
-                              static_cast<unsigned char>(v >> 24)};
-  XXH3_64bits_update(&state_, b, 4);
-}
-
-void Hasher::write_u64(std::uint64_t v) {
-  write_u32(static_cast<std::uint32_t>(v));
-  write_u32(static_cast<std::uint32_t>(v >> 32));
-}
-
-void Hasher::write_f32(float v) {
-  write_u32(std::bit_cast<std::uint32_t>(v));
-}
-void Hasher::write_f64(double v) {
-  write_u64(std::bit_cast<std::uint64_t>(v));
+void Hasher::write_bytes(std::span<const std::uint8_t> bytes) {
+  if (bytes.empty()) return;  // an empty list's data may be null
+  if (bytes.size() <= sizeof pending_ - used_) return put(bytes.data(), bytes.size());
+  flush();
+  XXH3_64bits_update(&state_, bytes.data(), bytes.size());
 }
 
 void Hasher::write_words(std::span<const std::uint32_t> words) {
-  static_assert(std::endian::native == std::endian::little, "words are fed little-endian");
+  if (words.empty()) return;
+  if (words.size_bytes() <= sizeof pending_ - used_) return put(words.data(), words.size_bytes());
+  flush();
   XXH3_64bits_update(&state_, words.data(), words.size_bytes());
 }
 
 std::uint64_t Hasher::finish() const {
-  return XXH3_64bits_digest(&state_);
+  XXH3_state_t end;
+  XXH3_copyState(&end, &state_);
+  XXH3_64bits_update(&end, pending_, used_);
+  return XXH3_64bits_digest(&end);
 }
 
 void hash_transform(Hasher& h, const Transform& t) {
@@ -141,8 +135,7 @@ std::optional<std::uint64_t> huella_escena(const Scene& scene) {
   const Encoding& e = scene.encoding();
   Hasher h;
   h.write_len(e.path_tags.size());
-  for (std::uint8_t t : e.path_tags)
-    h.write_u8(t);
+  h.write_bytes(e.path_tags);
   h.write_len(e.path_data.size());
   h.write_words(e.path_data);
   h.write_len(e.draw_tags.size());
@@ -166,8 +159,7 @@ std::optional<std::uint64_t> huella_escena(const Scene& scene) {
 std::array<Tramo, 6> huella_por_tramo(const Scene& scene) {
   const Encoding& e = scene.encoding();
   Hasher tags;
-  for (std::uint8_t t : e.path_tags)
-    tags.write_u8(t);
+  tags.write_bytes(e.path_tags);
   Hasher data;
   data.write_words(e.path_data);
   Hasher draw_tags;

@@ -165,6 +165,41 @@ TEST(Huella, EmptySceneHasAFixedFingerprint) {
   EXPECT_NE(parts[5].second, fresh.finish());
 }
 
+// Values gather before they are hashed; however they fall across that buffer's edge, the
+// fingerprint is the one-shot XXH3 of the same bytes in order.
+TEST(Huella, ValuesHashAsTheirBytesInOrderAcrossAnyBuffering) {
+  for (const std::size_t lead : {0u, 1u, 3u, 250u, 255u, 256u, 257u, 700u}) {
+    std::vector<unsigned char> expected;
+    auto add = [&](const auto& v) {
+      const auto* b = reinterpret_cast<const unsigned char*>(&v);
+      expected.insert(expected.end(), b, b + sizeof v);
+    };
+    Hasher h;
+    for (std::size_t i = 0; i < lead; ++i) {
+      h.write_u8(static_cast<std::uint8_t>(i));
+      expected.push_back(static_cast<unsigned char>(i));
+    }
+    h.write_u32(0xa1b2c3d4u);
+    add(std::uint32_t{0xa1b2c3d4u});
+    h.write_f64(-0.0);
+    add(-0.0);
+    std::vector<std::uint32_t> words(lead / 2 + 1);
+    for (std::size_t i = 0; i < words.size(); ++i)
+      words[i] = static_cast<std::uint32_t>(i * 2654435761u);
+    h.write_words(words);
+    for (std::uint32_t w : words)
+      add(w);
+    const std::vector<std::uint8_t> bytes(lead + 3, 0x5a);
+    h.write_bytes(bytes);
+    expected.insert(expected.end(), bytes.begin(), bytes.end());
+    h.write_len(lead);
+    add(std::uint64_t{lead});
+    EXPECT_EQ(h.finish(), XXH3_64bits_withSeed(expected.data(), expected.size(), kSeed))
+        << "lead " << lead;
+    EXPECT_EQ(h.finish(), h.finish()) << "finishing leaves the hasher as it was";
+  }
+}
+
 TEST(Huella, FloatsEnterAsBitPatterns) {
   Scene pos, neg;
   pos.fill(FillRule::NonZero, {}, kRed, std::nullopt, rect_path({0.0, 0, 1, 1}));

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "plat/num/texels.hpp"
+
 namespace plat::gpu {
 
 namespace {
@@ -27,16 +29,10 @@ class BlitStage final : public FragmentStage {
     };
     if (source_.size() != target_.size || !eight_bit(from) || !eight_bit(to)) return false;
     const std::byte* src = source_.row(run.y) + static_cast<std::size_t>(run.x) * 4;
-    if (from == to) {
+    if (from == to)
       std::memcpy(out.data(), src, out.size());
-      return true;
-    }
-    for (std::uint32_t k = 0; k < run.count; ++k) {
-      std::uint32_t p;
-      std::memcpy(&p, src + k * 4, 4);
-      p = (p & 0xff00ff00u) | ((p >> 16) & 0xffu) | ((p & 0xffu) << 16);  // swap bytes 0 and 2
-      std::memcpy(out.data() + k * 4, &p, 4);
-    }
+    else
+      plat::num::swap_red_blue({src, out.size()}, out);
     return true;
   }
 

@@ -246,6 +246,43 @@ TEST(Blitter, StoresEachFormatsOwnValues) {
   }
 }
 
+// Same-size copies go across by whole rows; widths around the four-texel stride, in both
+// directions and within one format, each texel checked against its own bytes.
+TEST(Blitter, CopiesSameSizeFramesTexelForTexelAtAnyWidth) {
+  const SoftGpu gpu;
+  struct Case {
+    TextureFormat from, to;
+  };
+  const Case directions[] = {{TextureFormat::Rgba8Unorm, TextureFormat::Bgra8Unorm},
+                             {TextureFormat::Bgra8Unorm, TextureFormat::Rgba8Unorm},
+                             {TextureFormat::Bgra8Unorm, TextureFormat::Bgra8Unorm}};
+  for (const Case& c : directions) {
+    for (const std::uint32_t width : {1u, 3u, 4u, 5u, 7u, 8u, 9u, 31u}) {
+      const Extent size{width, 3};
+      std::vector<std::uint8_t> frame(std::size_t{width} * 3 * 4);
+      for (std::size_t i = 0; i < frame.size(); ++i)
+        frame[i] = static_cast<std::uint8_t>(i * 37 + 11);
+      const Texture source = gpu.texture(size, c.from);
+      gpu.queue.write_texture({source}, std::as_bytes(std::span(frame)), {0, width * 4, 3}, size);
+      const Texture target = gpu.texture(size, c.to);
+      auto encoder = gpu.device.create_command_encoder("blit");
+      TextureBlitter::make(gpu.device, c.to)
+          .copy(gpu.device, encoder, source.create_view(), target.create_view());
+      gpu.queue.submit(encoder.finish());
+      const Texels t = read_back(target);
+      const bool swapped = c.from != c.to;
+      for (std::uint32_t y = 0; y < 3; ++y)
+        for (std::uint32_t x = 0; x < width; ++x)
+          for (std::uint32_t b = 0; b < 4; ++b) {
+            const std::uint32_t from_b = swapped && b != 1 && b != 3 ? 2 - b : b;
+            ASSERT_EQ(byte_of(t, x, y, b), frame[(std::size_t{y} * width + x) * 4 + from_b])
+                << name(c.from) << " → " << name(c.to) << ", width " << width << ", texel " << x
+                << ", " << y << ", byte " << b;
+          }
+    }
+  }
+}
+
 TEST(Blitter, StretchesASmallerSourceOverTheTarget) {
   const SoftGpu gpu;
   const std::array<std::uint8_t, 8> two{10, 0, 0, 255, 20, 0, 0, 255};

@@ -3,10 +3,13 @@
 #include "plat/vector/raster.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <span>
 #include <string>
 
 #include "glyph_cache.hpp"
+#include "plat/num/texels.hpp"
 #include "raster_internal.hpp"
 
 namespace plat::vector {
@@ -209,17 +212,15 @@ std::expected<void, RasterError> Rasterizer::render_into(const Scene& scene, std
   cairo_surface_flush(root.surface);
   const unsigned char* src = cairo_image_surface_get_data(root.surface);
   const int stride = cairo_image_surface_get_stride(root.surface);
+  // Cairo's native-endian 0xAARRGGBB words to bytes R, G, B, A.
+  static_assert(std::endian::native == std::endian::little, "the words' bytes are B, G, R, A");
+  const std::size_t row_bytes = static_cast<std::size_t>(width) * 4;
   for (std::uint32_t y = 0; y < height; ++y) {
     const auto* row =
-        reinterpret_cast<const std::uint32_t*>(src + static_cast<std::ptrdiff_t>(y) * stride);
-    std::uint8_t* o = out.data.data() + static_cast<std::size_t>(y) * width * 4;
-    for (std::uint32_t x = 0; x < width; ++x) {
-      const std::uint32_t v = row[x];
-      o[4 * x] = static_cast<std::uint8_t>(v >> 16);
-      o[4 * x + 1] = static_cast<std::uint8_t>(v >> 8);
-      o[4 * x + 2] = static_cast<std::uint8_t>(v);
-      o[4 * x + 3] = static_cast<std::uint8_t>(v >> 24);
-    }
+        reinterpret_cast<const std::byte*>(src + static_cast<std::ptrdiff_t>(y) * stride);
+    plat::num::swap_red_blue(
+        {row, row_bytes},
+        std::as_writable_bytes(std::span(out.data)).subspan(y * row_bytes, row_bytes));
   }
   impl_->glyphs.trim();
   impl_->forget_unused_images();

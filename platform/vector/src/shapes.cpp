@@ -21,6 +21,7 @@ double clamp_radius(double r, double limit) {
 
 BezPath rect_path(const Rect& rect) {
   BezPath p;
+  p.reserve(5);
   p.move_to({rect.x0, rect.y0});
   p.line_to({rect.x1, rect.y0});
   p.line_to({rect.x1, rect.y1});
@@ -41,6 +42,7 @@ BezPath RoundedRect::to_path() const {
   const auto [x0, y0, x1, y1] = rect;
   const auto [tl, tr, br, bl] = radii;
   BezPath p;
+  p.reserve(10);  // a move, four lines, four corners and the close: one allocation
   p.move_to({x0 + tl, y0});
   p.line_to({x1 - tr, y0});
   if (tr > 0)

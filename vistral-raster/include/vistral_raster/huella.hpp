@@ -9,7 +9,9 @@
 #include <xxhash.h>
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -24,22 +26,35 @@ namespace vistral_raster::huella {
 inline constexpr std::uint64_t kSeed = 0x7669737472616cULL;
 
 // Streaming hasher; values enter little-endian, floats as their 32-bit patterns (so 0.0 and
-// -0.0 differ). Holds its state inline: no allocation.
+// -0.0 differ). Holds its state inline: no allocation. Small values gather in a buffer before
+// they reach XXH3 (a streaming update per value costs more than the hashing), which leaves
+// every fingerprint as it would be value by value.
 class Hasher {
  public:
   Hasher();
-  void write_u8(std::uint8_t v);
-  void write_u32(std::uint32_t v);
-  void write_u64(std::uint64_t v);
-  void write_f32(float v);
-  void write_f64(double v);
+  void write_u8(std::uint8_t v) { put(&v, 1); }
+  void write_u32(std::uint32_t v) { put(&v, 4); }
+  void write_u64(std::uint64_t v) { put(&v, 8); }
+  void write_f32(float v) { write_u32(std::bit_cast<std::uint32_t>(v)); }
+  void write_f64(double v) { write_u64(std::bit_cast<std::uint64_t>(v)); }
   // A list length.
   void write_len(std::size_t n) { write_u64(n); }
+  void write_bytes(std::span<const std::uint8_t> bytes);
   void write_words(std::span<const std::uint32_t> words);
   std::uint64_t finish() const;
 
  private:
+  static_assert(std::endian::native == std::endian::little, "values are fed little-endian");
+  void put(const void* p, std::size_t n) {
+    if (used_ + n > sizeof pending_) flush();
+    std::memcpy(pending_ + used_, p, n);
+    used_ += n;
+  }
+  void flush();
+
   XXH3_state_t state_;
+  unsigned char pending_[256];
+  std::size_t used_ = 0;
 };
 
 // One (label, fingerprint) pair of huella_por_tramo.

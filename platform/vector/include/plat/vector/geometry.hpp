@@ -95,6 +95,7 @@ class BezPath {
   void curve_to(Point c1, Point c2, Point p) { els_.push_back(PathEl::curve_to(c1, c2, p)); }
   void close_path() { els_.push_back(PathEl::close_path()); }
   void push(const PathEl& el) { els_.push_back(el); }
+  void reserve(std::size_t elements) { els_.reserve(elements); }
   // Appends every element of `other`.
   void extend(const BezPath& other);
 
