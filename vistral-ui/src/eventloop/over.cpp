@@ -109,7 +109,8 @@ bool pase_over(RuntimeState& s, const PaseOver& p) {
   }
   const auto t_pintura = stats ? p.clock->now() : inicio;
   if (stats) p.sample->over_paint_us = us_desde(*p.clock, inicio);
-  if (!pintado) return false;
+  // A painter that ran but drew nothing leaves nothing to blend: no texture work at all.
+  if (!pintado || scene.encoding().draw_tags.empty()) return false;
 
   const Damage r =
       dano.value_or(Damage{0.f, 0.f, static_cast<float>(p.width), static_cast<float>(p.height)});
