@@ -81,39 +81,18 @@ TEST(Recuperacion, SimulatedLossEveryThirdAcquisitionRebuildsOnceAndKeepsTheStat
   EXPECT_FALSE(rt.state()->gpu_rebuild_pending);
 }
 
-TEST(Recuperacion, SevenFailedAcquisitionsOnlySkipFramesTheEighthRebuildsInTheSameRedraw) {
-  for (const int fallos : {7, 8}) {
-    SCOPED_TRACE(fallos);
-    BancoVentanas b;
-    plat::sys::CapturedLines lineas;
-    for (int i = 0; i < fallos; ++i)
-      b.superficie->acquire_outcomes.push_back(gpu::SurfaceStatus::Timeout);
-    b.correr<Desplazable>({});
-
-    const auto textos = lineas.texts();
-    EXPECT_EQ(con(textos, "salteo el frame").size(), 3u);
-    const auto rehechos = con(textos, "stack GPU reconstruido");
-    const pw::WindowId id = b.ventana->id();
-    if (fallos == 7) {
-      EXPECT_TRUE(rehechos.empty());
-      // Two at start-up, one for each of the seven failures.
-      EXPECT_EQ(b.redraws_de(id), 2 + 7);
-    } else {
-      ASSERT_EQ(rehechos.size(), 1u);
-      EXPECT_EQ(rehechos[0],
-                "vistral-ui: stack GPU reconstruido tras DeviceLost "
-                "(device+surface+renderer+compositores+0 secundaria/s).");
-      // The eighth failure and the rebuild belong to one redraw: their lines are adjacent.
-      const auto ocho = std::find(textos.begin(), textos.end(),
-                                  "vistral-ui: 8 acquire fallidos seguidos (último: Timeout) → "
-                                  "rehago el stack GPU");
-      ASSERT_NE(ocho, textos.end());
-      ASSERT_NE(ocho + 1, textos.end());
-      EXPECT_NE((ocho + 1)->find("vistral-raster: "), std::string::npos) << "renderer remade";
-      EXPECT_EQ(b.redraws_de(id), 2 + 7 + 1);
-    }
-    EXPECT_FALSE(b.superficie->presented.empty()) << "a frame came in the end";
-  }
+// The eighth failure rebuilding in the same redraw is the frame's own test (runtime_test.cpp).
+TEST(Recuperacion, SevenFailedAcquisitionsThenASuccessOnlySkipFrames) {
+  BancoVentanas b;
+  plat::sys::CapturedLines lineas;
+  b.superficie->acquire_outcomes.assign(7, gpu::SurfaceStatus::Timeout);
+  b.correr<Desplazable>({});
+  const auto textos = lineas.texts();
+  EXPECT_EQ(con(textos, "salteo el frame").size(), 3u);
+  EXPECT_TRUE(con(textos, "stack GPU reconstruido").empty());
+  EXPECT_EQ(b.redraws_de(b.ventana->id()), 2 + 7) << "start-up's two, one per failure";
+  EXPECT_EQ(b.superficie->presented.size(), 1u) << "the eighth acquisition draws";
+  EXPECT_EQ(b.runtime->state()->acquire_failures, 0u);
 }
 
 TEST(Recuperacion, AfterARealLossTheRebuiltStackPresentsAndTheLineCountsSecondaryWindows) {
