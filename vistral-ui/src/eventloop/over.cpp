@@ -116,14 +116,21 @@ bool pase_over(RuntimeState& s, const PaseOver& p) {
       dano.value_or(Damage{0.f, 0.f, static_cast<float>(p.width), static_cast<float>(p.height)});
   const auto tw = plat::num::saturating_cast<std::uint32_t>(std::max(r.w, 1.f));
   const auto th = plat::num::saturating_cast<std::uint32_t>(std::max(r.h, 1.f));
-  const std::optional<std::uint64_t> huella_scene =
-      switches::over_nocache() ? std::nullopt : huella::huella_escena(scene);
+  // Kept as a flag and a value: GCC 12 warns about an optional here at -O2.
+  bool con_huella = false;
+  std::uint64_t huella_valor = 0;
+  if (!switches::over_nocache()) {
+    if (const auto h = huella::huella_escena(scene)) {
+      con_huella = true;
+      huella_valor = *h;
+    }
+  }
 
   bool reusa = false;
   bool acierto = false;
   if (s.over_scratch && s.over_scratch->width == tw && s.over_scratch->height == th) {
     reusa = true;
-    acierto = huella_scene && s.over_scratch->valid && s.over_scratch->fingerprint == *huella_scene;
+    acierto = con_huella && s.over_scratch->valid && s.over_scratch->fingerprint == huella_valor;
   } else {
     auto texture = s.hal.device.create_texture(
         {.label = "vistral-ui-over-scratch",
@@ -163,8 +170,8 @@ bool pase_over(RuntimeState& s, const PaseOver& p) {
     if (auto ok =
             s.renderer.render_to_view(s.hal, scene, scratch.view, tw, th, {0.f, 0.f, 0.f, 0.f});
         ok) {
-      scratch.valid = huella_scene.has_value();
-      scratch.fingerprint = huella_scene.value_or(0);
+      scratch.valid = con_huella;
+      scratch.fingerprint = huella_valor;
     } else {
       vistral_hal::aviso::escribir(
           fmt::format("render over-layer error: {}", vistral_raster::to_string(ok.error())));
