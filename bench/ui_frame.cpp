@@ -1,7 +1,8 @@
 // Frames of the runtime on the 2,000-node screen at 1200 × 640, each including the present
 // (onto a fake surface, which copies the frame as a window's would): a full frame after an update
 // that changes one label (goal ≤ 6 ms), after an update that changes nothing (≤ 2 ms), and an
-// unchanged redraw (≤ 1 ms).
+// unchanged redraw (≤ 1 ms). Also the over-layer pass alone with a caret-sized over painter,
+// unchanged (goal ≤ 0.2 ms per frame) and moved every frame.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -12,6 +13,9 @@
 #include "plat/gpu/surface.hpp"
 #include "plat/sys/diag.hpp"
 #include "plat/window/scripted.hpp"
+#include "vistral_compositor/render/medicion.hpp"
+#include "vistral_compositor/render/montaje.hpp"
+#include "vistral_ui/over.hpp"
 #include "vistral_ui/runtime.hpp"
 
 namespace {
@@ -138,5 +142,70 @@ void BM_UnchangedRedraw(benchmark::State& st) {
     b.redraw();
 }
 BENCHMARK(BM_UnchangedRedraw)->Unit(benchmark::kMillisecond);
+
+// The pass on a 2 × 18 caret, into a frame-sized target, the blend submitted each time.
+struct BancoOver {
+  explicit BancoOver(bool mueve) {
+    vistral_ui::RuntimeState& s = *b.runtime->state();
+    auto caret =
+        V().position(lay::Position::Absolute)
+            .inset({.left = lay::Dimension::length(100), .top = lay::Dimension::length(100)})
+            .size({lay::Dimension::length(2), lay::Dimension::length(18)})
+            .paint_over([paso = paso, mueve](plat::vector::Scene& scene,
+                                             vistral_text::TypesetterProsa&,
+                                             vistral_compositor::PaintRect r) {
+              const float dx = mueve ? static_cast<float>(*paso % 4) : 0.f;
+              scene.fill(plat::vector::FillRule::NonZero, {},
+                         plat::vector::Color{0.1f, 0.1f, 0.1f, 1.f}, std::nullopt,
+                         plat::vector::rect_path({double{r.x + dx}, double{r.y},
+                                                  double{r.x + dx + r.w}, double{r.y + r.h}}));
+            });
+    auto raiz = V().size({lay::Dimension::percent(1), lay::Dimension::percent(1)})
+                    .children(bench_screen::views(std::move(caret)));
+    mounted = vistral_compositor::render::montaje::mount(tree, std::move(raiz));
+    layout = *vistral_compositor::render::medicion::compute_layout(tree, mounted, 1200.f, 640.f,
+                                                                   s.typesetter);
+    target = vistral_hal::create_intermediate(s.hal.device, 1200, 640);
+  }
+  void pase() {
+    vistral_ui::RuntimeState& s = *b.runtime->state();
+    ++*paso;
+    auto encoder = s.hal.device.create_command_encoder("bench-over");
+    if (vistral_ui::over::pase_over(s, {encoder,
+                                        target.view,
+                                        1200,
+                                        640,
+                                        mounted,
+                                        layout,
+                                        {},
+                                        {},
+                                        nullptr,
+                                        {},
+                                        nullptr,
+                                        nullptr}))
+      s.hal.queue.submit(encoder.finish());
+  }
+
+  Banco b;
+  std::shared_ptr<int> paso = std::make_shared<int>(0);
+  vistral_layout::LayoutTree tree = vistral_layout::LayoutTree::make();
+  vistral_compositor::Mounted mounted;
+  vistral_compositor::ComputedLayout layout;
+  vistral_hal::Intermediate target;
+};
+
+void BM_OverLayerPassUnchanged(benchmark::State& st) {
+  BancoOver o(false);
+  for (auto _ : st)
+    o.pase();
+}
+BENCHMARK(BM_OverLayerPassUnchanged)->Unit(benchmark::kMicrosecond);
+
+void BM_OverLayerPassChangedEveryFrame(benchmark::State& st) {
+  BancoOver o(true);
+  for (auto _ : st)
+    o.pase();
+}
+BENCHMARK(BM_OverLayerPassChangedEveryFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

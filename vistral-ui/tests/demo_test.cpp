@@ -19,11 +19,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int correr_demo_en(const fs::path& dir) {
+// Standard output goes to salida.txt, standard error to errores.txt; `simular_perdida` sets
+// VISTRAL_SIMULATE_DEVICE_LOSS.
+int correr_demo_en(const fs::path& dir, const char* simular_perdida = nullptr) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(dir.c_str()) != 0) std::_Exit(120);
     if (!std::freopen("salida.txt", "w", stdout)) std::_Exit(122);
+    if (!std::freopen("errores.txt", "w", stderr)) std::_Exit(123);
+    if (simular_perdida) ::setenv("VISTRAL_SIMULATE_DEVICE_LOSS", simular_perdida, 1);
     ::setenv("SDL_VIDEODRIVER", "dummy", 1);
     ::setenv("SDL_VIDEO_DUMMY_SAVE_FRAMES", "1", 1);
     ::setenv("XDG_CURRENT_DESKTOP", "velmaro", 1);
@@ -86,6 +90,44 @@ TEST(Demo, RunsUntilItsCounterReachesTenWithTheOverlayOpenedAndClosed) {
     return c.overlay;
   })) << "the overlay was shown";
   EXPECT_FALSE(cuadros.back().overlay) << "and closed again";
+}
+
+std::string leer_texto(const fs::path& p) {
+  std::ifstream f(p);
+  std::stringstream t;
+  t << f.rdbuf();
+  return t.str();
+}
+
+TEST(Demo, KeepsTickingWhileEveryThirdAcquisitionLosesTheDevice) {
+  const fs::path dir =
+      fs::temp_directory_path() / ("vistral-demo-perdida-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  ASSERT_EQ(correr_demo_en(dir, "3"), 0);
+
+  const std::string salida = leer_texto(dir / "salida.txt");
+  EXPECT_TRUE(salida.contains("tick 9\ntick 10\n")) << salida;
+  const std::string errores = leer_texto(dir / "errores.txt");
+  std::size_t rehechos = 0;
+  for (std::size_t i = 0; (i = errores.find("stack GPU reconstruido", i)) != std::string::npos; ++i)
+    ++rehechos;
+
+  std::vector<fs::path> frames;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().filename().string().starts_with("SDL_window")) frames.push_back(e.path());
+  std::sort(frames.begin(), frames.end());
+  ASSERT_GE(frames.size(), 3u);
+  std::vector<Cuadro> cuadros;
+  for (const fs::path& f : frames)
+    cuadros.push_back(leer(f));
+  fs::remove_all(dir);
+
+  // Every acquisition either presents a frame or trips the loss and rebuilds once.
+  const std::size_t adquisiciones = frames.size() + rehechos;
+  EXPECT_GE(rehechos, 2u) << errores;
+  EXPECT_EQ(rehechos, adquisiciones / 3) << errores;
+  EXPECT_LT(cuadros.front().barra, cuadros.back().barra) << "the frames kept changing";
 }
 
 }  // namespace

@@ -209,7 +209,7 @@ TEST(Cuadro, ResizeMakesTheNextRedrawFull) {
   EXPECT_EQ(b.superficie->presented[1].size.width, 800u);
 }
 
-TEST(Cuadro, EightFailedAcquisitionsPrintThreeLinesRetrySevenTimesAndAskForARebuild) {
+TEST(Cuadro, EightFailedAcquisitionsPrintThreeLinesRetrySevenTimesAndRebuild) {
   Banco b;
   plat::sys::CapturedLines lineas;
   b.superficie->acquire_outcomes.assign(8, gpu::SurfaceStatus::Timeout);
@@ -222,12 +222,15 @@ TEST(Cuadro, EightFailedAcquisitionsPrintThreeLinesRetrySevenTimesAndAskForARebu
                         "vistral-ui: acquire falló (Timeout), salteo el frame (2/8)",
                         "vistral-ui: acquire falló (Timeout), salteo el frame (3/8)",
                         "vistral-ui: 8 acquire fallidos seguidos (último: Timeout) → rehago el "
-                        "stack GPU"}));
-  EXPECT_EQ(b.redraws(), 2 + 7) << "start-up's and showing's requests, and seven retries";
+                        "stack GPU",
+                        "vistral-ui: stack GPU reconstruido tras DeviceLost "
+                        "(device+surface+renderer+compositores+0 secundaria/s)."}));
+  EXPECT_EQ(b.redraws(), 2 + 7 + 1)
+      << "start-up's and showing's requests, seven retries and the rebuild's";
   ASSERT_TRUE(b.runtime->state());
-  EXPECT_TRUE(b.runtime->state()->gpu_rebuild_pending);
+  EXPECT_FALSE(b.runtime->state()->gpu_rebuild_pending);
   EXPECT_EQ(b.runtime->state()->acquire_failures, 0u);
-  EXPECT_EQ(b.visto.views, 0);
+  EXPECT_EQ(b.visto.views, 1) << "the rebuilt stack draws";
 }
 
 TEST(Cuadro, OccludedDrawsAndAsksForNothingAndKeepsTheFailureCount) {

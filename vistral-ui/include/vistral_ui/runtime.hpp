@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <source_location>
+#include <vector>
 
 #include "plat/sys/clock.hpp"
 #include "plat/window/event_loop.hpp"
@@ -125,6 +126,13 @@ class Runtime final : public plat::window::ApplicationHandler {
   // A retried rebuild that falls due at `now` requests its redraw; the next attempt's instant.
   std::optional<plat::window::Instant> rebuild_deadline(plat::window::ActiveLoop& loop,
                                                         plat::window::Instant now);
+  // Paints and presents one secondary window with the primary window's GPU stack.
+  void render_secondary(plat::window::ActiveLoop& loop, std::size_t index);
+  // Applies the message, then repaints the window if it is still open.
+  void dispatch_and_render_secondary(plat::window::ActiveLoop& loop, std::size_t index,
+                                     MsgBox mensaje);
+  // Open secondary windows, in the order they were opened.
+  std::vector<SecondaryState>& secondaries() { return secondaries_; }
 
   // ---- Accessibility ----------------------------------------------------------------------
   // After a full frame that stored a fresh hit-test cache, and on an initial-tree request.
@@ -140,6 +148,10 @@ class Runtime final : public plat::window::ApplicationHandler {
  private:
   // Steps 2 to 6 of applying a message; the state exists.
   void aplicar(plat::window::ActiveLoop& loop, MsgBox mensaje, std::source_location donde);
+  // A secondary window's pointer move, left press and left release.
+  void mover_en_secundaria(plat::window::ActiveLoop& loop, std::size_t index, double x, double y);
+  void pulsar_en_secundaria(plat::window::ActiveLoop& loop, std::size_t index);
+  void soltar_en_secundaria(plat::window::ActiveLoop& loop, std::size_t index);
 
   RuntimeOptions o_;
   std::shared_ptr<Buzon> buzon_;
@@ -149,6 +161,7 @@ class Runtime final : public plat::window::ApplicationHandler {
   std::optional<Estado> saved_model_;
   // The finger that acts as the left button of the main window.
   std::optional<std::uint64_t> active_touch_;
+  std::vector<SecondaryState> secondaries_;
 };
 
 }  // namespace vistral_ui

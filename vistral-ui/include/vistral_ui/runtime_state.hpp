@@ -3,6 +3,7 @@
 // a whole on suspension; the window is declared first, so it is also dropped first.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -77,6 +78,29 @@ struct RasterRetenido {
   std::uint64_t huella = 0;
   std::uint32_t width = 0;
   std::uint32_t height = 0;
+};
+
+// The over-layers' scratch texture, sized to their damaged tiles, and what it holds.
+struct OverScratch {
+  plat::gpu::Texture texture;
+  plat::gpu::TextureView view;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  bool valid = false;  // holds the raster of a scene with this fingerprint
+  std::uint64_t fingerprint = 0;
+  // What the last scene was made of; read and written only for the debug lines.
+  std::array<std::uint64_t, 6> stream_fingerprints{};
+  std::vector<float> path_coords;
+};
+
+// A failed GPU rebuild waits before it is tried again: the spacing doubles after each failure
+// up to a ceiling, so a machine without a device neither spins nor floods its log.
+struct RebuildRetry {
+  static constexpr std::chrono::milliseconds kFirst{100};
+  static constexpr std::chrono::milliseconds kMax{2000};
+  std::optional<std::chrono::steady_clock::time_point> due;  // none: try at the next redraw
+  std::chrono::milliseconds spacing = kFirst;
+  bool requested = false;  // the redraw that runs the due attempt was asked for
 };
 
 // ---- Input state; later handlers give these behaviour --------------------------------------
@@ -209,14 +233,13 @@ struct RuntimeState {
   vistral_raster::Renderer renderer;
   plat::vector::Scene main_scene;
   vistral_hal::OverlayCompositor overlay_compositor;
-  std::optional<vistral_hal::BlurScratch> over_scratch;
-  std::uint32_t over_scratch_width = 0;
-  std::uint32_t over_scratch_height = 0;
+  std::optional<OverScratch> over_scratch;
   vistral_hal::BlurCompositor blur;
   vistral_hal::ColorFilterCompositor color_filter;
 
   bool gpu_rebuild_pending = false;
   std::uint32_t acquire_failures = 0;
+  RebuildRetry rebuild_retry;
 
   // The application's state; empty only while an update runs.
   Estado model;
@@ -248,6 +271,54 @@ struct RuntimeState {
   // Forgets the retained frame, keeping its tree and rectangles for the next mount to recycle.
   // Called after every change of the state.
   void invalidar_render();
+};
+
+// ---- Secondary windows --------------------------------------------------------------------
+
+// The retained tree of a secondary window's last render.
+struct SecondaryCache {
+  Mounted mounted;
+  ComputedLayout layout;
+};
+
+// A drag inside a secondary window, fed straight to the pressed node's drag handler.
+struct SecondaryDrag {
+  struct Plain {
+    vistral_compositor::DragHandler handler;
+  };
+  struct At {
+    vistral_compositor::DragAtHandler handler;
+    float x0 = 0.f;  // the press point relative to the node
+    float y0 = 0.f;
+  };
+  struct Velocity {
+    vistral_compositor::DragAtHandler handler;
+    struct Sample {
+      std::chrono::steady_clock::time_point at;
+      double dx = 0.0;
+      double dy = 0.0;
+    };
+    std::vector<Sample> samples;  // the last 8 moves, oldest first
+  };
+  std::optional<std::uint64_t> payload;
+  std::variant<Plain, At, Velocity> kind;
+};
+
+// One further top-level window: its own surface, text engine, layout tree and pointer state,
+// drawn with the primary window's GPU stack. The window is declared first, so it goes first.
+struct SecondaryState {
+  std::shared_ptr<plat::window::Window> window;
+  vistral_hal::WindowSurface surface;
+  plat::vector::Scene scene;
+  vistral_text::TypesetterProsa typesetter;
+  LayoutTree layout = LayoutTree::make();
+  std::optional<SecondaryCache> render_cache;
+  std::optional<SecondaryDrag> drag;
+  std::uint64_t id = 0;
+  std::optional<std::size_t> hover;
+  double pointer_x = 0.0;
+  double pointer_y = 0.0;
+  vistral_entrada::Modifiers modifiers;
 };
 
 }  // namespace vistral_ui

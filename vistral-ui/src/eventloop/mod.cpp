@@ -121,6 +121,7 @@ void Runtime::resumed(pw::ActiveLoop& loop) {
 }
 
 void Runtime::suspended(pw::ActiveLoop&) {
+  secondaries_.clear();  // not reopened on the next resume
   if (!state_) return;
   saved_model_ = std::move(state_->model);
   state_.reset();

@@ -19,6 +19,7 @@
 #include "vistral_ui/fantasma.hpp"
 #include "vistral_ui/fatal.hpp"
 #include "vistral_ui/geometria.hpp"
+#include "vistral_ui/over.hpp"
 #include "vistral_ui/perf.hpp"
 #include "vistral_ui/vigia.hpp"
 
@@ -376,6 +377,9 @@ bool cuadro_completo(RuntimeState& s, const FrameContext& fc) {
         {s.hal.device, s.hal.queue, encoder,
          capa_aparte ? frame.overlay_view : frame.intermediate_view, W, H});
   const bool siguiente = size_anim || animando || heroes || fantasmas;
+  gpu_work |= over::pase_over(
+      s, {encoder, frame.intermediate_view, W, H, mounted, layout, hover, drop_target,
+          overlay ? &*overlay : nullptr, overlay_hover, cr.on ? &cr.muestra : nullptr, &fc.clock});
   if (capa_aparte) {
     s.overlay_compositor.composite(s.hal.device, s.hal.queue, encoder, frame.intermediate_view,
                                    frame.overlay_view);
