@@ -88,7 +88,7 @@ View<Msg> raiz_over() {
       .size({lay::Dimension::percent(1.f), lay::Dimension::percent(1.f)})
       .fill(kFondo);
 }
-View<Msg> caja_en(float x, float y, float w, float h) {
+View<Msg> caja_over(float x, float y, float w, float h) {
   return View<Msg>()
       .position(lay::Position::Absolute)
       .inset({.left = lay::Dimension::length(x), .top = lay::Dimension::length(y)})
@@ -148,9 +148,9 @@ TEST(OverCuadro, NothingToDrawMeansNoTextureAndNoGpuWork) {
     std::function<View<Msg>(int)> vista;
   };
   const std::vector<Caso> casos{
-      {"no over painter", [](int) { return raiz_over().children(views(caja_en(10, 10, 4, 20))); }},
+      {"no over painter", [](int) { return raiz_over().children(views(caja_over(10, 10, 4, 20))); }},
       {"over painters that draw nothing",
-       [](int) { return raiz_over().children(views(con_caret_vacio(caja_en(10, 10, 4, 20)))); }},
+       [](int) { return raiz_over().children(views(con_caret_vacio(caja_over(10, 10, 4, 20)))); }},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
@@ -173,7 +173,7 @@ TEST(OverCuadro, OverLayersCoverGpuPaintersAndASeparateOverlayCoversThem) {
   BancoOver b;
   b.escena.vista = [](int) {
     return raiz_over().children(
-        views(con_gpu(caja_en(0, 0, 10, 10)), con_caret(caja_en(100, 100, 50, 50))));
+        views(con_gpu(caja_over(0, 0, 10, 10)), con_caret(caja_over(100, 100, 50, 50))));
   };
   plat::sys::CapturedLines quiet;
   b.correr();
@@ -187,7 +187,7 @@ TEST(OverCuadro, OverLayersCoverGpuPaintersAndASeparateOverlayCoversThem) {
   BancoOver c;
   c.escena.vista = b.escena.vista;
   c.escena.overlay = [] {
-    return std::optional(View<Msg>().children(views(caja_en(110, 110, 10, 10).fill({0, 1, 0, 1}))));
+    return std::optional(View<Msg>().children(views(caja_over(110, 110, 10, 10).fill({0, 1, 0, 1}))));
   };
   c.correr();
   EXPECT_EQ(c.pixel(115, 115), kVerdePx) << "the separate overlay layer on top";
@@ -196,7 +196,7 @@ TEST(OverCuadro, OverLayersCoverGpuPaintersAndASeparateOverlayCoversThem) {
 
 TEST(OverCuadro, SwitchesAndTheScratchCache) {
   const auto vista_fija = [](int) {
-    return raiz_over().children(views(con_caret(caja_en(100, 100, 50, 50))));
+    return raiz_over().children(views(con_caret(caja_over(100, 100, 50, 50))));
   };
   struct Caso {
     const char* nombre;
@@ -236,7 +236,7 @@ TEST(OverCuadro, SwitchesAndTheScratchCache) {
        {{"VISTRAL_DEBUG_OVER", "1"}},
        [](int n) {
          return raiz_over().children(
-             views(con_caret(caja_en(100, 100, 50.f + 40.f * static_cast<float>(n), 50))));
+             views(con_caret(caja_over(100, 100, 50.f + 40.f * static_cast<float>(n), 50))));
        },
        kBlancoPx,
        std::pair{160u, 96u},
