@@ -11,6 +11,7 @@
 #include "plat/sys/diag.hpp"
 #include "vistral_compositor/render/medicion.hpp"
 #include "vistral_compositor/render/montaje.hpp"
+#include "vistral_ui/teclado.hpp"
 
 namespace {
 
@@ -40,7 +41,11 @@ struct Registro {
   }
   static View<Msg> view(const State&) { return View<Msg>(); }
   static std::optional<View<Msg>> view_overlay(const State&) { return std::nullopt; }
-  static std::optional<Msg> on_key(const State&, const KeyEvent&) { return std::nullopt; }
+  // "k" pressed gives 700 with Ctrl held, 701 without; anything else nothing.
+  static std::optional<Msg> on_key(const State&, const KeyEvent& k) {
+    if (k.state != vistral_entrada::KeyState::Pressed || !key_is_char(k.key, 'k')) return {};
+    return k.modifiers.ctrl ? 700 : 701;
+  }
   static std::optional<Msg> on_file_drop(const State&, std::filesystem::path) {
     return std::nullopt;
   }
@@ -171,6 +176,26 @@ TEST(Secundarias, ClosingKeepsTheOthersInOrderAndNeverReachesTheApplication) {
   EXPECT_TRUE(b.aplicados.empty()) << "no update for a close";
 }
 
+TEST(Secundarias, KeysReachTheApplicationWithTheWindowsOwnModifiers) {
+  BancoSec b;
+  const pw::KeyInput k{.logical = pw::CharacterKey{"k"}, .text = "k"};
+  pw::KeyInput suelta = k;
+  suelta.state = pw::ElementState::Released;
+  suelta.text.reset();
+  bool ctrl_principal = true;
+  b.correr(banco_ui::pasos(BancoSec::abrir(b.t0() + 5ms, 1),
+                           a_ventana(b.t0() + 10ms, b.extras[0]->id(), pw::KeyboardInput{k}),
+                           a_ventana(b.t0() + 11ms, b.extras[0]->id(), pw::KeyboardInput{suelta}),
+                           a_ventana(b.t0() + 12ms, b.extras[0]->id(),
+                                     pw::ModifiersChanged{pw::ModifierState{.control = true}}),
+                           a_ventana(b.t0() + 13ms, b.extras[0]->id(), pw::KeyboardInput{k}),
+                           accion(b.t0() + 14ms, [&](pw::ActiveLoop&, Runtime& rt) {
+                             ctrl_principal = rt.state()->input.modifiers.ctrl;
+                           })));
+  EXPECT_EQ(b.aplicados, (std::vector<int>{701, 700}));
+  EXPECT_FALSE(ctrl_principal) << "the main window keeps its own modifiers";
+}
+
 // A tree the test puts in place of the window's retained one.
 SecondaryCache arbol(View<int> raiz) {
   SecondaryCache c{{}, {}};
@@ -256,8 +281,8 @@ TEST(Secundarias, InputReachesTheNodesOfTheRetainedTree) {
       rt.secondaries()[0].render_cache = arbol(c.raiz());
     }));
     // Each event finds the test's tree again: a repaint puts the default root back. A drag keeps
-    // its own handler.
-    auto t = b.t0() + 20ms;
+    // its own handler. Past 100 ms of the clock, so the release velocity has its whole window.
+    auto t = b.t0() + 200ms;
     for (const pw::WindowEvent& e : c.eventos) {
       pasos.push_back(accion(t, [&](pw::ActiveLoop&, Runtime& rt) {
         rt.secondaries()[0].render_cache = arbol(c.raiz());

@@ -293,12 +293,7 @@ struct SecondaryDrag {
   };
   struct Velocity {
     vistral_compositor::DragAtHandler handler;
-    struct Sample {
-      std::chrono::steady_clock::time_point at;
-      double dx = 0.0;
-      double dy = 0.0;
-    };
-    std::vector<Sample> samples;  // the last 8 moves, oldest first
+    std::vector<DragSample> samples;  // the last moves, oldest first
   };
   std::optional<std::uint64_t> payload;
   std::variant<Plain, At, Velocity> kind;

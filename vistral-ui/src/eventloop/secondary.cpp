@@ -18,8 +18,11 @@
 #include "vistral_entrada/rueda.hpp"
 #include "vistral_hal/aviso.hpp"
 #include "vistral_ui/arranque.hpp"
+#include "vistral_ui/arrastre.hpp"
 #include "vistral_ui/fatal.hpp"
+#include "vistral_ui/puntero.hpp"
 #include "vistral_ui/runtime.hpp"
+#include "vistral_ui/teclado.hpp"
 
 namespace vistral_ui {
 
@@ -30,42 +33,6 @@ namespace vc = vistral_compositor;
 namespace hit = vistral_compositor::render::hit;
 using vistral_compositor::DragPhase;
 using vistral_hal::SurfaceError;
-
-constexpr std::size_t kMuestrasArrastre = 8;
-constexpr auto kVentanaVelocidad = std::chrono::milliseconds(100);
-
-// Release velocity in pixels per second over the moves of the last 100 ms; the span runs to
-// the release, so a pause before it lowers the velocity.
-std::pair<float, float> velocidad_al_soltar(const std::vector<SecondaryDrag::Velocity::Sample>& m,
-                                            std::chrono::steady_clock::time_point now) {
-  const auto corte = now - kVentanaVelocidad;
-  auto primera = std::find_if(m.begin(), m.end(), [&](const auto& s) { return s.at >= corte; });
-  if (primera == m.end()) return {0.f, 0.f};
-  const auto span_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now - primera->at);
-  const float span = static_cast<float>(span_ns.count() / 1'000'000'000) +
-                     static_cast<float>(span_ns.count() % 1'000'000'000) / 1e9f;
-  if (span < 0.001f) return {0.f, 0.f};
-  double sx = 0.0;
-  double sy = 0.0;
-  for (auto it = primera; it != m.end(); ++it) {
-    sx += it->dx;
-    sy += it->dy;
-  }
-  return {static_cast<float>(sx) / span, static_cast<float>(sy) / span};
-}
-
-// Wheel steps: lines as they come with y flipped, pixels 20 to a step; each source flipped again
-// when its natural direction is on.
-std::pair<float, float> pasos_de_rueda(const pw::ScrollDelta& delta) {
-  const auto politica = vistral_entrada::politica_rueda();
-  if (const auto* l = std::get_if<pw::LineDelta>(&delta)) {
-    const float s = politica.raton_natural ? -1.f : 1.f;
-    return {s * l->x, s * -l->y};
-  }
-  const auto& p = std::get<pw::PixelDelta>(delta);
-  const float s = politica.touchpad_natural ? -1.f : 1.f;
-  return {s * static_cast<float>(p.x / 20.0), s * static_cast<float>(-p.y / 20.0)};
-}
 
 vc::ViewCore vista_por_defecto() {
   return vc::View<int>().take_core();
@@ -198,13 +165,20 @@ void Runtime::handle_secondary_event(pw::ActiveLoop& loop, std::size_t index,
         } else if constexpr (std::is_same_v<E, pw::CloseRequested>) {
           secondaries_.erase(secondaries_.begin() + static_cast<std::ptrdiff_t>(index));
         } else if constexpr (std::is_same_v<E, pw::ModifiersChanged>) {
-          w.modifiers = {e.modifiers.shift, e.modifiers.control, e.modifiers.alt,
-                         e.modifiers.super};
+          w.modifiers = modifiers_de(e.modifiers);
+        } else if constexpr (std::is_same_v<E, pw::KeyboardInput>) {
+          // Keys go to the application with this window's modifiers: no repeat, debug line,
+          // focus traversal or copy here.
+          if (!state_) return;
+          if (!state_->model.has_value()) fatal("model");
+          MsgBox m = app_.on_key(state_->model, key_event_de(e.key, w.modifiers));
+          if (m.has_value()) dispatch_model(loop, std::move(m));
+          repintar();
         } else if constexpr (std::is_same_v<E, pw::PointerMoved>) {
           mover_en_secundaria(loop, index, e.x, e.y);
         } else if constexpr (std::is_same_v<E, pw::MouseWheel>) {
           if (!w.render_cache) return;
-          const auto [dx, dy] = pasos_de_rueda(e.delta);
+          const auto [dx, dy] = puntero::pasos_de_rueda(e.delta, vistral_entrada::politica_rueda());
           const auto& c = *w.render_cache;
           const auto cadena =
               hit::hit_test_scroll_chain(c.mounted.nodes, c.layout, static_cast<float>(w.pointer_x),
@@ -242,8 +216,7 @@ void Runtime::mover_en_secundaria(pw::ActiveLoop& loop, std::size_t index, doubl
             } else if constexpr (std::is_same_v<K, SecondaryDrag::At>) {
               return k.handler(DragPhase::Move, dx, dy, k.x0, k.y0);
             } else {
-              k.samples.push_back({o_.clock.now(), x - prev_x, y - prev_y});
-              if (k.samples.size() > kMuestrasArrastre) k.samples.erase(k.samples.begin());
+              anotar_muestra(k.samples, {o_.clock.now(), x - prev_x, y - prev_y});
               return k.handler(DragPhase::Move, dx, dy, 0.f, 0.f);
             }
           },
@@ -299,7 +272,7 @@ void Runtime::pulsar_en_secundaria(pw::ActiveLoop& loop, std::size_t index) {
 
   if (velocity) {
     SecondaryDrag::Velocity v{velocity, {}};
-    v.samples.reserve(kMuestrasArrastre + 1);
+    v.samples.reserve(kDragSamples + 1);
     empezar(std::move(v));
   } else if (draggable_at && rect) {
     const float x0 = px - rect->x;
@@ -344,7 +317,7 @@ void Runtime::soltar_en_secundaria(pw::ActiveLoop& loop, std::size_t index) {
         } else if constexpr (std::is_same_v<K, SecondaryDrag::At>) {
           return k.handler(DragPhase::End, 0.f, 0.f, k.x0, k.y0);
         } else {
-          const auto [vx, vy] = velocidad_al_soltar(k.samples, o_.clock.now());
+          const auto [vx, vy] = compute_drag_velocity(k.samples, o_.clock.now());
           return k.handler(DragPhase::End, 0.f, 0.f, vx, vy);
         }
       },
