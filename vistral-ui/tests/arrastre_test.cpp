@@ -500,6 +500,23 @@ TEST(SeleccionConElRaton, PublishesTheTextAfterEveryChange) {
   }
 }
 
+TEST(SeleccionConElRaton, APressThatEndsASelectionStillDragsWithItsLoad) {
+  BancoArrastre b;
+  b.escena.vista = [](int) {
+    return raiz().children(
+        views(texto("abcdef", 1),
+              con_draggable(caja(0, 0, 50, 50)).carga_arrastre({.label = "Pista", .count = 2})));
+  };
+  // The press on the handle removes the selection, which leaves the cache stale.
+  b.correr(pasos(b.mover(10ms, 110, 120), b.pulsar(20ms), b.soltar(30ms), b.mover(40ms, 10, 10),
+                 b.pulsar(50ms), b.mover(60ms, 100, 100)));
+  const auto& drag = b.runtime->state()->input.drag;
+  ASSERT_TRUE(drag);
+  ASSERT_TRUE(drag->carga);
+  EXPECT_EQ(drag->carga->label, "Pista");
+  EXPECT_FALSE(b.runtime->state()->input.selection);
+}
+
 TEST(SeleccionConElRaton, StyledTextStartsNoneAndRemovesTheOldOne) {
   BancoArrastre b;
   b.escena.vista = [](int) {

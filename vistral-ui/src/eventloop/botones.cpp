@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <span>
 #include <utility>
 
 #include "vistral_compositor/render/hit.hpp"
@@ -57,9 +59,24 @@ void diagnosticar_clic(const RenderCache& cache, float x, float y, bool vigente)
 
 // The click target after an update earlier in the same press: the trees the application would
 // draw next, built, looked up and thrown away (the cache stays stale until the next frame).
-std::optional<ClickHit> clic_en_arboles_nuevos(RuntimeState& s, const AppOps& app,
-                                               const plat::sys::MonotonicClock& clock, float x,
-                                               float y) {
+// The clicked node of trees built afresh, with the drag load it carries: a press that ends a
+// selection has made the cache stale, and its drag must still show its ghost.
+struct ClicNuevo {
+  ClickHit hit;
+  std::shared_ptr<const vc::CargaArrastre> carga;
+};
+
+std::optional<ClicNuevo> clic_en(std::span<const vc::MountedNode> nodes,
+                                 const ComputedLayout& layout, float x, float y) {
+  std::optional<ClickHit> c = lookup_click_hit(nodes, layout, x, y);
+  if (!c) return std::nullopt;
+  const auto i = hit::hit_test_click(nodes, layout, x, y);
+  return ClicNuevo{std::move(*c), i ? nodes[*i].raro().carga_arrastre : nullptr};
+}
+
+std::optional<ClicNuevo> clic_en_arboles_nuevos(RuntimeState& s, const AppOps& app,
+                                                const plat::sys::MonotonicClock& clock, float x,
+                                                float y) {
   if (!s.model.has_value()) fatal("model");
   const float w = static_cast<float>(s.surface.config().width);
   const float h = static_cast<float>(s.surface.config().height);
@@ -70,13 +87,13 @@ std::optional<ClickHit> clic_en_arboles_nuevos(RuntimeState& s, const AppOps& ap
   Mounted principal = vc::render::montaje::mount(arbol, std::move(vista));
   auto layout = vc::render::medicion::compute_layout(arbol, principal, w, h, s.typesetter);
   if (!layout) fatal("layout");
-  if (!encima) return lookup_click_hit(principal.nodes, *layout, x, y);
+  if (!encima) return clic_en(principal.nodes, *layout, x, y);
 
   LayoutTree arbol_encima = LayoutTree::make();
   Mounted capa = vc::render::montaje::mount(arbol_encima, std::move(*encima));
   auto layout_encima = vc::render::medicion::compute_layout(arbol_encima, capa, w, h, s.typesetter);
   if (!layout_encima) fatal("layout overlay");
-  return lookup_click_hit(capa.nodes, *layout_encima, x, y);
+  return clic_en(capa.nodes, *layout_encima, x, y);
 }
 
 }  // namespace
@@ -184,8 +201,9 @@ void Runtime::handle_left_press(pw::ActiveLoop& loop) {
     const ArbolHit t = arbol_activo(*s.render_cache);
     objetivo = lookup_click_hit(t.nodes, *t.layout, x, y);
     carga = carga_hit(*s.render_cache, x, y);
-  } else {
-    objetivo = clic_en_arboles_nuevos(s, app_, o_.clock, x, y);
+  } else if (auto nuevo = clic_en_arboles_nuevos(s, app_, o_.clock, x, y)) {
+    objetivo = std::move(nuevo->hit);
+    carga = std::move(nuevo->carga);
   }
   if (!objetivo) return;
   ClickHit& c = *objetivo;
