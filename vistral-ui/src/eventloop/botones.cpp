@@ -135,8 +135,8 @@ void Runtime::handle_left_press(pw::ActiveLoop& loop) {
     if (auto i = hit::hit_test_click(t.nodes, *t.layout, x, y)) {
       const vc::MountedNode& n = t.nodes[*i];
       if (const vc::RectHandler& f = n.raro().on_click_screen) {
-        const std::optional<Rect> r = t.layout->get(n.layout_node);
-        MsgBox m = r && r->w > kMinClickScreenWidth ? f(r->x, r->y, r->w, r->h) : f(x, y, 0.f, 0.f);
+        const Rect r = click_screen_rect(t.layout->get(n.layout_node), x, y);
+        MsgBox m = f(r.x, r.y, r.w, r.h);
         if (m) in.pending_click = PendingClick{std::move(m), std::nullopt, px, py, false};
         return;
       }
