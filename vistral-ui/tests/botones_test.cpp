@@ -15,6 +15,7 @@
 
 #include "banco_ui.hpp"
 #include "plat/sys/diag.hpp"
+#include "sonda_ui.hpp"
 
 namespace botones_test {
 namespace {
@@ -86,12 +87,14 @@ std::string cuatro(const char* que, float a, float b, float c, float d) {
   return fmt::format("{} {},{},{},{}", que, a, b, c, d);
 }
 
-// One scripted pointer action, in milliseconds from the start.
+// One scripted pointer action, in milliseconds from the start; `Mirar` looks at the state the
+// events before it at the same instant left, before any frame.
 struct Accion {
-  enum class Que { Mover, Pulsar, Soltar, PulsarDer, SoltarDer, PulsarMedio } que;
+  enum class Que { Mover, Pulsar, Soltar, PulsarDer, SoltarDer, PulsarMedio, Mirar } que;
   long ms = 0;
   double x = 0.0;
   double y = 0.0;
+  std::function<void(RuntimeState&)> mirar = {};
 };
 Accion mover(long ms, double x, double y) {
   return {Accion::Que::Mover, ms, x, y};
@@ -105,6 +108,9 @@ Accion soltar(long ms) {
 // A middle press on the root applies an update: a left press right after it finds no cache.
 Accion actualizar(long ms) {
   return {Accion::Que::PulsarMedio, ms};
+}
+Accion mirar(long ms, std::function<void(RuntimeState&)> fn) {
+  return {Accion::Que::Mirar, ms, 0.0, 0.0, std::move(fn)};
 }
 
 struct Banco : banco_ui::BancoUi {
@@ -143,9 +149,13 @@ struct Banco : banco_ui::BancoUi {
         case Accion::Que::PulsarMedio:
           boton(pw::ElementState::Pressed, pw::MouseButton::Middle);
           break;
+        case Accion::Que::Mirar:
+          steps.push_back(banco_ui::sonda(
+              t, [fn = a.mirar](Runtime& rt, pw::ActiveLoop&) { fn(*rt.state()); }));
+          break;
       }
     }
-    BancoUi::correr<Botonera>(std::move(steps));
+    banco_ui::correr_con_sondas<Botonera>(*this, std::move(steps));
     std::erase_if(escena.llegadas, [](const Llegada& l) { return l.msg == "actualizar"; });
     return escena.llegadas;
   }
@@ -348,6 +358,124 @@ TEST(Clicks, SelectableTextResolvesItsClickWithoutGestures) {
        {pulsar(0), soltar(600), pulsar(700), soltar(750)},
        {{"clic", 600}, {"clic", 750}}},
   });
+}
+
+// What one press started, read right after it: a pending long press, a first tap, ripple
+// splashes, a pending click, and the selection's key.
+struct Gestos {
+  bool largo = false;
+  bool toque = false;
+  std::size_t salpicaduras = 0;
+  bool clic = false;
+  std::optional<std::uint64_t> seleccion;
+  bool operator==(const Gestos&) const = default;
+};
+void PrintTo(const Gestos& g, std::ostream* os) {
+  *os << "largo=" << g.largo << " toque=" << g.toque << " salpicaduras=" << g.salpicaduras
+      << " clic=" << g.clic
+      << " seleccion=" << (g.seleccion ? std::to_string(*g.seleccion) : std::string("-"));
+}
+
+constexpr Gestos kTodos{.largo = true, .toque = true, .salpicaduras = 1, .clic = true};
+constexpr Gestos kSoloClic{.clic = true};
+
+// Every press gesture at once: long press, double tap, ripple and a click.
+View<Msg> con_gestos(View<Msg> v) {
+  return std::move(v).on_click("clic").on_long_press("largo").on_double_tap("doble").ripple(
+      {.color = {1.f, 1.f, 1.f, 1.f}, .key = 8, .duration = 300ms});
+}
+// Selectable text at (100, 300), 200 × 40, below the node under test.
+View<Msg> texto_abajo() {
+  return View<Msg>()
+      .position(lay::Position::Absolute)
+      .inset({.left = lay::Dimension::length(100.f), .top = lay::Dimension::length(300.f)})
+      .size({lay::Dimension::length(200.f), lay::Dimension::length(40.f)})
+      .text("hola mundo", 16.f, {1.f, 1.f, 1.f, 1.f})
+      .selectable(5);
+}
+View<Msg> raiz_de_dos(View<Msg> a, View<Msg> b) {
+  return raiz(View<Msg>()
+                  .size({lay::Dimension::percent(1.f), lay::Dimension::percent(1.f)})
+                  .children(views(std::move(a), std::move(b))));
+}
+
+TEST(Clicks, APressThatChangesFocusOrSelectionStartsNoGestureButStillClicks) {
+  struct Fila {
+    const char* nombre;
+    std::function<View<Msg>()> vista;
+    std::vector<Accion> acciones;  // `anotar` marks the presses looked at
+    std::vector<Gestos> gestos;
+    std::vector<Llegada> llegadas;
+  };
+  std::vector<Gestos> vistos;
+  // A splash would keep asking for frames on a clock that stands still: it is noted and dropped.
+  auto anotar = [&vistos](long ms) {
+    return mirar(ms, [&vistos](RuntimeState& s) {
+      InputState& in = s.input;
+      vistos.push_back({in.pending_long_press.has_value(), in.last_tap.has_value(),
+                        in.ripples.splashes().size(), in.pending_click.has_value(),
+                        in.selection ? std::optional(in.selection->key) : std::nullopt});
+      in.ripples = {};
+    });
+  };
+  const std::vector<Fila> filas{
+      {"nothing selected, the focus stays: every gesture starts",
+       [] { return raiz(con_gestos(nodo())); },
+       {pulsar(0), anotar(0), soltar(50)},
+       {kTodos},
+       {{"clic", 50}}},
+      {"a press that moves the focus starts none; the next press does",
+       [] { return raiz(con_gestos(nodo().focus_key(4))); },
+       {pulsar(0), anotar(0), soltar(50), pulsar(1000), anotar(1000), soltar(1050)},
+       {kSoloClic, kTodos},
+       {{"clic", 50}, {"clic", 1050}}},
+      {"a press that moves the focus starts no selection; the next press does",
+       [] {
+         return raiz(nodo()
+                         .focus_key(4)
+                         .text("hola", 16.f, {1.f, 1.f, 1.f, 1.f})
+                         .selectable(3)
+                         .on_click("clic"));
+       },
+       {pulsar(0), anotar(0), soltar(50), pulsar(1000), anotar(1000), soltar(1050)},
+       {kSoloClic, {.clic = true, .seleccion = 3}},
+       {{"clic", 50}, {"clic", 1050}}},
+      {"a press that moves the focus removes a selection and starts none",
+       [] {
+         return raiz_de_dos(nodo()
+                                .focus_key(4)
+                                .text("hola", 16.f, {1.f, 1.f, 1.f, 1.f})
+                                .selectable(3)
+                                .on_click("clic"),
+                            texto_abajo());
+       },
+       {mover(0, 150, 320), pulsar(0), anotar(0), soltar(50), mover(100, 150, 120), pulsar(100),
+        anotar(100), soltar(150)},
+       {{.seleccion = 5}, kSoloClic},
+       {{"clic", 150}}},
+      {"a press on selectable text starts none of them",
+       [] {
+         return raiz(
+             con_gestos(nodo().text("hola mundo", 16.f, {1.f, 1.f, 1.f, 1.f}).selectable(3)));
+       },
+       {pulsar(0), anotar(0), soltar(700)},
+       {{.clic = true, .seleccion = 3}},
+       {{"clic", 700}}},
+      {"a press elsewhere while a selection exists removes it and starts none",
+       [] { return raiz_de_dos(con_gestos(nodo()), texto_abajo()); },
+       {mover(0, 150, 320), pulsar(0), soltar(50), mover(100, 150, 120), pulsar(100), anotar(100),
+        soltar(800)},
+       {kSoloClic},
+       {{"clic", 800}}},
+  };
+  for (const Fila& f : filas) {
+    SCOPED_TRACE(f.nombre);
+    vistos.clear();
+    Banco b;
+    b.escena.vista = f.vista;
+    EXPECT_EQ(b.correr(f.acciones), f.llegadas);
+    EXPECT_EQ(vistos, f.gestos);
+  }
 }
 
 TEST(Clicks, ClickScreenRectangleNeedsMoreThanHalfAPixel) {
