@@ -16,9 +16,12 @@
 #include "banco_ui.hpp"
 #include "plat/sys/diag.hpp"
 #include "vistral_compositor/render/hit.hpp"
+#include "vistral_compositor/render/medicion.hpp"
+#include "vistral_compositor/render/montaje.hpp"
 #include "vistral_text/draw.hpp"
 #include "vistral_ui/fantasma.hpp"
 #include "vistral_ui/ranura_seleccion.hpp"
+#include "vistral_ui/redraw.hpp"
 
 // Named: the test executable is built in unity batches.
 namespace arrastre_test {
@@ -134,6 +137,71 @@ TEST(Fantasma, ABadgeOnlyFromTwoItems) {
       ASSERT_EQ(insignia.children.size(), 1u);
       EXPECT_EQ(insignia.children[0].text->text, std::to_string(c.count));
     }
+  }
+}
+
+// The ghost as the frame lays it out: mounted in a tree of its own at the window's size.
+struct FantasmaMontado {
+  vistral_layout::LayoutTree arbol = vistral_layout::LayoutTree::make();
+  vc::Mounted montado;
+  vistral_text::TypesetterProsa tipos;
+  std::optional<vc::ComputedLayout> layout;
+
+  explicit FantasmaMontado(const vc::CargaArrastre& carga, fantasma::Caja c) {
+    montado = vc::render::montaje::mount(arbol, fantasma::vista(carga, c));
+    auto l = vc::render::medicion::compute_layout(arbol, montado, 1200.f, 640.f, tipos);
+    if (l) layout = std::move(*l);
+  }
+  // Pre-order: the root, the pill, the label, then the badge and its count.
+  vistral_layout::Rect rect(std::size_t i) const {
+    return layout->get(montado.nodes.at(i).layout_node).value();
+  }
+};
+
+TEST(Fantasma, ALongLabelIsCutToOneLineWithAnEllipsisInsideThePill) {
+  const std::string etiqueta =
+      "Una pista con un nombre demasiado largo para caber en la píldora del arrastre";
+  const vc::CargaArrastre carga{.label = etiqueta, .count = 1};
+  const fantasma::Caja c = fantasma::caja(100, 100, fantasma::ancho_contenido(carga), 1200, 640);
+  ASSERT_EQ(c.w, 260.f);
+  FantasmaMontado f(carga, c);
+  ASSERT_TRUE(f.layout);
+  const vistral_layout::Rect pildora = f.rect(1);
+  EXPECT_EQ(pildora, (vistral_layout::Rect{114, 114, 260, 26}));
+  // The label stays within the pill's padding.
+  const vistral_layout::Rect r = f.rect(2);
+  EXPECT_GE(r.x, pildora.x + 10.f);
+  EXPECT_LE(r.x + r.w, pildora.x + pildora.w - 10.f);
+  // Its text as painting lays it out in that box: one line, a start of the label, then "…".
+  const SelectableLayout l = build_selectable_layout(f.tipos, *f.montado.nodes[2].text, r.w, r.h);
+  const std::string& pintado = l.layout.paragraph.text();
+  EXPECT_EQ(l.layout.lines().size(), 1u);
+  ASSERT_TRUE(pintado.ends_with("\u2026")) << pintado;
+  const std::string inicio = pintado.substr(0, pintado.size() - std::string("\u2026").size());
+  EXPECT_GT(inicio.size(), 0u);
+  EXPECT_LT(inicio.size(), etiqueta.size());
+  EXPECT_TRUE(etiqueta.starts_with(inicio)) << pintado;
+  EXPECT_LE(l.layout.width(), r.w + 1.f);
+}
+
+TEST(Fantasma, TheCountSitsInTheMiddleOfItsBadge) {
+  // Up to counts wider than the badge, which then overflow it evenly on both sides.
+  for (const std::uint64_t n : {2u, 7u, 12u, 100u, 12345u}) {
+    SCOPED_TRACE(n);
+    const vc::CargaArrastre carga{.label = "Pista", .count = n};
+    FantasmaMontado f(carga, fantasma::caja(100, 100, fantasma::ancho_contenido(carga), 1200, 640));
+    ASSERT_TRUE(f.layout);
+    ASSERT_EQ(f.montado.nodes.size(), 5u);
+    ASSERT_TRUE(f.montado.nodes[4].text);
+    EXPECT_EQ(f.montado.nodes[4].text->text, std::to_string(n));
+    const vistral_layout::Rect insignia = f.rect(3);
+    const vistral_layout::Rect cifra = f.rect(4);
+    EXPECT_EQ(insignia.w, 18.f);
+    EXPECT_EQ(insignia.h, 18.f);
+    // Whole pixels after rounding: the centres agree to half a pixel.
+    EXPECT_NEAR(cifra.x + cifra.w / 2, insignia.x + insignia.w / 2, 0.5f);
+    EXPECT_NEAR(cifra.y + cifra.h / 2, insignia.y + insignia.h / 2, 0.5f);
+    EXPECT_LT(cifra.h, insignia.h);  // centred, not stretched to the badge's height
   }
 }
 
