@@ -568,6 +568,57 @@ TEST(SeleccionConElRaton, PublishesTheTextAfterEveryChange) {
   }
 }
 
+TEST(SeleccionConElRaton, CentredTextInATallNodeSelectsTheLineUnderThePointer) {
+  // Two lines, centred (the default) in a node 200 tall: painting puts them just above and just
+  // below the node's middle, y = 200. Measured from the node's top, both would lie far below
+  // any point of the upper half, which would then select on the last line.
+  struct Caso {
+    const char* nombre;
+    double y;
+    std::string seleccion;
+  };
+  const Caso casos[] = {
+      {"just above the middle: the first line", 195.0, "abcdef"},
+      {"just below the middle: the second line", 205.0, "ghijkl"},
+  };
+  for (const Caso& c : casos) {
+    BancoArrastre b;
+    b.escena.vista = [](int) {
+      return raiz().children(views(caja(100, 100, 600, 200)
+                                       .text("abcdef\nghijkl", kTam, {0.f, 0.f, 0.f, 1.f})
+                                       .selectable(1)));
+    };
+    // From the node's left edge, left of the centred line, to its right edge, right of it.
+    b.correr(
+        pasos(b.mover(10ms, 101, c.y), b.pulsar(20ms), b.mover(30ms, 699, c.y), b.soltar(40ms)));
+    EXPECT_EQ(b.observador->ranura.back(), c.seleccion) << c.nombre;
+  }
+}
+
+TEST(SeleccionConElRaton, ARangeEndingInsideACharacterPublishesNone) {
+  // Cut to one line, the text is laid out as "abc…": the ellipsis's end, byte 6 of the laid-out
+  // text, falls inside the "é" of the node's own text.
+  BancoArrastre b;
+  b.escena.vista = [](int) {
+    return raiz().children(views(caja(100, 100, 100, 40)
+                                     .text_aligned("abc déjàvuvuvuvuvu", kTam, {0.f, 0.f, 0.f, 1.f},
+                                                   vistral_text::TextAlign::Start)
+                                     .ellipsis(1)
+                                     .selectable(1)));
+  };
+  const double tras_c = 100.0 + double{vistral_text::text_width("abc", kTam)} + 1.0;
+  b.correr(pasos(b.mover(10ms, 100.5, 120), b.pulsar(20ms), b.mover(30ms, tras_c, 120),
+                 b.mover(40ms, 199, 120), b.soltar(50ms)));
+  ASSERT_TRUE(b.runtime->state()->input.selection);
+  EXPECT_EQ(b.runtime->state()->input.selection->seleccion.text_range(),
+            (std::pair<std::size_t, std::size_t>{0, 6}));
+  // After the press, the two moves and the release.
+  const std::vector<std::optional<std::string>> tras(b.observador->ranura.begin() + 1,
+                                                     b.observador->ranura.end());
+  EXPECT_EQ(tras, (std::vector<std::optional<std::string>>{std::nullopt, "abc", std::nullopt,
+                                                           std::nullopt}));
+}
+
 TEST(SeleccionConElRaton, APressThatEndsASelectionStillDragsWithItsLoad) {
   BancoArrastre b;
   b.escena.vista = [](int) {
