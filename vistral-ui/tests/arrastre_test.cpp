@@ -159,29 +159,41 @@ struct FantasmaMontado {
 };
 
 TEST(Fantasma, ALongLabelIsCutToOneLineWithAnEllipsisInsideThePill) {
-  const std::string etiqueta =
-      "Una pista con un nombre demasiado largo para caber en la píldora del arrastre";
-  const vc::CargaArrastre carga{.label = etiqueta, .count = 1};
-  const fantasma::Caja c = fantasma::caja(100, 100, fantasma::ancho_contenido(carga), 1200, 640);
-  ASSERT_EQ(c.w, 260.f);
-  FantasmaMontado f(carga, c);
-  ASSERT_TRUE(f.layout);
-  const vistral_layout::Rect pildora = f.rect(1);
-  EXPECT_EQ(pildora, (vistral_layout::Rect{114, 114, 260, 26}));
-  // The label stays within the pill's padding.
-  const vistral_layout::Rect r = f.rect(2);
-  EXPECT_GE(r.x, pildora.x + 10.f);
-  EXPECT_LE(r.x + r.w, pildora.x + pildora.w - 10.f);
-  // Its text as painting lays it out in that box: one line, a start of the label, then "…".
-  const SelectableLayout l = build_selectable_layout(f.tipos, *f.montado.nodes[2].text, r.w, r.h);
-  const std::string& pintado = l.layout.paragraph.text();
-  EXPECT_EQ(l.layout.lines().size(), 1u);
-  ASSERT_TRUE(pintado.ends_with("\u2026")) << pintado;
-  const std::string inicio = pintado.substr(0, pintado.size() - std::string("\u2026").size());
-  EXPECT_GT(inicio.size(), 0u);
-  EXPECT_LT(inicio.size(), etiqueta.size());
-  EXPECT_TRUE(etiqueta.starts_with(inicio)) << pintado;
-  EXPECT_LE(l.layout.width(), r.w + 1.f);
+  struct Caso {
+    const char* etiqueta;
+    std::uint64_t count;
+  };
+  const Caso casos[] = {
+      {"Una pista con un nombre demasiado largo para caber en la píldora del arrastre", 1},
+      // No break opportunity at all, as in a file name.
+      {"grabacion_de_ensayo_con_piano_y_voz_tomada_en_el_estudio_grande_2026.wav", 1},
+      {"grabacion_de_ensayo_con_piano_y_voz_tomada_en_el_estudio_grande_2026.wav", 3},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.etiqueta);
+    const std::string etiqueta = caso.etiqueta;
+    const vc::CargaArrastre carga{.label = etiqueta, .count = caso.count};
+    const fantasma::Caja c = fantasma::caja(100, 100, fantasma::ancho_contenido(carga), 1200, 640);
+    ASSERT_EQ(c.w, 260.f);
+    FantasmaMontado f(carga, c);
+    ASSERT_TRUE(f.layout);
+    const vistral_layout::Rect pildora = f.rect(1);
+    EXPECT_EQ(pildora, (vistral_layout::Rect{114, 114, 260, 26}));
+    // The label stays within the pill's padding.
+    const vistral_layout::Rect r = f.rect(2);
+    EXPECT_GE(r.x, pildora.x + 10.f);
+    EXPECT_LE(r.x + r.w, pildora.x + pildora.w - 10.f);
+    // Its text as painting lays it out in that box: one line, a start of the label, then "…".
+    const SelectableLayout l = build_selectable_layout(f.tipos, *f.montado.nodes[2].text, r.w, r.h);
+    const std::string& pintado = l.layout.paragraph.text();
+    EXPECT_EQ(l.layout.lines().size(), 1u);
+    ASSERT_TRUE(pintado.ends_with("\u2026")) << pintado;
+    const std::string inicio = pintado.substr(0, pintado.size() - std::string("\u2026").size());
+    EXPECT_GT(inicio.size(), 0u);
+    EXPECT_LT(inicio.size(), etiqueta.size());
+    EXPECT_TRUE(etiqueta.starts_with(inicio)) << pintado;
+    EXPECT_LE(l.layout.width(), r.w + 1.f);
+  }
 }
 
 TEST(Fantasma, TheCountSitsInTheMiddleOfItsBadge) {
