@@ -9,6 +9,7 @@
 
 #include "banco_ui.hpp"
 #include "plat/sys/diag.hpp"
+#include "sonda_ui.hpp"
 #include "vistral_ui/a11y_arbol.hpp"
 
 namespace a11y_rt_test {
@@ -156,6 +157,30 @@ TEST(A11yRuntime, TreeRequestPushesNowOrAsksForAFrame) {
   const auto t = rancio.t0();
   rancio.correr(banco_ui::pasos(banco_ui::mensaje(t + 10ms, 5), arbol_pedido(t + 10ms)));
   EXPECT_EQ(rancio.arboles().size(), 2u);
+}
+
+TEST(A11yRuntime, APushWithoutAHitTestCacheDoesNotReachTheAdapter) {
+  // Before the first frame no cache has existed yet; after an update the last frame's is gone.
+  Banco b;
+  const auto t = b.t0();
+  const auto empuja_sin_efecto = [&b](Runtime& rt, pw::ActiveLoop& loop) {
+    ASSERT_FALSE(rt.state()->render_cache);
+    const int llamadas = b.grabacion->actualizaciones;
+    const std::size_t arboles = b.arboles().size();
+    rt.push_a11y_tree(loop);
+    EXPECT_EQ(b.grabacion->actualizaciones, llamadas);
+    EXPECT_EQ(b.arboles().size(), arboles);
+  };
+  banco_ui::correr_con_sondas<Ventana>(
+      b, banco_ui::pasos(banco_ui::sonda(t, empuja_sin_efecto),
+                         banco_ui::sonda(t + 10ms, [&](Runtime& rt, pw::ActiveLoop& loop) {
+                           rt.dispatch_model(loop, MsgBox::of(5));
+                           empuja_sin_efecto(rt, loop);
+                         })));
+  // Only the frames pushed: the first one and the one after the update.
+  EXPECT_EQ(b.grabacion->actualizaciones, 2);
+  EXPECT_EQ(b.arboles().size(), 2u);
+  EXPECT_EQ(b.visto.mensajes, (std::vector<int>{5}));
 }
 
 TEST(A11yRuntime, ActionsOnOwnNodesAndItems) {

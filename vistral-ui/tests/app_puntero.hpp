@@ -29,6 +29,7 @@ struct Pantalla {
   std::function<std::optional<View<Msg>>()> overlay = [] { return std::nullopt; };
   std::vector<std::string> mensajes;  // in the order applied
   std::vector<std::string> ruedas;    // the wheel hook's calls, "dx dy"
+  std::vector<std::string> ganchos;   // the key and file-drop hooks' calls
 };
 inline Pantalla* g_pantalla = nullptr;
 
@@ -54,8 +55,12 @@ struct AppPuntero {
   }
   static View<Msg> view(const State&) { return g_pantalla->vista(); }
   static std::optional<View<Msg>> view_overlay(const State&) { return g_pantalla->overlay(); }
-  static std::optional<Msg> on_key(const State&, const KeyEvent&) { return std::nullopt; }
-  static std::optional<Msg> on_file_drop(const State&, std::filesystem::path) {
+  static std::optional<Msg> on_key(const State&, const KeyEvent&) {
+    g_pantalla->ganchos.push_back("key");
+    return std::nullopt;
+  }
+  static std::optional<Msg> on_file_drop(const State&, std::filesystem::path p) {
+    g_pantalla->ganchos.push_back("file " + p.string());
     return std::nullopt;
   }
   static std::optional<Msg> on_wheel(const State&, float dx, float dy, Modifiers mods) {

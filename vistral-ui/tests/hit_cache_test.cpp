@@ -11,7 +11,9 @@
 
 #include "banco_ui.hpp"
 #include "plat/sys/diag.hpp"
+#include "sonda_ui.hpp"
 #include "vistral_compositor/render/hit.hpp"
+#include "vistral_ui/redraw.hpp"
 
 namespace hit_cache_test {
 
@@ -19,6 +21,7 @@ using namespace vistral_ui;
 namespace lay = plat::layout;
 namespace vc = vistral_compositor;
 namespace hit = vistral_compositor::render::hit;
+namespace pw = plat::window;
 
 using Msg = int;
 
@@ -26,6 +29,8 @@ using Msg = int;
 struct Vistas {
   std::function<View<Msg>(int)> vista;
   std::function<std::optional<View<Msg>>(int)> overlay = [](int) { return std::nullopt; };
+  std::vector<int> mensajes;  // in the order applied
+  int llamadas_view = 0;
 };
 Vistas* g_vistas = nullptr;
 
@@ -34,8 +39,14 @@ struct Arbol {
   using State = int;
   static std::string_view title() { return "hit cache"; }
   static State init(Handle<Msg>&) { return 0; }
-  static State update(State s, Msg, Handle<Msg>&) { return s + 1; }
-  static View<Msg> view(const State& s) { return g_vistas->vista(s); }
+  static State update(State s, Msg m, Handle<Msg>&) {
+    g_vistas->mensajes.push_back(m);
+    return s + 1;
+  }
+  static View<Msg> view(const State& s) {
+    ++g_vistas->llamadas_view;
+    return g_vistas->vista(s);
+  }
   static std::optional<View<Msg>> view_overlay(const State& s) { return g_vistas->overlay(s); }
   static std::optional<Msg> on_key(const State&, const KeyEvent&) { return std::nullopt; }
   static std::optional<Msg> on_file_drop(const State&, std::filesystem::path) {
@@ -193,6 +204,54 @@ TEST(HitCache, AfterAnUpdateTheRebuildHitsTheTreeTheApplicationWouldDrawNext) {
   EXPECT_FALSE(b.s().last_frame);
   // A fresh cache is returned as it is.
   EXPECT_EQ(&hit_cache_fresca(b.s(), b.app, b.reloj.clock()), &c);
+}
+
+TEST(HitCache, APressRightAfterAnUpdateHitsTheNextTreeAndTheFrameAfterItIsDrawnInFull) {
+  // A middle press anywhere applies an update (message -1), which moves the button from 0 to
+  // 200 px; the left press comes in the same turn, before any frame.
+  using namespace std::chrono_literals;
+  Vistas v{.vista = [](int n) {
+    return pantalla().on_middle_click(-1).children(
+        views(rect_en(200.f * static_cast<float>(n), 0, 100, 100).on_click(10 + n)));
+  }};
+  g_vistas = &v;
+  banco_ui::BancoUi b;
+  plat::sys::CapturedLines quiet;
+  const auto t = b.t0();
+  const auto id = b.ventana->id();
+  const auto boton = [&](std::chrono::milliseconds ms, pw::ElementState st, pw::MouseButton que) {
+    return banco_ui::a_ventana(t + ms, id, pw::MouseInput{st, que});
+  };
+  constexpr auto kAbajo = pw::ElementState::Pressed;
+  int views_antes = 0, views_despues = 0;
+  std::uint64_t retenidos_antes = 0, retenidos_despues = 0;
+  std::size_t presentados_antes = 0, presentados_despues = 0;
+  banco_ui::correr_con_sondas<Arbol>(
+      b, banco_ui::pasos(banco_ui::a_ventana(t + 10ms, id, pw::PointerMoved{250, 50}),
+                         banco_ui::sonda(t + 15ms,
+                                         [&](Runtime&, pw::ActiveLoop&) {
+                                           views_antes = v.llamadas_view;
+                                           retenidos_antes = redraw::retenidos();
+                                           presentados_antes = b.superficie->presented.size();
+                                         }),
+                         boton(20ms, kAbajo, pw::MouseButton::Middle),
+                         boton(20ms, kAbajo, pw::MouseButton::Left),
+                         // Held down: the frame that follows owes nothing to the click.
+                         banco_ui::sonda(t + 30ms,
+                                         [&](Runtime& rt, pw::ActiveLoop&) {
+                                           views_despues = v.llamadas_view;
+                                           retenidos_despues = redraw::retenidos();
+                                           presentados_despues = b.superficie->presented.size();
+                                           EXPECT_TRUE(rt.state()->render_cache);
+                                         }),
+                         boton(40ms, pw::ElementState::Released, pw::MouseButton::Left)));
+  g_vistas = nullptr;
+  EXPECT_EQ(v.mensajes, (std::vector<int>{-1, 11})) << "the moved button, not the one on screen";
+  // One view for the press's trees, one for the frame: a re-presented frame would still show
+  // the button where it was.
+  EXPECT_EQ(views_despues - views_antes, 2);
+  EXPECT_EQ(retenidos_despues, retenidos_antes);
+  EXPECT_EQ(presentados_despues, presentados_antes + 1);
 }
 
 // ---- gestures --------------------------------------------------------------------------------

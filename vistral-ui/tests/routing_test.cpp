@@ -94,6 +94,127 @@ TEST(Routing, MainWindowEventsWithoutAWindowStateAreDropped) {
   EXPECT_EQ(b.runtime->state()->input.pointer_x, 0.0);
 }
 
+// ---- before the first resumption -------------------------------------------------------------
+
+// Posted by a script: the loop's first resumption, held back until then.
+struct PrimeraReanudacion {};
+
+// The runtime behind a loop that delivers window events before it first resumes, as a platform
+// may: until then there is no window state at all, not even one a suspension saved.
+class ReanudaTarde final : public pw::ApplicationHandler {
+ public:
+  explicit ReanudaTarde(Runtime& rt) : rt_(rt) {}
+  void resumed(pw::ActiveLoop& loop) override {
+    if (reanudado_) rt_.resumed(loop);
+  }
+  void suspended(pw::ActiveLoop& loop) override { rt_.suspended(loop); }
+  void window_event(pw::ActiveLoop& loop, pw::WindowId w, pw::WindowEvent e) override {
+    rt_.window_event(loop, w, std::move(e));
+  }
+  void user_event(pw::ActiveLoop& loop, pw::UserPayload e) override {
+    if (e.get<PrimeraReanudacion>()) {
+      reanudado_ = true;
+      rt_.resumed(loop);
+      return;
+    }
+    rt_.user_event(loop, std::move(e));
+  }
+  void about_to_wait(pw::ActiveLoop& loop) override { rt_.about_to_wait(loop); }
+  void exiting(pw::ActiveLoop& loop) override { rt_.exiting(loop); }
+
+ private:
+  Runtime& rt_;
+  bool reanudado_ = false;
+};
+
+TEST(Routing, MainWindowEventsBeforeTheFirstResumptionAreDropped) {
+  BancoPuntero b;
+  b.pantalla.vista = [] {
+    const auto gesto = [](std::string n) {
+      return [n](vc::GesturePhase, float, float, float) { return std::optional<Msg>(n); };
+    };
+    return pantalla_completa().children(views(caja_en(100, 100, 100, 100)
+                                                  .hover_fill({1, 0, 0, 1})
+                                                  .on_pointer_enter("enter")
+                                                  .on_click("clic")
+                                                  .on_right_click("derecho")
+                                                  .on_middle_click("medio")
+                                                  .on_scale(gesto("scale"))
+                                                  .on_rotate(gesto("rotate"))));
+  };
+  using B = pw::MouseButton;
+  const auto boton = [](pw::ElementState st, B que) { return pw::MouseInput{st, que}; };
+  constexpr auto kAbajo = pw::ElementState::Pressed;
+  constexpr auto kArriba = pw::ElementState::Released;
+  const pw::KeyInput a{.logical = pw::CharacterKey{"a"}, .text = "a"};
+  const pw::KeyInput a_suelta{.logical = pw::CharacterKey{"a"}, .state = kArriba};
+  // Every kind of event, over the node and in an order that would act on it had a state existed.
+  std::vector<pw::WindowEvent> antes = {
+      pw::Resized{{800, 600}},
+      pw::ScaleFactorChanged{2},
+      pw::CloseRequested{},
+      pw::DroppedFile{"/tmp/antes.mid"},
+      pw::Focused{true},
+      pw::ModifiersChanged{{.control = true}},
+      pw::KeyboardInput{a},
+      pw::PointerEntered{},
+      pw::PointerMoved{150, 150},
+      pw::MouseWheel{pw::LineDelta{0, -1}},
+      boton(kAbajo, B::Left),
+      boton(kAbajo, B::Right),
+      boton(kAbajo, B::Middle),
+      pw::PinchGesture{.delta = 0.5, .phase = pw::TouchPhase::Moved},
+      pw::RotationGesture{.delta = 30, .phase = pw::TouchPhase::Moved},
+      boton(kArriba, B::Left),
+      boton(kArriba, B::Right),
+      pw::Touch{.id = 1, .phase = pw::TouchPhase::Started, .x = 150, .y = 150},
+      pw::Touch{.id = 1, .phase = pw::TouchPhase::Ended, .x = 150, .y = 150},
+      pw::Focused{false},
+      pw::Occluded{true},
+      pw::PointerLeft{},
+      pw::RedrawRequested{},
+  };
+  std::vector<pw::ScriptStep> guion;
+  for (pw::WindowEvent& e : antes)
+    guion.push_back(b.en(10, std::move(e)));
+  const pw::Instant reanudacion = b.t0() + std::chrono::milliseconds(30);
+  guion.push_back({reanudacion, pw::PostUser{pw::UserPayload::of(PrimeraReanudacion{})}});
+  // Afterwards the same input works: the pointer starts where nothing was stored.
+  for (pw::ScriptStep& p :
+       pasos(b.en(40, boton(kAbajo, B::Left)), b.en(40, boton(kArriba, B::Left)),
+             b.en(50, pw::PointerMoved{150, 150}), b.en(50, boton(kAbajo, B::Left)),
+             b.en(50, boton(kArriba, B::Left)), b.en(60, pw::KeyboardInput{a}),
+             b.en(70, pw::KeyboardInput{a_suelta})))
+    guion.push_back(std::move(p));
+
+  plat::sys::CapturedLines quiet;
+  pw::Script script;
+  script.windows = {b.ventana, b.segunda};
+  script.steps = std::move(guion);
+  b.loop = pw::EventLoop::scripted(std::move(script), {.clock = b.reloj});
+  b.runtime = std::make_unique<Runtime>(RuntimeOptions{
+      .proxy = b.loop->proxy(),
+      .envolver = [](HandleCore h) { return envolver<AppPuntero>(std::move(h)); },
+      .clock = b.reloj.clock(),
+      .entorno = b.entorno,
+      .crear_adaptador = a11y::AdaptadorGrabador::fabrica(b.grabacion),
+  });
+  ReanudaTarde manejador(*b.runtime);
+  ASSERT_TRUE(b.loop->run(manejador).has_value());
+
+  EXPECT_EQ(b.pantalla.mensajes, (Strings{"enter", "clic"}));
+  EXPECT_TRUE(b.pantalla.ruedas.empty());
+  EXPECT_EQ(b.pantalla.ganchos, (Strings{"key", "key"})) << "only the key after the resumption";
+  // Nothing was asked of the loop before it resumed: no redraw, no icon, no window; and the
+  // close request did not end it.
+  for (const pw::Record& r : b.loop->records()) {
+    if (r.at >= reanudacion) break;
+    EXPECT_TRUE(std::holds_alternative<pw::Waited>(r.what)) << r.what.index();
+  }
+  ASSERT_TRUE(b.runtime->state());
+  EXPECT_FALSE(b.runtime->state()->input.modifiers.ctrl);
+}
+
 // ---- wheel steps -----------------------------------------------------------------------------
 
 TEST(Routing, WheelDeltasBecomeStepsTowardTheUserReversedForANaturalSource) {

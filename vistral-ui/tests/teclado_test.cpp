@@ -35,6 +35,10 @@ struct VistoTeclas {
   std::string responde_a = "m";
   std::chrono::milliseconds update_tarda{0};
   bool sin_foco = false;  // the view has no focusable node
+  // Adds a node at (600, 300), 100 × 100, whose click (message 7) waits out a double tap.
+  bool con_doble_toque = false;
+  // Key events as in `teclas` and messages as "<ms> msg <m>", in the order they arrived.
+  std::vector<std::string> sucesos;
   std::function<void()> al_actualizar;
 };
 VistoTeclas* g_teclas = nullptr;
@@ -55,6 +59,12 @@ std::string nombre_tecla(const Key& k) {
   }
 }
 
+long ms_desde_t0() {
+  return static_cast<long>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(g_teclas->reloj.now() - g_teclas->t0)
+          .count());
+}
+
 struct Teclista {
   using Msg = int;
   using State = int;
@@ -62,6 +72,7 @@ struct Teclista {
   static State init(Handle<Msg>&) { return 0; }
   static State update(State s, Msg m, Handle<Msg>&) {
     g_teclas->mensajes.push_back(m);
+    g_teclas->sucesos.push_back(std::to_string(ms_desde_t0()) + " msg " + std::to_string(m));
     g_teclas->reloj.advance(g_teclas->update_tarda);
     if (g_teclas->al_actualizar) g_teclas->al_actualizar();
     return s + m;
@@ -72,10 +83,21 @@ struct Teclista {
       View<Msg> v = View<Msg>().size({Dimension::length(80.f), Dimension::length(30.f)});
       return g_teclas->sin_foco ? std::move(v) : std::move(v).focus_key(key);
     };
-    return View<Msg>().children(
+    View<Msg> v = View<Msg>().children(
         views(caja(11), caja(12), caja(13),
               View<Msg>().text("añbc", 14.f, {1.f, 1.f, 1.f, 1.f}).selectable(5),
               View<Msg>().text("estilo", 14.f, {1.f, 1.f, 1.f, 1.f})));
+    if (g_teclas->con_doble_toque)
+      v.core().children.push_back(
+          View<Msg>()
+              .position(plat::layout::Position::Absolute)
+              .inset({.left = Dimension::length(600.f), .top = Dimension::length(300.f)})
+              .size({Dimension::length(100.f), Dimension::length(100.f)})
+              .on_click(7)
+              .on_double_tap(8)
+              .double_tap_exclusive()
+              .take_core());
+    return v;
   }
   static std::optional<View<Msg>> view_overlay(const State&) { return std::nullopt; }
   static std::optional<Msg> on_key(const State&, const KeyEvent& e) {
@@ -87,6 +109,7 @@ struct Teclista {
     if (e.modifiers.ctrl) s += " +ctrl";
     if (e.repeat) s += " repeat";
     g_teclas->teclas.push_back(s);
+    g_teclas->sucesos.push_back(s);
     if (e.state == KeyState::Pressed && e.key == Key::character(g_teclas->responde_a)) return 1;
     return std::nullopt;
   }
@@ -153,6 +176,10 @@ struct Guion {
     return *this;
   }
   std::vector<pw::ScriptStep> fin() { return std::move(pasos); }
+  Guion& ventana(std::chrono::milliseconds at, pw::WindowEvent e) {
+    pasos.push_back(a_ventana(b.visto.t0 + at, b.ventana->id(), std::move(e)));
+    return *this;
+  }
   Guion& msg(std::chrono::milliseconds at, int m) {
     pasos.push_back(mensaje(b.visto.t0 + at, m));
     return *this;
@@ -320,6 +347,32 @@ TEST(RepeticionTeclas, HeldArrowRepeatsAfter600ThenEvery40UntilReleased) {
             (std::vector<std::string>{"10 until 610", "610 poll", "610 until 650", "650 poll",
                                       "650 until 690", "690 poll"}));
   EXPECT_EQ(esperas.back(), "800 wait") << "nothing pending: sleep until the next event";
+}
+
+TEST(RepeticionTeclas, ARepeatDueBeforeAReleasedClickFiresFirstAndEachWakesAtItsOwnInstant) {
+  // The click is pressed at 280 on a node that defers it 400 ms and released at 580: from then
+  // the repeat is due in 30 ms (at 610) and the click in 100 ms (at 680).
+  BancoTeclas b;
+  b.visto.con_doble_toque = true;
+  constexpr auto kIzq = pw::MouseButton::Left;
+  b.correr(Guion{b}
+               .tecla(10ms, caracter("a", "a"))
+               .ventana(280ms, pw::PointerMoved{650, 350})
+               .ventana(280ms, pw::MouseInput{pw::ElementState::Pressed, kIzq})
+               .ventana(580ms, pw::MouseInput{kSuelta, kIzq})
+               .tecla(745ms, caracter("a", std::nullopt, kSuelta))
+               .fin());
+  EXPECT_EQ(b.visto.sucesos,
+            (std::vector<std::string>{"10 P a", "610 P a repeat", "650 P a repeat", "680 msg 7",
+                                      "690 P a repeat", "730 P a repeat", "745 R a"}));
+  // Until the repeat's instant; prime and poll; the repeat; then until the earlier of the next
+  // repeat and the click, and so on. The click's message asks for a frame, hence its poll.
+  const std::vector<std::string> esperas = b.esperas(580ms);
+  ASSERT_GE(esperas.size(), 9u);
+  EXPECT_EQ(std::vector<std::string>(esperas.begin(), esperas.begin() + 9),
+            (std::vector<std::string>{"580 until 610", "610 poll", "610 until 650", "650 poll",
+                                      "650 until 680", "680 poll", "680 until 690", "690 poll",
+                                      "690 until 730"}));
 }
 
 TEST(RepeticionTeclas, PressAndReleaseWithin600SendNoRepeat) {
