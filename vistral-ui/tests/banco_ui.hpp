@@ -77,7 +77,7 @@ struct BancoUi {
     runtime = std::make_unique<Runtime>(RuntimeOptions{
         .proxy = loop->proxy(),
         .envolver = [](HandleCore h) { return envolver<A>(std::move(h)); },
-        .clock = reloj.clock(),
+        .clock = reloj_runtime,
         .entorno = entorno,
         .crear_adaptador = a11y::AdaptadorGrabador::fabrica(grabacion),
     });
@@ -93,6 +93,8 @@ struct BancoUi {
   pw::Instant t0() const { return reloj.now(); }
 
   plat::sys::ManualClock reloj;
+  // What the runtime reads: `reloj`, unless a test swaps in a clock of its own before running.
+  plat::sys::MonotonicClock reloj_runtime = reloj.clock();
   std::shared_ptr<gpu::FakeSurfaces> fakes = std::make_shared<gpu::FakeSurfaces>();
   std::shared_ptr<gpu::FakeSurfaceScript> superficie = std::make_shared<gpu::FakeSurfaceScript>();
   std::shared_ptr<pw::ScriptedWindow> ventana =

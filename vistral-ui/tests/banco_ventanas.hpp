@@ -1,6 +1,5 @@
-// The scripted-loop bench with more windows, each with its own fake surface, and a handler
-// around the runtime that lets a test act from inside the loop and folds the GPU rebuild's
-// deadline into the loop's wait, as the idle step does.
+// The scripted-loop bench with more windows, each with its own fake surface, a handler around
+// the runtime that lets a test act from inside the loop, and GPU rebuilds that fail on demand.
 #pragma once
 
 #include <functional>
@@ -39,17 +38,21 @@ class Envoltorio final : public pw::ApplicationHandler {
     }
     rt_.user_event(l, std::move(e));
   }
-  void about_to_wait(pw::ActiveLoop& l) override {
-    rt_.about_to_wait(l);
-    if (auto d = rt_.rebuild_deadline(l, l.now()))
-      l.set_control_flow(pw::WaitUntil{*d});
-    else if (std::holds_alternative<pw::WaitUntil>(l.control_flow()))
-      l.set_control_flow(pw::Wait{});
-  }
+  void about_to_wait(pw::ActiveLoop& l) override { rt_.about_to_wait(l); }
   void exiting(pw::ActiveLoop& l) override { rt_.exiting(l); }
 
  private:
   Runtime& rt_;
+};
+
+// How the GPU rebuilds of a BancoVentanas fail: while `fallos` is above zero, each attempt's
+// final adapter request (the one that may fall back to the soft back end) gets an adapter that
+// refuses its device or, with `device_perdido`, one whose device comes already lost, which the
+// renderer step then refuses. Every final adapter request's instant is kept in `intentos`.
+struct FallosDeRebuild {
+  int fallos = 0;
+  bool device_perdido = false;
+  std::vector<pw::Instant> intentos;
 };
 
 struct BancoVentanas : banco_ui::BancoUi {
@@ -58,6 +61,22 @@ struct BancoVentanas : banco_ui::BancoUi {
     auto e = std::make_shared<vistral_hal::Entorno>(*entorno);
     e->env = plat::sys::Env::of(gpu_env);
     e->simulacion = std::make_shared<vistral_hal::SimulacionPerdida>(e->env);
+    e->crear_instancia = [original = e->crear_instancia, f = fallos_de_rebuild, reloj = reloj,
+                          fakes = fakes](const gpu::InstanceDescriptor& d) {
+      const bool final = (d.backends & gpu::Backends::Soft) != gpu::Backends::None;
+      if (final) f->intentos.push_back(reloj.now());
+      if (!final || f->fallos <= 0) return original(d);
+      --f->fallos;
+      auto con = d;
+      con.fake_surfaces = fakes;
+      gpu::ScriptedAdapter malo{.info = {"fallona", gpu::Backend::Soft, gpu::DeviceType::Cpu},
+                                .limits = gpu::soft_limits()};
+      if (f->device_perdido)
+        malo.lose_device = "driver caído";
+      else
+        malo.refuse_device = "sin device";
+      return gpu::Instance::scripted(con, {malo});
+    };
     entorno_mut = e;
     entorno = e;
     for (int i = 0; i < 3; ++i) {
@@ -82,7 +101,7 @@ struct BancoVentanas : banco_ui::BancoUi {
     runtime = std::make_unique<Runtime>(RuntimeOptions{
         .proxy = loop->proxy(),
         .envolver = [](HandleCore h) { return envolver<A>(std::move(h)); },
-        .clock = reloj.clock(),
+        .clock = reloj_runtime,
         .entorno = entorno,
         .crear_adaptador = a11y::AdaptadorGrabador::fabrica(grabacion),
     });
@@ -97,6 +116,7 @@ struct BancoVentanas : banco_ui::BancoUi {
     return n;
   }
 
+  std::shared_ptr<FallosDeRebuild> fallos_de_rebuild = std::make_shared<FallosDeRebuild>();
   std::shared_ptr<vistral_hal::Entorno> entorno_mut;
   std::vector<std::shared_ptr<pw::ScriptedWindow>> extras;
   std::vector<std::shared_ptr<gpu::FakeSurfaceScript>> superficies;

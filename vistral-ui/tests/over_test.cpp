@@ -142,26 +142,41 @@ constexpr Rgba kRojoPx{255, 0, 0, 255};
 constexpr Rgba kAzulPx{0, 0, 255, 255};
 constexpr Rgba kVerdePx{0, 255, 0, 255};
 
+// The runtime's clock moves on at every read here, so every duration the pass takes is above 0
+// and one it never took stays 0.
 TEST(OverCuadro, NothingToDrawMeansNoTextureAndNoGpuWork) {
   struct Caso {
     const char* nombre;
     std::function<View<Msg>(int)> vista;
+    bool pintura_medida;  // over-layers present: their painting is timed even when it is empty
   };
   const std::vector<Caso> casos{
-      {"no over painter", [](int) { return raiz_over().children(views(caja_over(10, 10, 4, 20))); }},
+      {"no over painter", [](int) { return raiz_over().children(views(caja_over(10, 10, 4, 20))); },
+       false},
       {"over painters that draw nothing",
-       [](int) { return raiz_over().children(views(con_caret_vacio(caja_over(10, 10, 4, 20)))); }},
+       [](int) { return raiz_over().children(views(con_caret_vacio(caja_over(10, 10, 4, 20)))); },
+       true},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
-    BancoOver b(banco_ui::Vars{{"VISTRAL_PERF", "1000"}});
+    BancoOver b(banco_ui::Vars{{"VISTRAL_PERF", "100000"}});
     b.escena.vista = c.vista;
+    b.reloj_runtime = plat::sys::MonotonicClock(
+        [r = b.reloj] {
+          r.advance(1us);
+          return r.now();
+        },
+        [r = b.reloj](plat::sys::MonotonicClock::duration d) { r.advance(d); });
     plat::sys::CapturedLines quiet;
+    const std::size_t antes = perf::pendientes().size();
     b.correr();
     EXPECT_FALSE(b.estado().over_scratch);
     ASSERT_TRUE(b.estado().last_frame);
     EXPECT_FALSE(b.estado().last_frame->gpu_work);
-    for (const perf::FrameSample& m : perf::pendientes()) {
+    const auto muestras = perf::pendientes().subspan(antes);
+    ASSERT_FALSE(muestras.empty());
+    for (const perf::FrameSample& m : muestras) {
+      EXPECT_EQ(m.over_paint_us > 0.0, c.pintura_medida) << m.over_paint_us;
       EXPECT_EQ(m.over_tex_us, 0.0);
       EXPECT_EQ(m.over_raster_us, 0.0);
       EXPECT_FALSE(m.over_cache_hit);
@@ -187,11 +202,43 @@ TEST(OverCuadro, OverLayersCoverGpuPaintersAndASeparateOverlayCoversThem) {
   BancoOver c;
   c.escena.vista = b.escena.vista;
   c.escena.overlay = [] {
-    return std::optional(View<Msg>().children(views(caja_over(110, 110, 10, 10).fill({0, 1, 0, 1}))));
+    return std::optional(
+        View<Msg>().children(views(caja_over(110, 110, 10, 10).fill({0, 1, 0, 1}))));
   };
   c.correr();
   EXPECT_EQ(c.pixel(115, 115), kVerdePx) << "the separate overlay layer on top";
   EXPECT_EQ(c.pixel(130, 130), kBlancoPx);
+}
+
+// A box whose tiles fall wholly left of the frame leaves no damage rectangle: the pass covers
+// the whole frame, unshifted. The painter draws 320 pixels right of its node, in the frame.
+TEST(OverCuadro, ABoxLeftOfTheFrameMakesThePassCoverTheWholeFrame) {
+  BancoOver b(banco_ui::Vars{{"VISTRAL_DEBUG_OVER", "1"}});
+  b.escena.vista = [](int) {
+    return raiz_over().children(
+        views(std::move(caja_over(-200, 100, 50, 50))
+                  .paint_over([](plat::vector::Scene& scene, vistral_text::TypesetterProsa&,
+                                 vc::PaintRect r) {
+                    const float x = r.x + 320.f;
+                    scene.fill(plat::vector::FillRule::NonZero, {},
+                               plat::vector::Color{1.f, 1.f, 1.f, 1.f}, std::nullopt,
+                               plat::vector::rect_path({x, r.y, x + r.w, r.y + r.h}));
+                  })));
+  };
+  plat::sys::CapturedLines lineas;
+  b.correr();
+  EXPECT_EQ(b.pixel(120, 100), kBlancoPx);
+  EXPECT_EQ(b.pixel(169, 149), kBlancoPx);
+  EXPECT_EQ(b.pixel(119, 120), kRojoPx);
+  EXPECT_EQ(b.pixel(170, 120), kRojoPx);
+  ASSERT_TRUE(b.estado().over_scratch);
+  EXPECT_EQ(b.estado().over_scratch->width, 1200u);
+  EXPECT_EQ(b.estado().over_scratch->height, 640u);
+  std::vector<std::string> over;
+  for (const std::string& l : lineas.texts())
+    if (l.starts_with("[over] ")) over.push_back(l.substr(0, l.find(" cambió")));
+  EXPECT_EQ(over, std::vector<std::string>{"[over] falla   scratch 1200x640 reusa=false"})
+      << "no cut line";
 }
 
 TEST(OverCuadro, SwitchesAndTheScratchCache) {

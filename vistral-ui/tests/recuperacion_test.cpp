@@ -19,6 +19,7 @@ using banco_ui::mensaje;
 using banco_ventanas::accion;
 using banco_ventanas::BancoVentanas;
 using banco_ventanas::evento;
+using banco_ventanas::FallosDeRebuild;
 namespace pw = plat::window;
 namespace gpu = plat::gpu;
 
@@ -118,69 +119,99 @@ TEST(Recuperacion, AfterARealLossTheRebuiltStackPresentsAndTheLineCountsSecondar
   EXPECT_EQ(b.runtime->secondaries().size(), 2u);
 }
 
+// The retries are the runtime's own: its idle step waits for each attempt's instant and asks
+// for the redraw that runs it. A failed attempt leaves the rebuild pending, and redraws that
+// come before the next instant (a resize here) draw nothing.
 TEST(Recuperacion, AFailingRebuildIsRetriedAtGrowingIntervalsAndTheFirstSuccessDrawsAgain) {
-  BancoVentanas b;
-  plat::sys::CapturedLines lineas;
-  // Each rebuild's final adapter request (the one that may use the soft back end) is refused
-  // while refusals remain, and its instant recorded.
-  auto negar = std::make_shared<int>(0);
-  auto intentos = std::make_shared<std::vector<pw::Instant>>();
-  auto original = b.entorno_mut->crear_instancia;
-  b.entorno_mut->crear_instancia = [=, reloj = b.reloj,
-                                    fakes = b.fakes](const gpu::InstanceDescriptor& d) {
-    const bool final = (d.backends & gpu::Backends::Soft) != gpu::Backends::None;
-    if (final && *negar >= 0) intentos->push_back(reloj.now());
-    if (!final || *negar <= 0) return original(d);
-    --*negar;
-    auto con = d;
-    con.fake_surfaces = fakes;
-    return gpu::Instance::scripted(con,
-                                   {{.info = {"negadora", gpu::Backend::Soft, gpu::DeviceType::Cpu},
-                                     .limits = gpu::soft_limits(),
-                                     .refuse_device = "sin device"}});
+  struct Caso {
+    const char* nombre;
+    bool device_perdido;
+    int fallos;
+    std::string primera;  // the line of the first failed attempt
+    std::vector<long> pasos_ms;
   };
-  std::size_t presentados_antes = 0;
-  b.correr<Desplazable>(banco_ui::pasos(
-      accion(b.t0() + 10ms,
-             [&](pw::ActiveLoop&, Runtime& rt) {
-               intentos->clear();
-               *negar = 6;
-               rt.state()->hal.device.report_lost(gpu::DeviceLostReason::Unknown, "prueba");
-             }),
-      mensaje(b.t0() + 20ms, 1), mensaje(b.t0() + 40ms, 1),  // the loss shows here: first attempt
-      accion(b.t0() + 89ms,
-             [&](pw::ActiveLoop&, Runtime&) {
-               b.ventana->set_pixel_size({800, 500});
-             }),
-      a_ventana(b.t0() + 90ms, b.ventana->id(), pw::Resized{{800, 500}}),
-      a_ventana(b.t0() + 95ms, b.ventana->id(), pw::RedrawRequested{}),  // not due yet
-      accion(b.t0() + 96ms, [&](pw::ActiveLoop&, Runtime&) {
-        presentados_antes = b.superficie->presented.size();
-      })));
+  const std::vector<Caso> casos{
+      {"a device refused five times",
+       false,
+       5,
+       "vistral-ui: rebuild de device tras DeviceLost falló: request_device failed: sin device; "
+       "reintento al próximo frame",
+       {100, 200, 400, 800, 1600}},
+      {"a device refused seven times reaches the 2 s ceiling",
+       false,
+       7,
+       "vistral-ui: rebuild de device tras DeviceLost falló: request_device failed: sin device; "
+       "reintento al próximo frame",
+       {100, 200, 400, 800, 1600, 2000, 2000}},
+      {"the renderer refuses the new device, lost as soon as it is made",
+       true,
+       2,
+       "vistral-ui: renderer plat-vector no reinicializó tras DeviceLost: plat-vector init: driver "
+       "caído; reintento al próximo frame",
+       {100, 200}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    BancoVentanas b;
+    plat::sys::CapturedLines lineas;
+    FallosDeRebuild& f = *b.fallos_de_rebuild;
+    f.device_perdido = c.device_perdido;
+    std::size_t presentados_entre = 0;
+    std::size_t presentados_antes = 0;
+    bool pendiente_entre_intentos = false;
+    b.correr<Desplazable>(banco_ui::pasos(
+        accion(b.t0() + 10ms,
+               [&](pw::ActiveLoop&, Runtime& rt) {
+                 f.intentos.clear();
+                 f.fallos = c.fallos;
+                 rt.state()->hal.device.report_lost(gpu::DeviceLostReason::Unknown, "prueba");
+               }),
+        // The loss shows at the second frame's acquisition: the first attempt, at 40 ms.
+        mensaje(b.t0() + 20ms, 1), mensaje(b.t0() + 40ms, 1),
+        accion(b.t0() + 89ms,
+               [&](pw::ActiveLoop&, Runtime& rt) {
+                 pendiente_entre_intentos = rt.state()->gpu_rebuild_pending;
+                 presentados_entre = b.superficie->presented.size();
+                 b.ventana->set_pixel_size({800, 500});
+               }),
+        a_ventana(b.t0() + 90ms, b.ventana->id(), pw::Resized{{800, 500}}),
+        a_ventana(b.t0() + 95ms, b.ventana->id(), pw::RedrawRequested{}),
+        accion(b.t0() + 96ms, [&](pw::ActiveLoop&, Runtime&) {
+          presentados_antes = b.superficie->presented.size();
+        })));
 
-  const auto fallidos = con(lineas.texts(), "reintento al próximo frame");
-  EXPECT_EQ(fallidos.size(), 6u);
-  if (!fallidos.empty()) {
-    EXPECT_EQ(fallidos[0],
-              "vistral-ui: rebuild de device tras DeviceLost falló: request_device failed: sin "
-              "device; reintento al próximo frame");
+    const auto fallidos = con(lineas.texts(), "reintento al próximo frame");
+    ASSERT_EQ(fallidos.size(), static_cast<std::size_t>(c.fallos)) << "one line per attempt";
+    EXPECT_EQ(fallidos[0], c.primera);
+    EXPECT_TRUE(pendiente_entre_intentos);
+    EXPECT_EQ(presentados_antes, presentados_entre)
+        << "redraws before the next attempt draw nothing";
+    ASSERT_EQ(f.intentos.size(), c.pasos_ms.size() + 1) << "the last attempt succeeds";
+    std::vector<long> pasos_ms;
+    for (std::size_t i = 1; i < f.intentos.size(); ++i)
+      pasos_ms.push_back(static_cast<long>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(f.intentos[i] - f.intentos[i - 1])
+              .count()));
+    EXPECT_EQ(pasos_ms, c.pasos_ms);
+    // Every retry's instant was a deadline the loop waited for.
+    for (std::size_t i = 1; i < f.intentos.size(); ++i) {
+      const bool esperado = std::ranges::any_of(b.loop->records(), [&](const pw::Record& r) {
+        const auto* w = std::get_if<pw::Waited>(&r.what);
+        const auto* hasta = w ? std::get_if<pw::WaitUntil>(&w->flow) : nullptr;
+        return hasta && hasta->deadline == f.intentos[i];
+      });
+      EXPECT_TRUE(esperado) << "attempt " << i;
+    }
+    EXPECT_EQ(con(lineas.texts(), "stack GPU reconstruido").size(), 1u);
+    EXPECT_FALSE(b.runtime->state()->gpu_rebuild_pending);
+    EXPECT_GT(b.superficie->presented.size(), presentados_antes) << "the first success draws";
+    EXPECT_EQ(b.superficie->presented.back().size.width, 800u) << "at the size set meanwhile";
+    // The loop slept between attempts: a few turns for seconds, not a spin.
+    int vueltas = 0;
+    for (const pw::Record& r : b.loop->records())
+      vueltas += std::holds_alternative<pw::Waited>(r.what) ? 1 : 0;
+    EXPECT_LT(vueltas, 60);
   }
-  // Seven attempts, the last one succeeding; spacing 100 ms doubling up to 2 s.
-  ASSERT_EQ(intentos->size(), 7u);
-  std::vector<long> pasos_ms;
-  for (std::size_t i = 1; i < intentos->size(); ++i)
-    pasos_ms.push_back(static_cast<long>(
-        std::chrono::duration_cast<std::chrono::milliseconds>((*intentos)[i] - (*intentos)[i - 1])
-            .count()));
-  EXPECT_EQ(pasos_ms, (std::vector<long>{100, 200, 400, 800, 1600, 2000}));
-  EXPECT_EQ(con(lineas.texts(), "stack GPU reconstruido").size(), 1u);
-  EXPECT_GT(b.superficie->presented.size(), presentados_antes) << "the first success draws";
-  EXPECT_EQ(b.superficie->presented.back().size.width, 800u) << "at the size set meanwhile";
-  // The loop slept between attempts: a few turns for three seconds, not a spin.
-  int vueltas = 0;
-  for (const pw::Record& r : b.loop->records())
-    vueltas += std::holds_alternative<pw::Waited>(r.what) ? 1 : 0;
-  EXPECT_LT(vueltas, 40);
 }
 
 }  // namespace

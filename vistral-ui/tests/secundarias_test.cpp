@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -121,6 +122,61 @@ TEST(Secundarias, ALossInASecondaryWindowRebuildsThroughThePrimaryAndBothRedraw)
   EXPECT_GE(b.redraws_de(b.extras[0]->id()), 3) << "open, the loss, the rebuild";
   // Before the loss, then at least once after the rebuild.
   EXPECT_GE(b.superficies[0]->presented.size(), 2u);
+}
+
+// Once the device is gone a secondary window's surface answers DeviceLost for good. While the
+// rebuild waits for its next attempt, the window must not keep asking for its own redraw (the
+// loop would spin and the attempt never come due); the attempt that succeeds redraws every
+// secondary window.
+TEST(Secundarias, ALostSecondaryWindowWaitsForTheRebuildInsteadOfSpinning) {
+  BancoSec b;
+  plat::sys::CapturedLines lineas;
+  banco_ventanas::FallosDeRebuild& f = *b.fallos_de_rebuild;
+  const pw::Instant perdidas = b.t0() + 25ms;
+  std::array<std::size_t, 2> presentados{};
+  b.BancoVentanas::correr<Registro>(banco_ui::pasos(
+      BancoSec::abrir(b.t0() + 5ms, 1), BancoSec::abrir(b.t0() + 6ms, 2),
+      accion(b.t0() + 10ms,
+             [&](pw::ActiveLoop&, Runtime& rt) {
+               f.intentos.clear();
+               f.fallos = 2;
+               rt.state()->hal.device.report_lost(gpu::DeviceLostReason::Unknown, "prueba");
+             }),
+      // Presenting on the lost device marks both surfaces lost...
+      a_ventana(b.t0() + 20ms, b.extras[0]->id(), pw::RedrawRequested{}),
+      a_ventana(b.t0() + 20ms, b.extras[1]->id(), pw::RedrawRequested{}),
+      accion(
+          perdidas,
+          [&](pw::ActiveLoop&, Runtime&) {
+            presentados = {b.superficies[0]->presented.size(), b.superficies[1]->presented.size()};
+          }),
+      // ...and their next acquisitions find the loss: the first attempt, at 30 ms, is refused.
+      a_ventana(b.t0() + 30ms, b.extras[0]->id(), pw::RedrawRequested{}),
+      a_ventana(b.t0() + 30ms, b.extras[1]->id(), pw::RedrawRequested{})));
+
+  for (std::size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    int pedidos = 0;
+    for (const pw::Record& r : b.loop->records())
+      pedidos += r.at >= perdidas && r.window == b.extras[i]->id() &&
+                         std::holds_alternative<pw::RedrawRequest>(r.what)
+                     ? 1
+                     : 0;
+    EXPECT_LE(pedidos, 2) << "at most the loss's own and the rebuild's";
+    EXPECT_EQ(b.superficies[i]->presented.size(), presentados[i] + 1)
+        << "drawn again once, on the rebuilt stack";
+  }
+  ASSERT_EQ(f.intentos.size(), 3u) << "two refused, the third succeeds";
+  EXPECT_EQ(f.intentos[2] - f.intentos[0], 300ms);
+  const auto textos = lineas.texts();
+  EXPECT_EQ(std::count(textos.begin(), textos.end(),
+                       "vistral-ui: stack GPU reconstruido tras DeviceLost "
+                       "(device+surface+renderer+compositores+2 secundaria/s)."),
+            1);
+  int vueltas = 0;
+  for (const pw::Record& r : b.loop->records())
+    vueltas += std::holds_alternative<pw::Waited>(r.what) ? 1 : 0;
+  EXPECT_LT(vueltas, 40);
 }
 
 TEST(Secundarias, WithoutThePrimaryStateRenderingDoesNothing) {

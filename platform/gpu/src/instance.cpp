@@ -17,6 +17,7 @@ struct AdapterState {
   AdapterInfo info;
   Limits limits;
   std::optional<std::string> refuse_device;
+  std::optional<std::string> lose_device;
 };
 
 }  // namespace detail
@@ -59,6 +60,7 @@ std::expected<std::pair<Device, Queue>, RequestDeviceError> Adapter::request_dev
     return std::unexpected(RequestDeviceError{
         fmt::format("the limit {} asked for is beyond what the adapter offers", *beyond)});
   auto state = std::make_shared<detail::DeviceState>(descriptor);
+  if (s_->lose_device) state->lost = DeviceLost{DeviceLostReason::Unknown, *s_->lose_device};
   return std::pair{Device(state), Queue(state)};
 }
 
@@ -94,8 +96,8 @@ std::optional<Adapter> Instance::request_adapter(const RequestAdapterOptions& op
     }
   }
   if (!best) return std::nullopt;
-  return Adapter(
-      std::make_shared<detail::AdapterState>(best->info, best->limits, best->refuse_device));
+  return Adapter(std::make_shared<detail::AdapterState>(best->info, best->limits,
+                                                        best->refuse_device, best->lose_device));
 }
 
 std::expected<Surface, CreateSurfaceError> Instance::create_surface(

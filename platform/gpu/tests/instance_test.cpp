@@ -82,5 +82,16 @@ TEST(Adapter, DeviceRequestsRefusedWithTheirText) {
   EXPECT_EQ(ok->first.limits().max_texture_dimension_2d, 4096u);
 }
 
+TEST(Adapter, AnAdapterThatLosesItsDevicesGivesThemAlreadyLost) {
+  ScriptedAdapter perdedor{{"c", Backend::Soft, DeviceType::Cpu}, soft_limits(), {}};
+  perdedor.lose_device = "driver caído";
+  const auto adapter = Instance::scripted({}, {perdedor}).request_adapter({});
+  const auto made = adapter->request_device({.label = "d"});
+  ASSERT_TRUE(made);
+  ASSERT_TRUE(made->first.lost());
+  EXPECT_EQ(made->first.lost()->message, "driver caído");
+  EXPECT_FALSE(Instance::create({}).request_adapter({})->request_device({})->first.lost());
+}
+
 }  // namespace
 }  // namespace plat_gpu_test

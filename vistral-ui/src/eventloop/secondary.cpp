@@ -92,6 +92,9 @@ void Runtime::render_secondary(pw::ActiveLoop& loop, std::size_t index) {
       case SurfaceError::Kind::Occluded:
         break;
       case SurfaceError::Kind::DeviceLost:
+        // A lost surface keeps answering this until the rebuild replaces it, and the rebuild
+        // redraws every secondary window: once it is pending, asking again would only spin.
+        if (state_->gpu_rebuild_pending) break;
         loop.request_redraw(w.window->id());
         state_->gpu_rebuild_pending = true;
         loop.request_redraw(state_->window->id());

@@ -63,6 +63,8 @@ struct ScriptedAdapter {
   AdapterInfo info;
   Limits limits;
   std::optional<std::string> refuse_device;  // a device request fails with this text
+  // Its devices are lost as soon as they are made, with this text: a driver that drops them.
+  std::optional<std::string> lose_device;
 };
 
 // The soft adapter's limits: 2-D textures up to 16384, WebGPU's defaults otherwise.
