@@ -25,6 +25,8 @@ constexpr float kAnchoMin = 64.f;
 constexpr float kAnchoMax = 260.f;
 constexpr float kAlto = 26.f;
 constexpr float kDistancia = 14.f;
+constexpr float kLadoInsignia = 18.f;
+constexpr float kHueco = 8.f;
 
 constexpr vc::Color rgba(float r, float g, float b, float a) {
   return {r / 255.f, g / 255.f, b / 255.f, a / 255.f};
@@ -50,8 +52,13 @@ lay::LengthPercentage lp(float v) {
 
 float ancho_contenido(const vc::CargaArrastre& carga) {
   float w = vistral_text::text_width(carga.label, kTextoEtiqueta);
-  if (con_insignia(carga))
-    w += vistral_text::text_width(std::to_string(carga.count), kTextoInsignia) + kExtraInsignia;
+  if (con_insignia(carga)) {
+    // The badge never lays out narrower than its 18 px plus the 8 px gap before it: a one-digit
+    // count measured alone would leave the label short and cut it.
+    w += std::max(
+        vistral_text::text_width(std::to_string(carga.count), kTextoInsignia) + kExtraInsignia,
+        kLadoInsignia + kHueco);
+  }
   return w;
 }
 
@@ -70,7 +77,7 @@ vc::ViewCore vista(const vc::CargaArrastre& carga, Caja c) {
                       .inset({.left = px(c.x), .top = px(c.y)})
                       .size({px(c.w), px(kAlto)})
                       .padding({.left = lp(10.f), .right = lp(10.f)})
-                      .gap({lp(8.f), lp(8.f)})
+                      .gap({lp(kHueco), lp(kHueco)})
                       .flex_direction(lay::FlexDirection::Row)
                       .fill(kFondo)
                       .radius(7.0)
@@ -84,8 +91,8 @@ vc::ViewCore vista(const vc::CargaArrastre& carga, Caja c) {
     // The count sits in the middle of its badge both ways.
     std::move(pildora).child(
         Vista()
-            .size({px(0.f), px(18.f)})
-            .min_size({px(18.f), px(18.f)})
+            .size({px(0.f), px(kLadoInsignia)})
+            .min_size({px(kLadoInsignia), px(kLadoInsignia)})
             .padding({.left = lp(5.f), .right = lp(5.f)})
             .align_items(lay::AlignItems::Center)
             .justify_content(lay::AlignContent::Center)

@@ -120,7 +120,8 @@ TEST(Fantasma, ABadgeOnlyFromTwoItems) {
   const Caso casos[] = {
       {0, etiqueta, 1},
       {1, etiqueta, 1},
-      {2, etiqueta + vistral_text::text_width("2", 11.f) + 18.f, 2},
+      // One digit is narrower than the badge's 18 px and its 8 px gap, which then count instead.
+      {2, etiqueta + 18.f + 8.f, 2},
       {12, etiqueta + vistral_text::text_width("12", 11.f) + 18.f, 2},
   };
   for (const Caso& c : casos) {
@@ -193,6 +194,26 @@ TEST(Fantasma, ALongLabelIsCutToOneLineWithAnEllipsisInsideThePill) {
     EXPECT_LT(inicio.size(), etiqueta.size());
     EXPECT_TRUE(etiqueta.starts_with(inicio)) << pintado;
     EXPECT_LE(l.layout.width(), r.w + 1.f);
+  }
+}
+
+// A label short enough for the widest pill is painted whole beside its badge, whatever the
+// count's width.
+TEST(Fantasma, AShortLabelIsPaintedWholeBesideItsBadge) {
+  for (const char* etiqueta : {"Pista 1", "Dos pistas", "Pista", "a"}) {
+    for (const std::uint64_t n : {0u, 2u, 7u, 9u, 12u, 100u}) {
+      SCOPED_TRACE(fmt::format("{} × {}", etiqueta, n));
+      const vc::CargaArrastre carga{.label = etiqueta, .count = n};
+      const fantasma::Caja c =
+          fantasma::caja(100, 100, fantasma::ancho_contenido(carga), 1200, 640);
+      FantasmaMontado f(carga, c);
+      ASSERT_TRUE(f.layout);
+      const vistral_layout::Rect r = f.rect(2);
+      const SelectableLayout l =
+          build_selectable_layout(f.tipos, *f.montado.nodes[2].text, r.w, r.h);
+      EXPECT_EQ(l.layout.paragraph.text(), etiqueta);
+      EXPECT_EQ(l.layout.lines().size(), 1u);
+    }
   }
 }
 
