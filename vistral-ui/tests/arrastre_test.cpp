@@ -339,16 +339,7 @@ struct BancoArrastre : banco_ui::BancoUi {
   ~BancoArrastre() { g_escena = nullptr; }
 
   void correr(std::vector<pw::ScriptStep> steps) {
-    pw::Script script;
-    script.windows = {ventana, segunda};
-    script.steps = std::move(steps);
-    loop = pw::EventLoop::scripted(std::move(script), {.clock = reloj});
-    runtime = std::make_unique<Runtime>(RuntimeOptions{
-        .proxy = loop->proxy(),
-        .envolver = [](HandleCore h) { return envolver<Lienzo>(std::move(h)); },
-        .clock = reloj.clock(),
-        .entorno = entorno,
-    });
+    preparar<Lienzo>(std::move(steps));
     observador = std::make_unique<Observador>(*runtime);
     plat::sys::CapturedLines capturadas;
     ASSERT_TRUE(loop->run(*observador).has_value());

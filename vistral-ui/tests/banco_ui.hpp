@@ -67,11 +67,13 @@ struct BancoUi {
   BancoUi(const BancoUi&) = delete;
   BancoUi& operator=(const BancoUi&) = delete;
 
-  // Runs the script with a runtime for application A.
+  // Builds the scripted loop over `windows` (the two default windows when empty) and a runtime
+  // for application A, without running it.
   template <App A>
-  void correr(std::vector<pw::ScriptStep> steps) {
+  void preparar(std::vector<pw::ScriptStep> steps,
+                std::vector<std::shared_ptr<pw::ScriptedWindow>> windows = {}) {
     pw::Script script;
-    script.windows = {ventana, segunda};
+    script.windows = windows.empty() ? decltype(windows){ventana, segunda} : std::move(windows);
     script.steps = std::move(steps);
     loop = pw::EventLoop::scripted(std::move(script), {.clock = reloj});
     runtime = std::make_unique<Runtime>(RuntimeOptions{
@@ -81,6 +83,12 @@ struct BancoUi {
         .entorno = entorno,
         .crear_adaptador = a11y::AdaptadorGrabador::fabrica(grabacion),
     });
+  }
+
+  // Runs the script with a runtime for application A.
+  template <App A>
+  void correr(std::vector<pw::ScriptStep> steps) {
+    preparar<A>(std::move(steps));
     ASSERT_TRUE(loop->run(*runtime).has_value());
   }
 

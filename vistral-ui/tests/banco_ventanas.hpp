@@ -1,12 +1,12 @@
-// The scripted-loop bench with more windows, each with its own fake surface, a handler around
-// the runtime that lets a test act from inside the loop, and GPU rebuilds that fail on demand.
+// The scripted-loop bench with more windows, each with its own fake surface, probes that act
+// from inside the loop, and GPU rebuilds that fail on demand.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <vector>
 
-#include "banco_ui.hpp"
+#include "sonda_ui.hpp"
 
 namespace banco_ventanas {
 
@@ -14,36 +14,9 @@ namespace pw = plat::window;
 namespace gpu = plat::gpu;
 using namespace vistral_ui;
 
-// Runs inside the loop, posted as a user event.
-using Accion = std::function<void(pw::ActiveLoop&, Runtime&)>;
-inline pw::ScriptStep accion(pw::Instant at, Accion a) {
-  return {at, pw::PostUser{pw::UserPayload::of(std::move(a))}};
-}
 inline pw::ScriptStep evento(pw::Instant at, UserEvent e) {
   return {at, pw::PostUser{pw::UserPayload::of(std::move(e))}};
 }
-
-class Envoltorio final : public pw::ApplicationHandler {
- public:
-  explicit Envoltorio(Runtime& rt) : rt_(rt) {}
-  void resumed(pw::ActiveLoop& l) override { rt_.resumed(l); }
-  void suspended(pw::ActiveLoop& l) override { rt_.suspended(l); }
-  void window_event(pw::ActiveLoop& l, pw::WindowId w, pw::WindowEvent e) override {
-    rt_.window_event(l, w, std::move(e));
-  }
-  void user_event(pw::ActiveLoop& l, pw::UserPayload e) override {
-    if (Accion* a = e.get<Accion>()) {
-      (*a)(l, rt_);
-      return;
-    }
-    rt_.user_event(l, std::move(e));
-  }
-  void about_to_wait(pw::ActiveLoop& l) override { rt_.about_to_wait(l); }
-  void exiting(pw::ActiveLoop& l) override { rt_.exiting(l); }
-
- private:
-  Runtime& rt_;
-};
 
 // How the GPU rebuilds of a BancoVentanas fail: while `fallos` is above zero, each attempt's
 // final adapter request (the one that may fall back to the soft back end) gets an adapter that
@@ -89,24 +62,15 @@ struct BancoVentanas : banco_ui::BancoUi {
     }
   }
 
-  // Like BancoUi::correr, with the runtime behind the Envoltorio; the primary window first, then
-  // the extra windows in order.
+  // Like BancoUi::correr, with probes; the primary window first, then the extra windows in
+  // order.
   template <App A>
   void correr(std::vector<pw::ScriptStep> steps) {
-    pw::Script script;
-    script.windows = {ventana};
-    script.windows.insert(script.windows.end(), extras.begin(), extras.end());
-    script.steps = std::move(steps);
-    loop = pw::EventLoop::scripted(std::move(script), {.clock = reloj});
-    runtime = std::make_unique<Runtime>(RuntimeOptions{
-        .proxy = loop->proxy(),
-        .envolver = [](HandleCore h) { return envolver<A>(std::move(h)); },
-        .clock = reloj_runtime,
-        .entorno = entorno,
-        .crear_adaptador = a11y::AdaptadorGrabador::fabrica(grabacion),
-    });
-    Envoltorio envoltorio(*runtime);
-    ASSERT_TRUE(loop->run(envoltorio).has_value());
+    std::vector<std::shared_ptr<pw::ScriptedWindow>> windows{ventana};
+    windows.insert(windows.end(), extras.begin(), extras.end());
+    preparar<A>(std::move(steps), std::move(windows));
+    banco_ui::ConSondas con(*runtime);
+    ASSERT_TRUE(loop->run(con).has_value());
   }
 
   int redraws_de(pw::WindowId id) const {

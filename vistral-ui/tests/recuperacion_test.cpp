@@ -16,7 +16,7 @@ using namespace std::chrono_literals;
 using namespace vistral_ui;
 using banco_ui::a_ventana;
 using banco_ui::mensaje;
-using banco_ventanas::accion;
+using banco_ui::sonda;
 using banco_ventanas::BancoVentanas;
 using banco_ventanas::evento;
 using banco_ventanas::FallosDeRebuild;
@@ -62,7 +62,7 @@ TEST(Recuperacion, SimulatedLossEveryThirdAcquisitionRebuildsOnceAndKeepsTheStat
   plat::sys::CapturedLines lineas;
   const TextSelection seleccion{plat::text::Selection{{2}, {5}}, 42, false};
   std::vector<pw::ScriptStep> pasos;
-  pasos.push_back(accion(b.t0() + 5ms, [&](pw::ActiveLoop&, Runtime& rt) {
+  pasos.push_back(sonda(b.t0() + 5ms, [&](Runtime& rt, pw::ActiveLoop&) {
     rt.state()->input.selection = seleccion;
   }));
   for (int i = 1; i <= 12; ++i)
@@ -103,11 +103,11 @@ TEST(Recuperacion, AfterARealLossTheRebuiltStackPresentsAndTheLineCountsSecondar
   b.correr<Desplazable>(banco_ui::pasos(
       evento(b.t0() + 5ms, UserEvent{UserEvent::OpenWindow{1, "una", 320, 200}}),
       evento(b.t0() + 6ms, UserEvent{UserEvent::OpenWindow{2, "otra", 320, 200}}),
-      accion(b.t0() + 10ms,
-             [&](pw::ActiveLoop&, Runtime& rt) {
-               rt.state()->hal.device.report_lost(gpu::DeviceLostReason::Unknown, "prueba");
-               presentados_antes = b.superficie->presented.size();
-             }),
+      sonda(b.t0() + 10ms,
+            [&](Runtime& rt, pw::ActiveLoop&) {
+              rt.state()->hal.device.report_lost(gpu::DeviceLostReason::Unknown, "prueba");
+              presentados_antes = b.superficie->presented.size();
+            }),
       mensaje(b.t0() + 20ms, 1),  // drawn but not presented: the device is gone
       mensaje(b.t0() + 40ms, 1),  // acquire answers DeviceLost: rebuild
       mensaje(b.t0() + 60ms, 1)));
@@ -160,23 +160,23 @@ TEST(Recuperacion, AFailingRebuildIsRetriedAtGrowingIntervalsAndTheFirstSuccessD
     std::size_t presentados_antes = 0;
     bool pendiente_entre_intentos = false;
     b.correr<Desplazable>(banco_ui::pasos(
-        accion(b.t0() + 10ms,
-               [&](pw::ActiveLoop&, Runtime& rt) {
-                 f.intentos.clear();
-                 f.fallos = c.fallos;
-                 rt.state()->hal.device.report_lost(gpu::DeviceLostReason::Unknown, "prueba");
-               }),
+        sonda(b.t0() + 10ms,
+              [&](Runtime& rt, pw::ActiveLoop&) {
+                f.intentos.clear();
+                f.fallos = c.fallos;
+                rt.state()->hal.device.report_lost(gpu::DeviceLostReason::Unknown, "prueba");
+              }),
         // The loss shows at the second frame's acquisition: the first attempt, at 40 ms.
         mensaje(b.t0() + 20ms, 1), mensaje(b.t0() + 40ms, 1),
-        accion(b.t0() + 89ms,
-               [&](pw::ActiveLoop&, Runtime& rt) {
-                 pendiente_entre_intentos = rt.state()->gpu_rebuild_pending;
-                 presentados_entre = b.superficie->presented.size();
-                 b.ventana->set_pixel_size({800, 500});
-               }),
+        sonda(b.t0() + 89ms,
+              [&](Runtime& rt, pw::ActiveLoop&) {
+                pendiente_entre_intentos = rt.state()->gpu_rebuild_pending;
+                presentados_entre = b.superficie->presented.size();
+                b.ventana->set_pixel_size({800, 500});
+              }),
         a_ventana(b.t0() + 90ms, b.ventana->id(), pw::Resized{{800, 500}}),
         a_ventana(b.t0() + 95ms, b.ventana->id(), pw::RedrawRequested{}),
-        accion(b.t0() + 96ms, [&](pw::ActiveLoop&, Runtime&) {
+        sonda(b.t0() + 96ms, [&](Runtime&, pw::ActiveLoop&) {
           presentados_antes = b.superficie->presented.size();
         })));
 

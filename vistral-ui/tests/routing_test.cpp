@@ -188,17 +188,7 @@ TEST(Routing, MainWindowEventsBeforeTheFirstResumptionAreDropped) {
     guion.push_back(std::move(p));
 
   plat::sys::CapturedLines quiet;
-  pw::Script script;
-  script.windows = {b.ventana, b.segunda};
-  script.steps = std::move(guion);
-  b.loop = pw::EventLoop::scripted(std::move(script), {.clock = b.reloj});
-  b.runtime = std::make_unique<Runtime>(RuntimeOptions{
-      .proxy = b.loop->proxy(),
-      .envolver = [](HandleCore h) { return envolver<AppPuntero>(std::move(h)); },
-      .clock = b.reloj.clock(),
-      .entorno = b.entorno,
-      .crear_adaptador = a11y::AdaptadorGrabador::fabrica(b.grabacion),
-  });
+  b.preparar<AppPuntero>(std::move(guion));
   ReanudaTarde manejador(*b.runtime);
   ASSERT_TRUE(b.loop->run(manejador).has_value());
 

@@ -20,7 +20,7 @@ using namespace std::chrono_literals;
 using namespace vistral_ui;
 using banco_ui::a_ventana;
 using banco_ui::paso;
-using banco_ventanas::accion;
+using banco_ui::sonda;
 using banco_ventanas::BancoVentanas;
 using banco_ventanas::evento;
 namespace pw = plat::window;
@@ -85,10 +85,10 @@ bool todo_negro(const gpu::PresentedFrame& f) {
 TEST(Secundarias, AnOpenedWindowShowsOpaqueBlackAndRepaintsAtItsNewSize) {
   BancoSec b;
   b.correr(banco_ui::pasos(BancoSec::abrir(b.t0() + 5ms, 1),
-                           accion(b.t0() + 8ms,
-                                  [&](pw::ActiveLoop&, Runtime&) {
-                                    b.extras[0]->set_pixel_size({400, 300});
-                                  }),
+                           sonda(b.t0() + 8ms,
+                                 [&](Runtime&, pw::ActiveLoop&) {
+                                   b.extras[0]->set_pixel_size({400, 300});
+                                 }),
                            a_ventana(b.t0() + 10ms, b.extras[0]->id(), pw::Resized{{400, 300}})));
   const auto& presentados = b.superficies[0]->presented;
   ASSERT_EQ(presentados.size(), 2u);
@@ -105,13 +105,13 @@ TEST(Secundarias, ALossInASecondaryWindowRebuildsThroughThePrimaryAndBothRedraw)
   plat::sys::CapturedLines lineas;
   b.BancoVentanas::correr<Registro>(
       banco_ui::pasos(BancoSec::abrir(b.t0() + 5ms, 1),
-                      accion(b.t0() + 8ms,
-                             [&](pw::ActiveLoop&, Runtime&) {
-                               // Lost twice in a row with a good reconfigure in between:
-                               // DeviceLost.
-                               b.superficies[0]->acquire_outcomes = {gpu::SurfaceStatus::Lost,
-                                                                     gpu::SurfaceStatus::Lost};
-                             }),
+                      sonda(b.t0() + 8ms,
+                            [&](Runtime&, pw::ActiveLoop&) {
+                              // Lost twice in a row with a good reconfigure in between:
+                              // DeviceLost.
+                              b.superficies[0]->acquire_outcomes = {gpu::SurfaceStatus::Lost,
+                                                                    gpu::SurfaceStatus::Lost};
+                            }),
                       a_ventana(b.t0() + 10ms, b.extras[0]->id(), pw::RedrawRequested{})));
   const auto textos = lineas.texts();
   EXPECT_EQ(std::count(textos.begin(), textos.end(),
@@ -136,18 +136,18 @@ TEST(Secundarias, ALostSecondaryWindowWaitsForTheRebuildInsteadOfSpinning) {
   std::array<std::size_t, 2> presentados{};
   b.BancoVentanas::correr<Registro>(banco_ui::pasos(
       BancoSec::abrir(b.t0() + 5ms, 1), BancoSec::abrir(b.t0() + 6ms, 2),
-      accion(b.t0() + 10ms,
-             [&](pw::ActiveLoop&, Runtime& rt) {
-               f.intentos.clear();
-               f.fallos = 2;
-               rt.state()->hal.device.report_lost(gpu::DeviceLostReason::Unknown, "prueba");
-             }),
+      sonda(b.t0() + 10ms,
+            [&](Runtime& rt, pw::ActiveLoop&) {
+              f.intentos.clear();
+              f.fallos = 2;
+              rt.state()->hal.device.report_lost(gpu::DeviceLostReason::Unknown, "prueba");
+            }),
       // Presenting on the lost device marks both surfaces lost...
       a_ventana(b.t0() + 20ms, b.extras[0]->id(), pw::RedrawRequested{}),
       a_ventana(b.t0() + 20ms, b.extras[1]->id(), pw::RedrawRequested{}),
-      accion(
+      sonda(
           perdidas,
-          [&](pw::ActiveLoop&, Runtime&) {
+          [&](Runtime&, pw::ActiveLoop&) {
             presentados = {b.superficies[0]->presented.size(), b.superficies[1]->presented.size()};
           }),
       // ...and their next acquisitions find the loss: the first attempt, at 30 ms, is refused.
@@ -184,7 +184,7 @@ TEST(Secundarias, WithoutThePrimaryStateRenderingDoesNothing) {
   std::size_t antes = 0;
   std::size_t despues = 0;
   b.correr(banco_ui::pasos(BancoSec::abrir(b.t0() + 5ms, 1),
-                           accion(b.t0() + 10ms, [&](pw::ActiveLoop& l, Runtime& rt) {
+                           sonda(b.t0() + 10ms, [&](Runtime& rt, pw::ActiveLoop& l) {
                              antes = b.superficies[0]->presented.size();
                              std::optional<RuntimeState> guardado = std::move(rt.state());
                              rt.state().reset();
@@ -200,7 +200,7 @@ TEST(Secundarias, OpeningAnExistingIdOnlyFocusesItAndAMinimisedWindowStaysSo) {
   BancoSec b;
   b.correr(banco_ui::pasos(
       BancoSec::abrir(b.t0() + 5ms, 7),
-      accion(b.t0() + 8ms, [&](pw::ActiveLoop&, Runtime&) { b.extras[0]->set_minimized(true); }),
+      sonda(b.t0() + 8ms, [&](Runtime&, pw::ActiveLoop&) { b.extras[0]->set_minimized(true); }),
       evento(b.t0() + 10ms, UserEvent{UserEvent::OpenWindow{7, "otro título", 999, 999}})));
   int creadas = 0;
   int focos = 0;
@@ -225,7 +225,7 @@ TEST(Secundarias, ClosingKeepsTheOthersInOrderAndNeverReachesTheApplication) {
       BancoSec::abrir(b.t0() + 5ms, 1), BancoSec::abrir(b.t0() + 6ms, 2),
       BancoSec::abrir(b.t0() + 7ms, 3), evento(b.t0() + 10ms, UserEvent{UserEvent::CloseWindow{2}}),
       evento(b.t0() + 11ms, UserEvent{UserEvent::CloseWindow{99}}),  // no such window
-      accion(b.t0() + 12ms, [&](pw::ActiveLoop&, Runtime&) { tras_cerrar = b.ids(); }),
+      sonda(b.t0() + 12ms, [&](Runtime&, pw::ActiveLoop&) { tras_cerrar = b.ids(); }),
       a_ventana(b.t0() + 20ms, b.extras[2]->id(), pw::CloseRequested{})));
   EXPECT_EQ(tras_cerrar, (std::vector<std::uint64_t>{1, 3}));
   EXPECT_EQ(b.ids(), (std::vector<std::uint64_t>{1}));
@@ -245,7 +245,7 @@ TEST(Secundarias, KeysReachTheApplicationWithTheWindowsOwnModifiers) {
                            a_ventana(b.t0() + 12ms, b.extras[0]->id(),
                                      pw::ModifiersChanged{pw::ModifierState{.control = true}}),
                            a_ventana(b.t0() + 13ms, b.extras[0]->id(), pw::KeyboardInput{k}),
-                           accion(b.t0() + 14ms, [&](pw::ActiveLoop&, Runtime& rt) {
+                           sonda(b.t0() + 14ms, [&](Runtime& rt, pw::ActiveLoop&) {
                              ctrl_principal = rt.state()->input.modifiers.ctrl;
                            })));
   EXPECT_EQ(b.aplicados, (std::vector<int>{701, 700}));
@@ -333,14 +333,14 @@ TEST(Secundarias, InputReachesTheNodesOfTheRetainedTree) {
     BancoSec b;
     std::vector<pw::ScriptStep> pasos;
     pasos.push_back(BancoSec::abrir(b.t0() + 5ms, 1));
-    pasos.push_back(accion(b.t0() + 10ms, [&](pw::ActiveLoop&, Runtime& rt) {
+    pasos.push_back(sonda(b.t0() + 10ms, [&](Runtime& rt, pw::ActiveLoop&) {
       rt.secondaries()[0].render_cache = arbol(c.raiz());
     }));
     // Each event finds the test's tree again: a repaint puts the default root back. A drag keeps
     // its own handler. Past 100 ms of the clock, so the release velocity has its whole window.
     auto t = b.t0() + 200ms;
     for (const pw::WindowEvent& e : c.eventos) {
-      pasos.push_back(accion(t, [&](pw::ActiveLoop&, Runtime& rt) {
+      pasos.push_back(sonda(t, [&](Runtime& rt, pw::ActiveLoop&) {
         rt.secondaries()[0].render_cache = arbol(c.raiz());
       }));
       pasos.push_back(a_ventana(t + 1ms, b.extras[0]->id(), e));
@@ -356,8 +356,8 @@ TEST(Secundarias, ASuspensionDropsEverySecondaryWindowForGood) {
   std::size_t abiertas = 0;
   b.correr(banco_ui::pasos(
       BancoSec::abrir(b.t0() + 5ms, 1), BancoSec::abrir(b.t0() + 6ms, 2),
-      accion(b.t0() + 8ms,
-             [&](pw::ActiveLoop&, Runtime& rt) { abiertas = rt.secondaries().size(); }),
+      sonda(b.t0() + 8ms,
+            [&](Runtime& rt, pw::ActiveLoop&) { abiertas = rt.secondaries().size(); }),
       paso(b.t0() + 10ms, pw::Suspend{}), paso(b.t0() + 20ms, pw::Resume{})));
   EXPECT_EQ(abiertas, 2u);
   EXPECT_TRUE(b.runtime->secondaries().empty());

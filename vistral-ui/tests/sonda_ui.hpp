@@ -49,17 +49,7 @@ class ConSondas final : public pw::ApplicationHandler {
 // BancoUi::correr with probes.
 template <App A>
 void correr_con_sondas(BancoUi& b, std::vector<pw::ScriptStep> steps) {
-  pw::Script script;
-  script.windows = {b.ventana, b.segunda};
-  script.steps = std::move(steps);
-  b.loop = pw::EventLoop::scripted(std::move(script), {.clock = b.reloj});
-  b.runtime = std::make_unique<Runtime>(RuntimeOptions{
-      .proxy = b.loop->proxy(),
-      .envolver = [](HandleCore h) { return envolver<A>(std::move(h)); },
-      .clock = b.reloj.clock(),
-      .entorno = b.entorno,
-      .crear_adaptador = a11y::AdaptadorGrabador::fabrica(b.grabacion),
-  });
+  b.preparar<A>(std::move(steps));
   ConSondas con(*b.runtime);
   ASSERT_TRUE(b.loop->run(con).has_value());
 }
