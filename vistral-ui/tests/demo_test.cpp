@@ -62,27 +62,38 @@ Cuadro leer(const fs::path& bmp_path) {
   return c;
 }
 
+std::string leer_texto(const fs::path& p) {
+  std::ifstream f(p);
+  std::stringstream t;
+  t << f.rdbuf();
+  return t.str();
+}
+
+// The frames SDL saved in dir, in the order it saved them.
+std::vector<Cuadro> cuadros_guardados(const fs::path& dir) {
+  std::vector<fs::path> frames;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().filename().string().starts_with("SDL_window")) frames.push_back(e.path());
+  std::sort(frames.begin(), frames.end());
+  std::vector<Cuadro> cuadros;
+  for (const fs::path& f : frames)
+    cuadros.push_back(leer(f));
+  return cuadros;
+}
+
 TEST(Demo, RunsUntilItsCounterReachesTenWithTheOverlayOpenedAndClosed) {
   const fs::path dir = fs::temp_directory_path() / ("vistral-demo-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   ASSERT_EQ(correr_demo_en(dir), 0);
 
-  std::ifstream salida(dir / "salida.txt");
-  std::stringstream texto;
-  texto << salida.rdbuf();
-  EXPECT_TRUE(texto.str().starts_with("tick 1\ntick 2\ntick 3\nabrir\n")) << texto.str();
-  EXPECT_TRUE(texto.str().contains("tick 8\ncerrar\ntick 9\ntick 10\n")) << texto.str();
+  const std::string texto = leer_texto(dir / "salida.txt");
+  EXPECT_TRUE(texto.starts_with("tick 1\ntick 2\ntick 3\nabrir\n")) << texto;
+  EXPECT_TRUE(texto.contains("tick 8\ncerrar\ntick 9\ntick 10\n")) << texto;
 
-  std::vector<fs::path> frames;
-  for (const auto& e : fs::directory_iterator(dir))
-    if (e.path().filename().string().starts_with("SDL_window")) frames.push_back(e.path());
-  std::sort(frames.begin(), frames.end());
-  ASSERT_GE(frames.size(), 3u);
-  std::vector<Cuadro> cuadros;
-  for (const fs::path& f : frames)
-    cuadros.push_back(leer(f));
+  const std::vector<Cuadro> cuadros = cuadros_guardados(dir);
   fs::remove_all(dir);
+  ASSERT_GE(cuadros.size(), 3u);
 
   EXPECT_LT(cuadros.front().barra, cuadros.back().barra) << "the counter changed";
   EXPECT_FALSE(cuadros.front().overlay);
@@ -90,13 +101,6 @@ TEST(Demo, RunsUntilItsCounterReachesTenWithTheOverlayOpenedAndClosed) {
     return c.overlay;
   })) << "the overlay was shown";
   EXPECT_FALSE(cuadros.back().overlay) << "and closed again";
-}
-
-std::string leer_texto(const fs::path& p) {
-  std::ifstream f(p);
-  std::stringstream t;
-  t << f.rdbuf();
-  return t.str();
 }
 
 TEST(Demo, KeepsTickingWhileEveryThirdAcquisitionLosesTheDevice) {
@@ -113,18 +117,12 @@ TEST(Demo, KeepsTickingWhileEveryThirdAcquisitionLosesTheDevice) {
   for (std::size_t i = 0; (i = errores.find("stack GPU reconstruido", i)) != std::string::npos; ++i)
     ++rehechos;
 
-  std::vector<fs::path> frames;
-  for (const auto& e : fs::directory_iterator(dir))
-    if (e.path().filename().string().starts_with("SDL_window")) frames.push_back(e.path());
-  std::sort(frames.begin(), frames.end());
-  ASSERT_GE(frames.size(), 3u);
-  std::vector<Cuadro> cuadros;
-  for (const fs::path& f : frames)
-    cuadros.push_back(leer(f));
+  const std::vector<Cuadro> cuadros = cuadros_guardados(dir);
   fs::remove_all(dir);
+  ASSERT_GE(cuadros.size(), 3u);
 
   // Every acquisition either presents a frame or trips the loss and rebuilds once.
-  const std::size_t adquisiciones = frames.size() + rehechos;
+  const std::size_t adquisiciones = cuadros.size() + rehechos;
   EXPECT_GE(rehechos, 2u) << errores;
   EXPECT_EQ(rehechos, adquisiciones / 3) << errores;
   EXPECT_LT(cuadros.front().barra, cuadros.back().barra) << "the frames kept changing";
