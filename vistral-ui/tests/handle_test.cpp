@@ -202,7 +202,14 @@ TEST(Handle, SpawnRunsOnItsOwnThreadAndDeliversByKind) {
 }
 
 TEST(Handle, DetachedSpawnPeriodicStartsNoThread) {
-  const std::size_t antes = hilos_del_proceso();
+  // A thread of an earlier test may still be ending: count once the number holds still.
+  std::size_t antes = hilos_del_proceso();
+  for (int i = 0; i < 200; ++i) {
+    std::this_thread::sleep_for(5ms);
+    const std::size_t ahora = hilos_del_proceso();
+    if (ahora == antes) break;
+    antes = ahora;
+  }
   bool llamado = false;
   Handle<Msg>::Detached().spawn_periodic(1ms, [&] {
     llamado = true;
