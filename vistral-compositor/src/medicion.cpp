@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "vistral_compositor/render/pintado.hpp"
 #include "vistral_text/typesetter.hpp"
 
 namespace vistral_compositor::render::medicion {
@@ -30,29 +31,15 @@ std::optional<float> width_limit(const TextSpec& t, Known known, Available avail
 ContentSize measure_text_node(vistral_text::TypesetterProsa& engine, const TextSpec& t, Known known,
                               Available available) {
   const std::optional<float> limit = width_limit(t, known, available);
-  const vistral_text::TextStyle style{.size = t.size,
-                                      .max_width = limit,
-                                      .align = t.align,
-                                      .line_height = t.line_height,
-                                      .italic = t.italic,
-                                      .family = t.family,
-                                      .weight = t.weight,
-                                      .underline = t.underline,
-                                      .strikethrough = t.strikethrough};
+  const vistral_text::TextStyle style = pintado::estilo_de_texto(t, limit);
   auto size_of = [&](const auto& layout) {
     return ContentSize{limit ? layout.width() : layout.full_width(), layout.height()};
   };
   if (t.spans && !t.spans->empty())
     return size_of(engine.layout_spans(t.text, *t.spans, style, Color{0.f, 0.f, 0.f, 1.f}));
   // Only the sizes: the layout stays in the cache, uncopied.
-  const vistral_text::TextExtent e =
-      engine.measure_clamped(t.text, style, {.max_lines = t.max_lines, .ellipsis = t.ellipsis},
-                             {.letter_spacing = t.letter_spacing,
-                              .word_spacing = t.word_spacing,
-                              .overflow_anywhere = t.overflow_anywhere,
-                              .features = t.features,
-                              .variations = t.variations,
-                              .font_width = t.font_width});
+  const vistral_text::TextExtent e = engine.measure_clamped(
+      t.text, style, pintado::recorte_de_texto(t), pintado::tipografia_de_texto(t));
   return ContentSize{limit ? e.width : e.full_width, e.height};
 }
 

@@ -5,6 +5,38 @@
 
 namespace vistral_compositor::render::pintado {
 
+vistral_text::TextStyle estilo_de_texto(const TextSpec& t, std::optional<float> max_width) {
+  return {.size = t.size,
+          .max_width = max_width,
+          .align = t.align,
+          .line_height = t.line_height,
+          .italic = t.italic,
+          .family = t.family,
+          .weight = t.weight,
+          .underline = t.underline,
+          .strikethrough = t.strikethrough};
+}
+
+vistral_text::Clamp recorte_de_texto(const TextSpec& t) {
+  return {.max_lines = t.max_lines, .ellipsis = t.ellipsis};
+}
+
+vistral_text::Typography tipografia_de_texto(const TextSpec& t) {
+  return {.letter_spacing = t.letter_spacing,
+          .word_spacing = t.word_spacing,
+          .overflow_anywhere = t.overflow_anywhere,
+          .features = t.features,
+          .variations = t.variations,
+          .font_width = t.font_width};
+}
+
+vistral_text::PlainLayout layout_pintado(vistral_text::TypesetterProsa& typesetter,
+                                         const TextSpec& t, float width) {
+  const std::optional<float> limit = t.no_wrap ? std::nullopt : std::optional<float>(width + 1.f);
+  return typesetter.layout_clamped(t.text, estilo_de_texto(t, limit), recorte_de_texto(t),
+                                   tipografia_de_texto(t));
+}
+
 using plat::vector::Affine;
 using plat::vector::BlendMode;
 using plat::vector::Compose;

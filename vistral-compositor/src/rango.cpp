@@ -275,16 +275,7 @@ class RangePainter {
   }
 
   void text(const TextSpec& t, const Box& r) {
-    const float limit = r.rect.w + 1.f;
-    vistral_text::TextStyle style{.size = t.size,
-                                  .max_width = limit,
-                                  .align = t.align,
-                                  .line_height = t.line_height,
-                                  .italic = t.italic,
-                                  .family = t.family,
-                                  .weight = t.weight,
-                                  .underline = t.underline,
-                                  .strikethrough = t.strikethrough};
+    vistral_text::TextStyle style = pintado::estilo_de_texto(t, r.rect.w + 1.f);
     auto corner = [&](float height, bool centre) {
       const double down = centre ? std::fmax(0.0, (r.h - double{height}) / 2) : 0.0;
       return t_ * Affine::translate(r.x, r.y + down);
@@ -294,15 +285,7 @@ class RangePainter {
       const auto layout = typesetter_.layout_spans(t.text, *t.spans, style, t.color);
       vistral_text::draw_layout_runs_xf(scene_, layout, corner(layout.height(), centre));
     } else if (!t.runs) {
-      if (t.no_wrap) style.max_width.reset();
-      const auto layout = typesetter_.layout_clamped(
-          t.text, style, {.max_lines = t.max_lines, .ellipsis = t.ellipsis},
-          {.letter_spacing = t.letter_spacing,
-           .word_spacing = t.word_spacing,
-           .overflow_anywhere = t.overflow_anywhere,
-           .features = t.features,
-           .variations = t.variations,
-           .font_width = t.font_width});
+      const auto layout = pintado::layout_pintado(typesetter_, t, r.rect.w);
       vistral_text::draw_layout_xf(scene_, layout, t.color, corner(layout.height(), centre));
     } else {
       style.max_width.reset();

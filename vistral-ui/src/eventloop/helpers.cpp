@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "vistral_compositor/layout_builder.hpp"
+#include "vistral_compositor/render/pintado.hpp"
 #include "vistral_ui/redraw.hpp"
 #include "vistral_ui/vigia.hpp"
 
@@ -18,25 +19,8 @@ ViewCore resolve_layout_builders(const AppOps& app, const Estado& model, float w
 SelectableLayout build_selectable_layout(vistral_text::TypesetterProsa& typesetter,
                                          const vistral_compositor::TextSpec& t, float width,
                                          float height) {
-  vistral_text::TextStyle style{.size = t.size,
-                                .max_width = width + 1.f,
-                                .align = t.align,
-                                .line_height = t.line_height,
-                                .italic = t.italic,
-                                .family = t.family,
-                                .weight = t.weight,
-                                .underline = t.underline,
-                                .strikethrough = t.strikethrough};
-  if (t.no_wrap) style.max_width.reset();
-  SelectableLayout out{
-      typesetter.layout_clamped(t.text, style, {.max_lines = t.max_lines, .ellipsis = t.ellipsis},
-                                {.letter_spacing = t.letter_spacing,
-                                 .word_spacing = t.word_spacing,
-                                 .overflow_anywhere = t.overflow_anywhere,
-                                 .features = t.features,
-                                 .variations = t.variations,
-                                 .font_width = t.font_width}),
-      0.f};
+  SelectableLayout out{vistral_compositor::render::pintado::layout_pintado(typesetter, t, width),
+                       0.f};
   // Centred text is painted halfway down a taller node (computed in doubles, as painting does).
   if (t.align == vistral_compositor::TextAlign::Center)
     out.dy = static_cast<float>(std::fmax(0.0, (double{height} - double{out.layout.height()}) / 2));

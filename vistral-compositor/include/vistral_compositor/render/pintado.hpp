@@ -1,5 +1,7 @@
 // Pieces of painting that other stages share: a node's own transform (hit testing maps the
-// pointer through the same one) and image masks after the CSS masking properties.
+// pointer through the same one), how a text node reaches the text engine (measuring and the
+// runtime's text selection must see the glyphs painting draws) and image masks after the CSS
+// masking properties.
 #pragma once
 
 #include <optional>
@@ -8,6 +10,7 @@
 #include "plat/vector/scene.hpp"
 #include "vistral_compositor/view_records.hpp"
 #include "vistral_layout/layout_tree.hpp"
+#include "vistral_text/typesetter.hpp"
 
 namespace vistral_compositor::render::pintado {
 
@@ -19,6 +22,16 @@ std::optional<plat::vector::Affine> resolve_node_transform(
     const std::optional<plat::vector::Affine>& transform,
     const std::optional<plat::vector::Point>& translate_fraction,
     const std::optional<TransformOrigin>& transform_origin, const vistral_layout::Rect& rect);
+
+// The text engine's style for a text node, with the given width limit.
+vistral_text::TextStyle estilo_de_texto(const TextSpec& t, std::optional<float> max_width);
+// Its line clamp and finer settings, for plain (span- and run-less) text.
+vistral_text::Clamp recorte_de_texto(const TextSpec& t);
+vistral_text::Typography tipografia_de_texto(const TextSpec& t);
+// Plain text as painting lays it out in a node `width` wide: width limit width + 1, none with
+// `no_wrap`.
+vistral_text::PlainLayout layout_pintado(vistral_text::TypesetterProsa& typesetter,
+                                         const TextSpec& t, float width);
 
 // Tiles whose width or height is at most this are not drawn.
 inline constexpr double kMinTile = 0.5;
