@@ -36,7 +36,7 @@ struct Pantalla {
   }
   static V view(const State& s) {
     return V()
-        .size({lay::Dimension::percent(1), lay::Dimension::percent(1)})
+        .size({lay::pct(100), lay::pct(100)})
         .children(bench_screen::views(bench_screen::screen().flex_grow(1),
                                       V().position(lay::Position::Absolute)
                                           .text("n " + std::to_string(s), 12, bench_screen::kInk)));
@@ -149,8 +149,8 @@ struct BancoOver {
     vistral_ui::RuntimeState& s = *b.runtime->state();
     auto caret =
         V().position(lay::Position::Absolute)
-            .inset({.left = lay::Dimension::length(100), .top = lay::Dimension::length(100)})
-            .size({lay::Dimension::length(2), lay::Dimension::length(18)})
+            .inset({.top = lay::px(100), .left = lay::px(100)})
+            .size({lay::px(2), lay::px(18)})
             .paint_over([paso = paso, mueve](plat::vector::Scene& scene,
                                              vistral_text::TypesetterProsa&,
                                              vistral_compositor::PaintRect r) {
@@ -160,8 +160,8 @@ struct BancoOver {
                          plat::vector::rect_path({double{r.x + dx}, double{r.y},
                                                   double{r.x + dx + r.w}, double{r.y + r.h}}));
             });
-    auto raiz = V().size({lay::Dimension::percent(1), lay::Dimension::percent(1)})
-                    .children(bench_screen::views(std::move(caret)));
+    auto raiz =
+        V().size({lay::pct(100), lay::pct(100)}).children(bench_screen::views(std::move(caret)));
     mounted = vistral_compositor::render::montaje::mount(tree, std::move(raiz));
     layout = *vistral_compositor::render::medicion::compute_layout(tree, mounted, 1200.f, 640.f,
                                                                    s.typesetter);

@@ -6,7 +6,7 @@ namespace vistral_compositor::anim {
 
 namespace {
 
-bool fixed_px(const plat::layout::Dimension& d) {
+bool fixed_px(const plat::layout::LengthOrAuto& d) {
   return d.unit == plat::layout::Unit::Length;
 }
 
@@ -45,8 +45,8 @@ struct SizeWalk {
     }
     const bool settled = e.done(now);
     const auto [uw, uh] = settled ? std::pair{e.to_w, e.to_h} : e.value(now);
-    size.width = plat::layout::Dimension::length(uw);
-    size.height = plat::layout::Dimension::length(uh);
+    size.width = plat::layout::LengthOrAuto::length(uw);
+    size.height = plat::layout::LengthOrAuto::length(uh);
     if (!settled) animating = true;
   }
 };

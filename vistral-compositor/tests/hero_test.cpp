@@ -26,7 +26,7 @@ constexpr SizeAnimSpec kGrow{
     .key = 4, .curve = anim::ease_out_cubic, .duration = milliseconds(200)};
 
 // A row holding one box of the given size, size-animated.
-V boxed(lay::Size<lay::Dimension> size) {
+V boxed(lay::Size<lay::LengthOrAuto> size) {
   return V().children(views(V().size(size).size_animation(kGrow).fill(kRed)));
 }
 
@@ -60,7 +60,7 @@ TEST(SizeAnim, ABoxGrowsToItsNewSizeAndIsLaidOutSo) {
 }
 
 TEST(SizeAnim, OnlyFixedPixelSizesTakePart) {
-  using D = lay::Dimension;
+  using D = lay::LengthOrAuto;
   struct Case {
     const char* what;
     lay::Size<D> first, second;
@@ -89,7 +89,7 @@ TEST(SizeAnim, AKeyNotSeenIsForgotten) {
   anim::reconcile_size_anim(none, registry, t_ms(10));
   V b = boxed(px(200, 40));
   EXPECT_FALSE(anim::reconcile_size_anim(b, registry, t_ms(20))) << "seen afresh, not animated";
-  EXPECT_EQ(style_of(b.core().children[0]).size.width, lay::Dimension::length(200));
+  EXPECT_EQ(style_of(b.core().children[0]).size.width, lay::LengthOrAuto::length(200));
 }
 
 // Mounted nodes with hand-placed rectangles: one per (key, rect); a key of 0 has no hero.

@@ -26,8 +26,10 @@ inline Nota nota(int n) {
               {n, n + 1, n + 2}};
 }
 
-inline lay::Size<lay::Dimension> px(float w, float h) {
-  return {lay::Dimension::length(w), lay::Dimension::length(h)};
+// A size in pixels, beside the one-length short form.
+using vistral_compositor::px;
+inline lay::Size<lay::LengthOrAuto> px(float w, float h) {
+  return {px(w), px(h)};
 }
 
 }  // namespace vistral_compositor::test

@@ -7,9 +7,9 @@ vistral_compositor::ViewCore icon_view_core(Icon icon, const Color& color, float
   vistral_compositor::ViewCore core;
   lay::Style& style = core.estilo();
   style.position = lay::Position::Absolute;
-  style.inset.left = lay::Dimension::length(0.f);
-  style.inset.top = lay::Dimension::length(0.f);
-  style.size = {lay::Dimension::percent(1.f), lay::Dimension::percent(1.f)};
+  style.inset.left = lay::LengthOrAuto::length(0.f);
+  style.inset.top = lay::LengthOrAuto::length(0.f);
+  style.size = {lay::LengthOrAuto::percent(1.f), lay::LengthOrAuto::percent(1.f)};
   core.paint_with = vistral_compositor::Painter(
       [icon, color, stroke_width](plat::vector::Scene& scene, vistral_text::TypesetterProsa&,
                                   vistral_compositor::PaintRect rect) {

@@ -17,8 +17,8 @@ using vistral_compositor::View;
 
 enum class Msg { Nada };
 
-lay::Size<lay::Dimension> px(float w, float h) {
-  return {lay::Dimension::length(w), lay::Dimension::length(h)};
+lay::Size<lay::LengthOrAuto> px(float w, float h) {
+  return {lay::LengthOrAuto::length(w), lay::LengthOrAuto::length(h)};
 }
 
 TEST(IconView, FillsItsParentsBoxInAFlexRowAndPaintsTheIconThere) {
@@ -27,7 +27,7 @@ TEST(IconView, FillsItsParentsBoxInAFlexRowAndPaintsTheIconThere) {
   View<Msg> screen =
       View<Msg>()
           .size(px(120, 60))
-          .padding({lay::LengthPercentage::length(40), {}, lay::LengthPercentage::length(10), {}})
+          .padding({.top = lay::px(10), .left = lay::px(40)})
           .child(View<Msg>().size(px(18, 18)).child(icon_view<Msg>(Icon::stop, ink, 2.f)));
   LayoutTree tree = LayoutTree::make();
   vistral_text::TypesetterProsa engine = vistral_test::engine();
@@ -63,8 +63,8 @@ TEST(IconView, HasNoSizeOfItsOwnAndNoHandlers) {
   const vistral_compositor::ViewCore& core = v.core();
   const lay::Style& style = vistral_compositor::style_of(core);
   EXPECT_EQ(style.position, lay::Position::Absolute);
-  EXPECT_EQ(style.size.width, lay::Dimension::percent(1.f));
-  EXPECT_EQ(style.size.height, lay::Dimension::percent(1.f));
+  EXPECT_EQ(style.size.width, lay::LengthOrAuto::percent(1.f));
+  EXPECT_EQ(style.size.height, lay::LengthOrAuto::percent(1.f));
   EXPECT_TRUE(core.children.empty());
   EXPECT_FALSE(core.text);
   EXPECT_FALSE(core.on_click);

@@ -279,13 +279,13 @@ struct Lienzo {
 };
 
 View<Msg> raiz() {
-  return View<Msg>().size({lay::Dimension::percent(1.f), lay::Dimension::percent(1.f)});
+  return View<Msg>().size({lay::LengthOrAuto::percent(1.f), lay::LengthOrAuto::percent(1.f)});
 }
 View<Msg> caja(float x, float y, float w, float h) {
   return View<Msg>()
       .position(lay::Position::Absolute)
-      .inset({.left = lay::Dimension::length(x), .top = lay::Dimension::length(y)})
-      .size({lay::Dimension::length(w), lay::Dimension::length(h)});
+      .inset({.top = lay::px(y), .left = lay::px(x)})
+      .size({lay::px(w), lay::px(h)});
 }
 const char* fase(vc::DragPhase f) {
   return f == vc::DragPhase::Move ? "0" : "1";
@@ -555,7 +555,7 @@ View<Msg> texto(std::string t, std::uint64_t key) {
       .children(views(View<Msg>()
                           .text_aligned(std::move(t), kTam, {0.f, 0.f, 0.f, 1.f},
                                         vistral_text::TextAlign::Start)
-                          .size({lay::Dimension::percent(1.f), lay::Dimension::percent(1.f)})
+                          .size({lay::LengthOrAuto::percent(1.f), lay::LengthOrAuto::percent(1.f)})
                           .selectable(key)));
 }
 

@@ -27,6 +27,16 @@
 namespace vistral_compositor {
 
 namespace lay = plat::layout;
+// Lengths and sides, as builders take them: `.size({px(18), auto_length})`, `.padding(px(8))`,
+// `.margin({.top = px(10)})`, `.size({pct(50), px(40)})`.
+using plat::layout::auto_length;
+using plat::layout::Length;
+using plat::layout::LengthOrAuto;
+using plat::layout::Margins;
+using plat::layout::pct;
+using plat::layout::px;
+using plat::layout::Sides;
+using plat::layout::Size;
 
 // The untyped node: the attributes nearly every node uses inline, the rest in `rare`. The
 // layout style is boxed too: a tree is built, moved into place and mounted on every frame, and
@@ -143,18 +153,38 @@ class View {
   View&& overflow(lay::Point<lay::Overflow> v) && { return set(core_.estilo().overflow, v); }
   View&& scrollbar_width(float v) && { return set(core_.estilo().scrollbar_width, v); }
   View&& position(lay::Position v) && { return set(core_.estilo().position, v); }
-  View&& inset(lay::Sides<lay::Dimension> v) && { return set(core_.estilo().inset, v); }
-  View&& size(lay::Size<lay::Dimension> v) && { return set(core_.estilo().size, v); }
-  View&& min_size(lay::Size<lay::Dimension> v) && { return set(core_.estilo().min_size, v); }
-  View&& max_size(lay::Size<lay::Dimension> v) && { return set(core_.estilo().max_size, v); }
+  View&& inset(lay::Sides<lay::LengthOrAuto> v) && { return set(core_.estilo().inset, v); }
+  View&& size(lay::Size<lay::LengthOrAuto> v) && { return set(core_.estilo().size, v); }
+  View&& min_size(lay::Size<lay::LengthOrAuto> v) && { return set(core_.estilo().min_size, v); }
+  View&& max_size(lay::Size<lay::LengthOrAuto> v) && { return set(core_.estilo().max_size, v); }
   View&& aspect_ratio(std::optional<float> v) && { return set(core_.estilo().aspect_ratio, v); }
-  View&& margin(lay::Sides<lay::Dimension> v) && { return set(core_.estilo().margin, v); }
-  View&& padding(lay::Sides<lay::LengthPercentage> v) && { return set(core_.estilo().padding, v); }
-  // The layout border widths; `border` is the painted stroke.
-  View&& border_widths(lay::Sides<lay::LengthPercentage> v) && {
-    return set(core_.estilo().border, v);
+  // Margins and padding: every side, horizontal and vertical, or per side; a side left out of
+  // `{.top = px(10)}` is 0.
+  View&& margin(lay::Margins v) && { return set(core_.estilo().margin, v); }
+  View&& margin(lay::LengthOrAuto all) && {
+    return set(core_.estilo().margin, lay::Margins::all(all));
   }
-  View&& gap(lay::Size<lay::LengthPercentage> v) && { return set(core_.estilo().gap, v); }
+  View&& margin(lay::LengthOrAuto horizontal, lay::LengthOrAuto vertical) && {
+    return set(core_.estilo().margin, lay::Margins::axes(horizontal, vertical));
+  }
+  View&& margin_top(lay::LengthOrAuto v) && { return set(core_.estilo().margin.top, v); }
+  View&& margin_right(lay::LengthOrAuto v) && { return set(core_.estilo().margin.right, v); }
+  View&& margin_bottom(lay::LengthOrAuto v) && { return set(core_.estilo().margin.bottom, v); }
+  View&& margin_left(lay::LengthOrAuto v) && { return set(core_.estilo().margin.left, v); }
+  View&& padding(lay::Sides<lay::Length> v) && { return set(core_.estilo().padding, v); }
+  View&& padding(lay::Length all) && {
+    return set(core_.estilo().padding, lay::Sides<lay::Length>::all(all));
+  }
+  View&& padding(lay::Length horizontal, lay::Length vertical) && {
+    return set(core_.estilo().padding, lay::Sides<lay::Length>::axes(horizontal, vertical));
+  }
+  View&& padding_top(lay::Length v) && { return set(core_.estilo().padding.top, v); }
+  View&& padding_right(lay::Length v) && { return set(core_.estilo().padding.right, v); }
+  View&& padding_bottom(lay::Length v) && { return set(core_.estilo().padding.bottom, v); }
+  View&& padding_left(lay::Length v) && { return set(core_.estilo().padding.left, v); }
+  // The layout border widths; `border` is the painted stroke.
+  View&& border_widths(lay::Sides<lay::Length> v) && { return set(core_.estilo().border, v); }
+  View&& gap(lay::Size<lay::Length> v) && { return set(core_.estilo().gap, v); }
   View&& align_items(lay::AlignItems v) && { return set(core_.estilo().align_items, v); }
   View&& align_self(lay::AlignItems v) && { return set(core_.estilo().align_self, v); }
   View&& justify_items(lay::AlignItems v) && { return set(core_.estilo().justify_items, v); }
@@ -163,7 +193,7 @@ class View {
   View&& justify_content(lay::AlignContent v) && { return set(core_.estilo().justify_content, v); }
   View&& flex_direction(lay::FlexDirection v) && { return set(core_.estilo().flex_direction, v); }
   View&& flex_wrap(lay::FlexWrap v) && { return set(core_.estilo().flex_wrap, v); }
-  View&& flex_basis(lay::Dimension v) && { return set(core_.estilo().flex_basis, v); }
+  View&& flex_basis(lay::LengthOrAuto v) && { return set(core_.estilo().flex_basis, v); }
   View&& flex_grow(float v) && { return set(core_.estilo().flex_grow, v); }
   View&& flex_shrink(float v) && { return set(core_.estilo().flex_shrink, v); }
   View&& grid_template_rows(std::vector<lay::TrackTemplate> v) && {
