@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "vistral_compositor/render/medicion.hpp"
+#include "vistral_compositor/view_access.hpp"
 
 namespace vistral_compositor::render::memo {
 
@@ -18,9 +19,7 @@ namespace {
 // and keeps every node's rectangle relative to the wrapper.
 MemoEntry build_entry(TakenMemo& taken, LayoutTree tree, Rect slot,
                       vistral_text::TypesetterProsa& engine) {
-  ViewCore wrapper;
-  wrapper.estilo() = taken.slot_style;
-  wrapper.children.push_back(taken.builder());
+  ViewCore wrapper = ViewCore().style(taken.slot_style).child(taken.builder());
 
   tree.clear();
   Mounted mounted = montaje::mount(tree, std::move(wrapper));
@@ -46,10 +45,11 @@ MemoEntry build_entry(TakenMemo& taken, LayoutTree tree, Rect slot,
 
 }  // namespace
 
-void take_memo_builders(ViewCore& view, std::vector<TakenMemo>& out) {
+void take_memo_builders(ViewCore& core, std::vector<TakenMemo>& out) {
+  ViewData& view = ViewAccess::data(core);
   if (view.rare && view.rare->memo && view.rare->memo->builder) {
     MemoNode& memo = *view.rare->memo;
-    out.push_back({memo.key, memo.hash, std::exchange(memo.builder, {}), style_of(view)});
+    out.push_back({memo.key, memo.hash, std::exchange(memo.builder, {}), style_of(core)});
   }
   for (ViewCore& child : view.children)
     take_memo_builders(child, out);

@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "vistral_compositor/view_access.hpp"
+
 namespace vistral_compositor {
 
 const ViewRare& MountedNode::raro() const {
@@ -46,12 +48,12 @@ NodeId created_or_stop(std::expected<NodeId, vistral_layout::LayoutError> id, co
   return *id;
 }
 
-Style take_style(ViewCore& view) {
+Style take_style(ViewData& view) {
   return view.style ? std::move(*view.style) : Style{};
 }
 
 // The view's attributes moved into a new node; the layout fields are set by the caller.
-MountedNode node_from(ViewCore& view) {
+MountedNode node_from(ViewData& view) {
   MountedNode node;
   node.over_layer = view.over_layer;
   node.clip = view.clip;
@@ -76,7 +78,8 @@ MountedNode node_from(ViewCore& view) {
 
 }  // namespace
 
-NodeId mount_recursive(MountTarget& t, ViewCore&& view) {
+NodeId mount_recursive(MountTarget& t, ViewCore&& core) {
+  ViewData& view = ViewAccess::data(core);
   // A memo slot's children come only from its builder.
   const bool memo_slot = view.rare && view.rare->memo;
   std::optional<IntrinsicSize> intrinsic;
@@ -114,7 +117,7 @@ NodeId mount_recursive(MountTarget& t, ViewCore&& view) {
     // which would compare the same way and drop the copy.
     const bool still_plain =
         plain_style && index < t.previous_plain_styles.size() && t.previous_plain_styles[index];
-    if (!still_plain && !(engine.style(id) == style_of(view)))
+    if (!still_plain && !(engine.style(id) == style_of(core)))
       (void)engine.set_style(id, take_style(view));
   }
   t.id_stack.resize(base);

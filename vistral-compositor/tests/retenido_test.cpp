@@ -63,7 +63,7 @@ struct Frames {
 
 V rich(std::string s) {
   V v = V().text(std::move(s), 14, {});
-  v.core().text->spans = std::vector<TextSpan>{TextSpan{.weight = 700.f, .range = {0, 2}}};
+  data(v).text->spans = std::vector<TextSpan>{TextSpan{.weight = 700.f, .range = {0, 2}}};
   return v;
 }
 

@@ -59,17 +59,59 @@ TEST(IconView, FillsItsParentsBoxInAFlexRowAndPaintsTheIconThere) {
 }
 
 TEST(IconView, HasNoSizeOfItsOwnAndNoHandlers) {
-  const View<Msg> v = icon_view<Msg>(Icon::search, {}, 1.9f);
-  const vistral_compositor::ViewCore& core = v.core();
-  const lay::Style& style = vistral_compositor::style_of(core);
+  LayoutTree tree = LayoutTree::make();
+  const Mounted mounted =
+      vistral_compositor::render::montaje::mount(tree, icon_view<Msg>(Icon::search, {}, 1.9f));
+  ASSERT_EQ(mounted.nodes.size(), 1u);
+  const vistral_compositor::MountedNode& node = mounted.nodes[0];
+  const lay::Style& style = tree.engine().style(node.layout_node);
   EXPECT_EQ(style.position, lay::Position::Absolute);
-  EXPECT_EQ(style.size.width, lay::LengthOrAuto::percent(1.f));
-  EXPECT_EQ(style.size.height, lay::LengthOrAuto::percent(1.f));
-  EXPECT_TRUE(core.children.empty());
-  EXPECT_FALSE(core.text);
-  EXPECT_FALSE(core.on_click);
-  EXPECT_FALSE(core.rare);
+  EXPECT_EQ(style.size.width, lay::pct(100));
+  EXPECT_EQ(style.size.height, lay::pct(100));
+  EXPECT_FALSE(node.text);
+  EXPECT_FALSE(node.on_click);
+  EXPECT_FALSE(node.rare);
 }
+
+// A widget library such as this one builds views through the builders only: what a view holds,
+// and the accessors that reach it, are out of its reach (the compositor and the runtime keep
+// theirs through an include folder this library does not see).
+template <class T>
+concept NamesCore = requires(T& v) {
+  v.core();
+};
+template <class T>
+concept NamesRaro = requires(T& v) {
+  v.raro();
+};
+template <class T>
+concept NamesRepresentation = requires(T& v) {
+  v.d();
+};
+template <class T>
+concept NamesRareRecord = requires(T& v) {
+  v.rare();
+};
+template <class T>
+concept ReadsStyle = requires(const T& v) {
+  style_of(v);
+};
+template <class T>
+concept TakesCore = requires(T&& v) {
+  std::move(v).take_core();
+};
+
+using vistral_compositor::ViewCore;
+static_assert(!NamesCore<View<Msg>> && !NamesCore<ViewCore>);
+static_assert(!NamesRaro<View<Msg>> && !NamesRaro<ViewCore>);
+static_assert(!NamesRepresentation<View<Msg>> && !NamesRepresentation<ViewCore>);
+static_assert(!NamesRareRecord<View<Msg>> && !NamesRareRecord<ViewCore>);
+static_assert(!ReadsStyle<ViewCore>);
+#if __has_include("vistral_compositor/view_access.hpp")
+#error "a widget library sees the compositor's own way into a view"
+#endif
+// The checks can tell: the one way a typed view hands over its untyped self is there.
+static_assert(TakesCore<View<Msg>>);
 
 }  // namespace
 }  // namespace vistral_icons::test

@@ -75,11 +75,10 @@ vc::ViewCore vista(const vc::CargaArrastre& carga, Caja c) {
                       .fill(kFondo)
                       .radius(7.0)
                       .border(1.0, kBorde);
-  Vista etiqueta = Vista().text(carga.label, kTextoEtiqueta, kEtiqueta).ellipsis(1);
   // A label with no break opportunity (a file name) would otherwise stay one overlong line that
   // the ellipsis never cuts, and run out of the pill.
-  etiqueta.core().text->overflow_anywhere = true;
-  std::move(pildora).child(std::move(etiqueta));
+  std::move(pildora).child(
+      Vista().text(carga.label, kTextoEtiqueta, kEtiqueta).ellipsis(1).overflow_anywhere());
   if (con_insignia(carga)) {
     // The count sits in the middle of its badge both ways.
     std::move(pildora).child(

@@ -18,6 +18,7 @@
 #include "vistral_compositor/render/hit.hpp"
 #include "vistral_compositor/render/medicion.hpp"
 #include "vistral_compositor/render/montaje.hpp"
+#include "vistral_compositor/view_access.hpp"
 #include "vistral_text/draw.hpp"
 #include "vistral_ui/fantasma.hpp"
 #include "vistral_ui/ranura_seleccion.hpp"
@@ -127,16 +128,19 @@ TEST(Fantasma, ABadgeOnlyFromTwoItems) {
   for (const Caso& c : casos) {
     const vc::CargaArrastre carga{.label = "Pista 3", .count = c.count};
     EXPECT_FLOAT_EQ(fantasma::ancho_contenido(carga), c.ancho) << c.count;
-    const vc::ViewCore v = fantasma::vista(carga, {10, 20, 100, 26});
-    ASSERT_EQ(v.children.size(), 1u);
-    const vc::ViewCore& pildora = v.children[0];
+    const vc::ViewCore vista = fantasma::vista(carga, {10, 20, 100, 26});
+    auto data = [](const vc::ViewCore& v) -> const vc::ViewData& {
+      return vc::ViewAccess::data(v);
+    };
+    ASSERT_EQ(data(vista).children.size(), 1u);
+    const vc::ViewData& pildora = data(data(vista).children[0]);
     ASSERT_EQ(pildora.children.size(), c.hijos_de_la_pildora) << c.count;
-    ASSERT_TRUE(pildora.children[0].text);
-    EXPECT_EQ(pildora.children[0].text->text, "Pista 3");
+    ASSERT_TRUE(data(pildora.children[0]).text);
+    EXPECT_EQ(data(pildora.children[0]).text->text, "Pista 3");
     if (c.hijos_de_la_pildora == 2) {
-      const vc::ViewCore& insignia = pildora.children[1];
+      const vc::ViewData& insignia = data(pildora.children[1]);
       ASSERT_EQ(insignia.children.size(), 1u);
-      EXPECT_EQ(insignia.children[0].text->text, std::to_string(c.count));
+      EXPECT_EQ(data(insignia.children[0]).text->text, std::to_string(c.count));
     }
   }
 }
@@ -663,11 +667,12 @@ TEST(SeleccionConElRaton, APressThatEndsASelectionStillDragsWithItsLoad) {
 TEST(SeleccionConElRaton, StyledTextStartsNoneAndRemovesTheOldOne) {
   BancoArrastre b;
   b.escena.vista = [](int) {
-    View<Msg> estilado = caja(100, 300, 600, 40).selectable(2);
-    estilado.core().set_text("estilado", kTam, {0.f, 0.f, 0.f, 1.f},
-                             vistral_text::TextAlign::Start);
-    estilado.core().text->spans = std::vector<vistral_text::TextSpan>(1);
-    return raiz().children(views(texto("abcdef", 1), std::move(estilado)));
+    return raiz().children(views(
+        texto("abcdef", 1),
+        caja(100, 300, 600, 40)
+            .selectable(2)
+            .text_aligned("estilado", kTam, {0.f, 0.f, 0.f, 1.f}, vistral_text::TextAlign::Start)
+            .spans(std::vector<vistral_text::TextSpan>(1))));
   };
   b.correr(pasos(b.mover(10ms, 110, 120), b.pulsar(20ms), b.soltar(30ms), b.mover(40ms, 110, 320),
                  b.pulsar(50ms)));

@@ -68,9 +68,11 @@ View<Msg> rect_en(float x, float y, float w, float h) {
 }
 
 View<Msg> texto_en(float x, float y, std::uint64_t key, bool con_spans) {
-  View<Msg> v = rect_en(x, y, 200, 40).text("hola", 16.f, {1, 1, 1, 1}).selectable(key);
-  if (con_spans) v.core().text->spans = std::vector<vc::TextSpan>{vc::TextSpan{}};
-  return v;
+  return rect_en(x, y, 200, 40)
+      .text("hola", 16.f, {1, 1, 1, 1})
+      .selectable(key)
+      .when(con_spans,
+            [](View<Msg>&& v) -> View<Msg>&& { return std::move(v).spans({vc::TextSpan{}}); });
 }
 
 // Runs the application through its first frame; the tests then work on the state it left.

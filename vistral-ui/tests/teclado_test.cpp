@@ -88,14 +88,13 @@ struct Teclista {
               View<Msg>().text("añbc", 14.f, {1.f, 1.f, 1.f, 1.f}).selectable(5),
               View<Msg>().text("estilo", 14.f, {1.f, 1.f, 1.f, 1.f})));
     if (g_teclas->con_doble_toque)
-      v.core().children.push_back(View<Msg>()
-                                      .position(plat::layout::Position::Absolute)
-                                      .inset({.top = px(300.f), .left = px(600.f)})
-                                      .size({px(100.f), px(100.f)})
-                                      .on_click(7)
-                                      .on_double_tap(8)
-                                      .double_tap_exclusive()
-                                      .take_core());
+      std::move(v).child(View<Msg>()
+                             .position(plat::layout::Position::Absolute)
+                             .inset({.top = px(300.f), .left = px(600.f)})
+                             .size({px(100.f), px(100.f)})
+                             .on_click(7)
+                             .on_double_tap(8)
+                             .double_tap_exclusive());
     return v;
   }
   static std::optional<View<Msg>> view_overlay(const State&) { return std::nullopt; }

@@ -38,6 +38,16 @@ namespace vistral_compositor {
 
 using Color = plat::vector::Color;
 using Style = plat::layout::Style;
+// Lengths and sides, as builders take them: `.size({px(18), auto_length})`, `.padding(px(8))`,
+// `.margin({.top = px(10)})`, `.size({pct(50), px(40)})`.
+using plat::layout::auto_length;
+using plat::layout::Length;
+using plat::layout::LengthOrAuto;
+using plat::layout::Margins;
+using plat::layout::pct;
+using plat::layout::px;
+using plat::layout::Sides;
+using plat::layout::Size;
 using vistral_text::TextAlign;
 using vistral_text::TextRun;
 using vistral_text::TextSpan;
