@@ -14,14 +14,6 @@ void detener(std::string_view what) {
   std::abort();
 }
 
-namespace anim {
-float ease_out_cubic(float t) {
-  const float c = std::clamp(t, 0.f, 1.f);
-  const float u = 1.f - c;
-  return 1.f - u * u * u;
-}
-}  // namespace anim
-
 ViewRare& ViewData::raro() {
   if (!rare) rare = std::make_unique<ViewRare>();
   return *rare;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "plat/layout/style.hpp"
+#include "plat/num/easing.hpp"
 #include "plat/vector/brush.hpp"
 #include "plat/vector/geometry.hpp"
 #include "vistral_compositor/handlers.hpp"
@@ -58,7 +59,7 @@ using Duration = std::chrono::nanoseconds;
 
 namespace anim {
 // 1 − (1 − t)³ with t clamped to [0, 1]; the standard curve of the toolkit's animations.
-float ease_out_cubic(float t);
+using plat::num::ease_out_cubic;
 }  // namespace anim
 
 // What makes a node a text leaf. Fields after `color` take these defaults from `View::text`.
