@@ -87,13 +87,13 @@ struct Banco {
     auto script = std::make_shared<plat::gpu::FakeSurfaceScript>();
     fakes->add(window->id(), script);
     surface = script;
-    auto e = std::make_shared<vistral_hal::Entorno>();
-    e->crear_instancia = [fakes](const plat::gpu::InstanceDescriptor& d) {
+    auto e = std::make_shared<vistral_hal::Environment>();
+    e->create_instance = [fakes](const plat::gpu::InstanceDescriptor& d) {
       auto con = d;
       con.fake_surfaces = fakes;
       return plat::gpu::Instance::create(con);
     };
-    e->simulacion = std::make_shared<vistral_hal::SimulacionPerdida>(e->env);
+    e->loss_simulation = std::make_shared<vistral_hal::DeviceLossSimulation>(e->env);
     runtime = std::make_unique<vistral_ui::Runtime>(vistral_ui::RuntimeOptions{
         .envolver =
             [](vistral_ui::HandleCore h) { return vistral_ui::envolver<Pantalla>(std::move(h)); },

@@ -80,7 +80,7 @@ class WindowSurface {
   void soltar_vk_surface();
 
   const plat::gpu::SurfaceConfiguration& config() const { return config_; }
-  bool tiene_surface() const { return surface_.has_value(); }
+  bool has_surface() const { return surface_.has_value(); }
 
  private:
   WindowSurface() = default;
@@ -95,9 +95,9 @@ class WindowSurface {
   std::shared_ptr<plat::window::Window> window_;
   plat::gpu::Device device_;
   plat::gpu::Instance instance_;
-  bool perdido_ = false;
-  DevicePerdido device_perdido_;
-  std::shared_ptr<const Entorno> entorno_;
+  bool lost_ = false;
+  DeviceLostFlag device_lost_;
+  std::shared_ptr<const Environment> environment_;
 };
 
 static_assert(Surface<WindowSurface>);
