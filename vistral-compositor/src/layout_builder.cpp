@@ -60,7 +60,7 @@ ViewCore resolve(const std::function<ViewCore()>& view_fn, Constraints frame,
   const auto layout =
       render::medicion::compute_layout(tree, mounted, frame.width, frame.height, engine);
   if (!layout)
-    detener(fmt::format("layout layout_builder pasada 1: {}", debug_string(layout.error())));
+    halt(fmt::format("layout layout_builder pasada 1: {}", debug_string(layout.error())));
   const std::vector<Constraints> constraints = collect_builder_constraints(mounted.nodes, *layout);
 
   // The first tree went into the mount; the view function gives the same tree again.

@@ -24,7 +24,7 @@ MemoEntry build_entry(TakenMemo& taken, LayoutTree tree, Rect slot,
   tree.clear();
   Mounted mounted = montaje::mount(tree, std::move(wrapper));
   const auto layout = medicion::compute_layout(tree, mounted, slot.w, slot.h, engine);
-  if (!layout) detener(fmt::format("layout memo: {}", debug_string(layout.error())));
+  if (!layout) halt(fmt::format("layout memo: {}", debug_string(layout.error())));
 
   const Rect origin = layout->get(mounted.nodes.front().layout_node).value_or(Rect{});
   std::vector<Rect> rects;
@@ -84,7 +84,7 @@ void splice_memos(std::vector<MountedNode>& nodes, ComputedLayout& layout,
                                         build_entry(memo, std::move(tree), *slot, engine));
       found = registry.entries.find(memo.key);
     }
-    if (found == registry.entries.end()) detener("insertado o reusado");
+    if (found == registry.entries.end()) halt("insertado o reusado");
     const MemoEntry& entry = found->second;
 
     // The slot stands in for the wrapper; the built subtree follows it.

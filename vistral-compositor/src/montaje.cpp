@@ -44,7 +44,7 @@ namespace render::montaje {
 namespace {
 
 NodeId created_or_stop(std::expected<NodeId, vistral_layout::LayoutError> id, const char* what) {
-  if (!id) detener(fmt::format("{}: {}", what, debug_string(id.error())));
+  if (!id) halt(fmt::format("{}: {}", what, debug_string(id.error())));
   return *id;
 }
 
@@ -107,11 +107,10 @@ NodeId mount_recursive(MountTarget& t, ViewCore&& core) {
     }
   } else {
     if (index >= t.previous_ids->size())
-      detener("montaje: faltan ids del cuadro anterior para reutilizar");
+      halt("montaje: faltan ids del cuadro anterior para reutilizar");
     id = (*t.previous_ids)[index];
     plat::layout::Engine& engine = t.tree.engine();
-    if (!engine.contains(id))
-      detener(fmt::format("montaje: el nodo {} ya no está en el árbol", id));
+    if (!engine.contains(id)) halt(fmt::format("montaje: el nodo {} ya no está en el árbol", id));
     // An equal style leaves the node and its cached layout alone. A default style that was
     // default last frame is equal; else comparing here first spares the move into the engine,
     // which would compare the same way and drop the copy.

@@ -9,7 +9,7 @@
 
 namespace vistral_compositor {
 
-void detener(std::string_view what) {
+void halt(std::string_view what) {
   plat::sys::write_line(plat::sys::Stream::Err, "vistral-compositor: " + std::string(what));
   std::abort();
 }
@@ -74,10 +74,10 @@ void ViewData::set_animated(std::uint64_t key, Duration duration, bool exit) {
   raro().animation = spec;
 }
 
-void censo_rec(const ViewCore& view, Censo& counters) {
+void censo_rec(const ViewCore& view, Census& counters) {
   const ViewData& d = ViewAccess::data(view);
   ++counters.nodes;
-  if (d.rare) ++counters.rares;
+  if (d.rare) ++counters.rare_records;
   for (const ViewCore& child : d.children)
     censo_rec(child, counters);
 }

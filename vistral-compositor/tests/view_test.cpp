@@ -195,12 +195,12 @@ TEST(ViewBuilders, SelfAssignmentThroughABuilderKeepsTheView) {
   EXPECT_EQ(data(v).children.size(), 2u);
 }
 
-TEST(Censo, CountsNodesAndRareRecords) {
+TEST(Census, CountsNodesAndRareRecords) {
   const V tree = V().children(views(V().tooltip("Guardar"), V().fill({})));
-  Censo c;
+  Census c;
   censo_rec(tree, c);
   EXPECT_EQ(c.nodes, 3u);
-  EXPECT_EQ(c.rares, 1u);
+  EXPECT_EQ(c.rare_records, 1u);
 }
 
 }  // namespace

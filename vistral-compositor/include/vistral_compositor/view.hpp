@@ -62,11 +62,11 @@ class ViewCore : public ViewBuilders<ViewCore, MsgBox> {
 };
 
 // Node and rare-record counts of a tree, for the frame statistics.
-struct Censo {
+struct Census {
   std::size_t nodes = 0;
-  std::size_t rares = 0;
+  std::size_t rare_records = 0;
 };
-void censo_rec(const ViewCore& view, Censo& counters);
+void censo_rec(const ViewCore& view, Census& counters);
 
 template <class Msg>
 class Views;
@@ -94,7 +94,7 @@ class View : public ViewBuilders<View<Msg>, Msg> {
     core_.d_.children = std::move(kids.cores_);
     return std::move(*this);
   }
-  friend void censo_rec(const View& view, Censo& counters) { censo_rec(view.core_, counters); }
+  friend void censo_rec(const View& view, Census& counters) { censo_rec(view.core_, counters); }
 
  private:
   friend Builders;
