@@ -109,7 +109,7 @@ std::optional<plat::gpu::TextureFormat> elegir_formato(
     const std::vector<plat::gpu::TextureFormat>& formats, ColorTarget target);
 // "VISTRAL_COLOR=… concedido: …", "… DEGRADADO a …: la surface no ofrece ninguno de […]; ofrece
 // […]" or "…: la surface no ofrece ningún formato".
-std::string informe_formato(ColorTarget pedido, std::optional<plat::gpu::TextureFormat> elegido,
+std::string informe_formato(ColorTarget asked, std::optional<plat::gpu::TextureFormat> chosen,
                             const std::vector<plat::gpu::TextureFormat>& formats);
 // The format to configure: the requested tier's chain, else the first listed, else none. Writes
 // "vistral-hal[label]: report" when VISTRAL_COLOR asked for anything.
