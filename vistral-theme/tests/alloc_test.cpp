@@ -16,7 +16,7 @@ TEST(Allocations, ReadingTheGradientAndTheSpanAllocatesNothing) {
   const korin_test::Allocations a = korin_test::count_allocations([&sum] {
     sum += acento_gradiente_vigente()->at(2).g;
     sum += relleno_activo({0.f, 0.f, 0.f, 1.f})->at(4).r;
-    sum += static_cast<float>(puntas_en_superficie()->fin.x);
+    sum += static_cast<float>(puntas_en_superficie()->end.x);
   });
   EXPECT_GT(sum, 0.f);
   EXPECT_EQ(a.news, 0u);
