@@ -100,7 +100,7 @@ class ViewBuilders {
 
   // Structure and the view's own attributes.
   Self&& children(std::vector<Self> kids) && {
-    std::vector<ViewCore>& to = d().children;
+    auto& to = d().children;
     if constexpr (kUntyped) {
       to = std::move(kids);
     } else {
@@ -446,7 +446,8 @@ class ViewBuilders {
 
  private:
   Self&& self() { return static_cast<Self&&>(*this); }
-  ViewData& d() {
+  // Deduced, so that clang, like g++, looks into ViewCore only once it is complete.
+  auto& d() {
     if constexpr (kUntyped)
       return static_cast<Self&>(*this).d_;
     else

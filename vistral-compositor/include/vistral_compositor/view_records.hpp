@@ -397,7 +397,7 @@ struct RippleSpec {
   Duration duration{};
 };
 
-struct ViewCore;
+class ViewCore;
 
 // Handler kinds. Message handlers return an empty box for "no message".
 using Painter = SharedFn<void(plat::vector::Scene&, vistral_text::TypesetterProsa&, PaintRect)>;
