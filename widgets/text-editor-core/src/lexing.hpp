@@ -1,0 +1,52 @@
+// Character tests and scans that every colouring routine shares.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "plat/unicode/text.hpp"
+
+namespace text_editor_core::lexing {
+
+inline bool is_ascii_digit(char32_t c) {
+  return c >= U'0' && c <= U'9';
+}
+inline bool is_ascii_letter(char32_t c) {
+  return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z');
+}
+inline bool is_hex_digit(char32_t c) {
+  return is_ascii_digit(c) || (c >= U'a' && c <= U'f') || (c >= U'A' && c <= U'F');
+}
+
+// "A" to "Z", or above U+00BF an upper-case letter; Latin-1's other capitals do not count.
+inline bool is_capital(char32_t c) {
+  return (c >= U'A' && c <= U'Z') || (c > 0xBF && plat::unicode::is_uppercase(c));
+}
+
+// Whether `c` is one of `set`.
+inline bool one_of(std::u32string_view set, char32_t c) {
+  return set.find(c) != std::u32string_view::npos;
+}
+
+// Whether `text` occurs in `line` at `at` (at most the line's length).
+inline bool starts_at(std::u32string_view line, std::size_t at, std::u32string_view text) {
+  return text.size() <= line.size() - at && line.substr(at, text.size()) == text;
+}
+
+// The end of the quoted string that opens at `at`: after the next character equal to the opening
+// one, a backslash that is not the line's last character skipping the one after it; the end of
+// the line when the string is not closed.
+inline std::size_t quoted_end(std::u32string_view line, std::size_t at) {
+  const char32_t quote = line[at];
+  std::size_t i = at + 1;
+  while (i < line.size()) {
+    if (line[i] == U'\\' && i + 1 < line.size()) {
+      i += 2;
+    } else if (line[i++] == quote) {
+      return i;
+    }
+  }
+  return line.size();
+}
+
+}  // namespace text_editor_core::lexing
