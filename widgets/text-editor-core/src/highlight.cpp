@@ -7,6 +7,7 @@
 #include "lexing.hpp"
 #include "plat/unicode/text.hpp"
 #include "text_editor_core/sintaxis.hpp"
+#include "wat.hpp"
 
 namespace text_editor_core::highlight {
 
@@ -144,17 +145,24 @@ LineSpans Highlighter::highlight(std::string_view text) const {
     // Until their grammars arrive, Rust and Python are shown plain.
     case Language::Rust:
     case Language::Python:
-    // The data, markup and style formats have lexers of their own, still to come.
+      return plain_lines(text);
     case Language::Wat:
+      return wat(text);
     case Language::Toml:
+      return toml(text, false);
     case Language::Ini:
+      return toml(text, true);
     case Language::Yaml:
+      return yaml(text);
     case Language::Markdown:
+      return markdown(text);
     case Language::Html:
     case Language::Xml:
+      return marcado(text);
     case Language::Css:
+      return css(text);
     case Language::Diff:
-      return plain_lines(text);
+      return diff(text);
     case Language::Json:
       return json(text);
     case Language::Ron:
@@ -258,10 +266,9 @@ std::vector<std::string_view> iterate_lines(std::string_view text) {
 }
 
 LineSpans plain_lines(std::string_view text) {
-  LineSpans out;
-  for (std::string_view line : iterate_lines(text))
-    out.push_back({Span{0, plat::unicode::to_utf32(line).size(), HighlightKind::Plain}});
-  return out;
+  return lexing::by_line(text, [](std::u32string_view line) {
+    return lexing::whole_line(line, HighlightKind::Plain);
+  });
 }
 
 std::vector<Span> fill_gaps(std::span<const Span> spans, std::uint64_t length) {

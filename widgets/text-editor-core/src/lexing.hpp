@@ -2,9 +2,12 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "plat/unicode/text.hpp"
+#include "text_editor_core/highlight.hpp"
 
 namespace text_editor_core::lexing {
 
@@ -47,6 +50,24 @@ inline std::size_t quoted_end(std::u32string_view line, std::size_t at) {
     }
   }
   return line.size();
+}
+
+// The result of `colour(line)` for the characters of every line of `text`, in order. Each line
+// is turned into characters once.
+template <class Colour>
+highlight::LineSpans by_line(std::string_view text, Colour&& colour) {
+  highlight::LineSpans out;
+  for (std::string_view source : highlight::iterate_lines(text)) {
+    const std::u32string line = plat::unicode::to_utf32(source);
+    out.push_back(colour(std::u32string_view(line)));
+  }
+  return out;
+}
+
+// One span of `kind` over the whole line, empty for an empty line.
+inline std::vector<highlight::Span> whole_line(std::u32string_view line,
+                                               highlight::HighlightKind kind) {
+  return {highlight::Span{0, line.size(), kind}};
 }
 
 }  // namespace text_editor_core::lexing

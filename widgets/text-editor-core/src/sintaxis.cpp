@@ -72,7 +72,7 @@ std::vector<Span> tokenize_line(std::u32string_view line, const LexerSpec& spec,
         comment ? spec.block_comment->close : std::u32string_view(triple, 3);
     const HighlightKind kind = comment ? HighlightKind::Comment : HighlightKind::String;
     const auto found = buscar(line, 0, close);
-    if (!found) return {Span{0, n, kind}};
+    if (!found) return lexing::whole_line(line, kind);
     u = *found + close.size();
     raw.push_back({0, u, kind});
     carried = {};
@@ -147,11 +147,9 @@ std::vector<Span> tokenize_line(std::u32string_view line, const LexerSpec& spec,
 // spaces only) become Function.
 LineSpans tokenize(std::string_view text, const LexerSpec& spec,
                    std::optional<HighlightKind> keys) {
-  LineSpans out;
   Carried carried;
   std::vector<Span> raw;
-  for (std::string_view source : highlight::iterate_lines(text)) {
-    const std::u32string line = plat::unicode::to_utf32(source);
+  return lexing::by_line(text, [&](std::u32string_view line) {
     std::vector<Span> spans = tokenize_line(line, spec, carried, raw);
     if (keys) {
       for (Span& s : spans) {
@@ -162,9 +160,8 @@ LineSpans tokenize(std::string_view text, const LexerSpec& spec,
         if (next < line.size() && line[next] == U':') s.kind = HighlightKind::Function;
       }
     }
-    out.push_back(std::move(spans));
-  }
-  return out;
+    return spans;
+  });
 }
 
 }  // namespace

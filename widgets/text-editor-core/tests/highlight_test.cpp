@@ -185,12 +185,12 @@ TEST(HighlighterDispatch, EachLanguageItsRoutine) {
       "#include x // c\n@A $b %c 'q' \"s\" `t` -- d ; e # f %g\n"
       "rem x\nnullptr fi T is.na v:true from FROM Some nil nothing :k defn ENV inherit resource "
       "fun "
-      "comptime message\n\"k\": 1, Point: x";
+      "comptime message\n; e\n+<b>&amp;\n\"k\": 1, Point: x";
   const std::vector<std::pair<Language, Routine>> routes = {
       {Language::Text, plain},
       {Language::Rust, plain},
       {Language::Python, plain},
-      {Language::Wat, plain},
+      {Language::Wat, nullptr},  // its lexer lives inside the highlighter
       {Language::Js, with(sintaxis::JS)},
       {Language::Ts, with(sintaxis::JS)},
       {Language::Go, with(sintaxis::GO)},
@@ -209,14 +209,14 @@ TEST(HighlighterDispatch, EachLanguageItsRoutine) {
       {Language::Rhai, with(sintaxis::RHAI)},
       {Language::Json, sintaxis::json},
       {Language::Ron, sintaxis::ron},
-      {Language::Toml, plain},
-      {Language::Ini, plain},
-      {Language::Yaml, plain},
-      {Language::Markdown, plain},
-      {Language::Html, plain},
-      {Language::Xml, plain},
-      {Language::Css, plain},
-      {Language::Diff, plain},
+      {Language::Toml, [](std::string_view t) { return sintaxis::toml(t, false); }},
+      {Language::Ini, [](std::string_view t) { return sintaxis::toml(t, true); }},
+      {Language::Yaml, sintaxis::yaml},
+      {Language::Markdown, sintaxis::markdown},
+      {Language::Html, sintaxis::marcado},
+      {Language::Xml, sintaxis::marcado},
+      {Language::Css, sintaxis::css},
+      {Language::Diff, sintaxis::diff},
       {Language::CSharp, with(sintaxis::CSHARP)},
       {Language::Scala, with(sintaxis::SCALA)},
       {Language::Dart, with(sintaxis::DART)},
@@ -250,13 +250,16 @@ TEST(HighlighterDispatch, EachLanguageItsRoutine) {
     const auto& [language, routine] = routes[v];
     ASSERT_EQ(language.value(), v) << "the table is in value order";
     const LineSpans got = Highlighter{language}.highlight(probe);
-    EXPECT_EQ(span_text::render(probe, got), span_text::render(probe, routine(probe)))
-        << language.rotulo();
+    if (routine) {
+      EXPECT_EQ(span_text::render(probe, got), span_text::render(probe, routine(probe)))
+          << language.rotulo();
+    }
     distinct.insert(span_text::render(probe, got));
   }
-  // The probe tells the 42 routines apart (39 descriptors, json, ron, plain lines), so a language
-  // sent to the wrong one shows above.
-  EXPECT_EQ(distinct.size(), 42u);
+  // The probe tells the 50 routines apart (39 descriptors, json, ron, plain lines, and the lexers
+  // of WAT, TOML, INI, YAML, Markdown, markup, CSS and diffs), so a language sent to the wrong one
+  // shows above, or here for WAT.
+  EXPECT_EQ(distinct.size(), 50u);
 }
 
 }  // namespace

@@ -20,8 +20,10 @@ struct TokenCase {
 };
 
 void expect_tokens(std::span<const TokenCase> cases) {
-  for (const TokenCase& c : cases)
-    EXPECT_EQ(render(c.text, tokenizar(c.text, *c.spec)), c.spans) << c.name;
+  for (const TokenCase& c : cases) {
+    const std::string got = render(c.text, tokenizar(c.text, *c.spec));
+    EXPECT_EQ(got, c.spans) << c.name << "\n  got: " << got;  // readable UTF-8
+  }
 }
 
 TEST(Tokenizar, Rules) {

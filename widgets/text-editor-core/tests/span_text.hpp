@@ -3,7 +3,10 @@
 // «foo»Function « »Plain «(»Punctuation «1»Constant «)»Punctuation.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -56,6 +59,21 @@ inline std::string render(std::string_view text, const LineSpans& lines) {
   }
   if (lines.size() > row) out += " ¶ (" + std::to_string(lines.size() - row) + " lines too many)";
   return out;
+}
+
+// One text and its expected rendering, named by the behaviour it pins down.
+struct Row {
+  const char* name;
+  std::string_view text;
+  std::string_view spans;
+};
+
+template <class Routine>
+void expect_rows(std::span<const Row> rows, Routine colour) {
+  for (const Row& row : rows) {
+    const std::string got = render(row.text, colour(row.text));
+    EXPECT_EQ(got, row.spans) << row.name << "\n  got: " << got;  // readable UTF-8
+  }
 }
 
 }  // namespace span_text

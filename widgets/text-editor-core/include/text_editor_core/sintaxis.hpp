@@ -1,20 +1,28 @@
-// The colouring routines behind Highlighter::highlight: one table-driven tokenizer with a constant
-// descriptor per language family (comment markers, quotes, identifier characters, word lists and
-// four switches), and the JSON and RON routines built on it.
+// The colouring routines behind Highlighter::highlight:
+//   - one table-driven tokenizer with a constant descriptor per language family (comment markers,
+//     quotes, identifier characters, word lists and four switches), and the JSON and RON routines
+//     built on it;
+//   - hand-written lexers for TOML and INI, YAML and unified diffs, which colour each line on its
+//     own, and for Markdown, HTML and XML, and CSS, which carry a fence, comment, tag or block
+//     from line to line within one call.
 //
 //   const LineSpans lines = tokenizar(text, sintaxis::C);   // what Language::Cpp gets
 //   const LineSpans keys = json(text);                      // keys of key-value pairs: Function
+//   const LineSpans page = marcado(html);                   // HTML and XML alike
 //
 // Every routine takes the whole text, splits it with iterate_lines, turns each line into
 // characters once and works in character positions; its result has the form described in
 // highlight.hpp. Identifier and whitespace classes are Unicode's (Alphabetic, Alphanumeric,
-// White_Space); nothing reads past the end of a line.
+// White_Space). A quoted string runs from its quote to the next equal one, a backslash that is
+// not the line's last character skipping the character after it, or to the end of the line;
+// nothing reads past the end of a line.
 #pragma once
 
 #include <cstddef>
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "text_editor_core/highlight.hpp"
 
@@ -67,6 +75,30 @@ LineSpans tokenizar(std::string_view text, const LexerSpec& spec);
 LineSpans json(std::string_view text);
 // tokenizar with RON; then a Variable followed (after spaces only) by ":" becomes Function.
 LineSpans ron(std::string_view text);
+
+// TOML, or with `ini` INI (whose comments may also start with ";"), line by line: comments,
+// section headers (Type), the key before the first "=" (Function) and the value after it.
+LineSpans toml(std::string_view text, bool ini);
+// The tokens of a TOML value from `start` to the end of the line: strings, comments, numbers and
+// dates (Constant), true and false (Constant), other words (Variable), brackets and commas.
+std::vector<Span> valor_toml(std::u32string_view line, std::size_t start);
+// YAML, line by line: comments, sequence markers, document markers, the key before the first ":"
+// that a space, a tab or the line's end follows (Function), and the scalar values after it.
+// Multi-line scalars get the colours of each line on its own.
+LineSpans yaml(std::string_view text);
+// A unified diff: each line one span, by how it starts (file headers Keyword, hunk headers
+// Function, added lines String, removed lines Constant, "diff " and "index " lines Type).
+LineSpans diff(std::string_view text);
+
+// Markdown: fenced code (fence lines Comment, the lines between String), block quotes, headings,
+// rules, list markers, and inline emphasis, links, code and table bars.
+LineSpans markdown(std::string_view text);
+// HTML and XML: tags (brackets, names as Keyword, attribute names as Function, values), comments
+// across lines, and entities of at most 10 characters between "&" and ";".
+LineSpans marcado(std::string_view text);
+// CSS and its dialects: selectors (Type) outside blocks, property names (Function) and values
+// inside, colours, numbers, at-rules, and comments across lines.
+LineSpans css(std::string_view text);
 
 // Whether `c` may start an identifier: Unicode Alphabetic, "_", or one of `extra_start`.
 bool inicio_ident(char32_t c, std::u32string_view extra_start);
