@@ -9,29 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "text_document.hpp"
 #include "text_editor_core/buffer.hpp"
 
 namespace {
 
 using text_editor_core::Buffer;
 
-constexpr std::uint64_t kLines = 125'000;
-constexpr std::uint64_t kLineChars = 80;
-
-const std::string& document() {
-  static const std::string text = [] {
-    std::string t;
-    t.reserve(kLines * kLineChars);
-    const std::string words = "la melodia sube por la escala de la menor y descansa en el quinto ";
-    for (std::uint64_t l = 0; l < kLines; ++l) {
-      for (std::uint64_t c = 0; c + 1 < kLineChars; ++c)
-        t += words[(l * 7 + c) % words.size()];
-      t += '\n';
-    }
-    return t;
-  }();
-  return text;
-}
+using bench_text::document;
+using bench_text::kLineChars;
+using bench_text::kLines;
 
 std::vector<std::uint64_t> random_positions(std::uint64_t below) {
   std::mt19937_64 rng(52);

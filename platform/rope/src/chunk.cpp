@@ -146,6 +146,30 @@ std::vector<std::string> cut(std::string_view text, std::size_t max_bytes) {
   return pieces;
 }
 
+std::vector<std::string> cut_around(std::string_view head, std::string_view text,
+                                    std::string_view tail, std::size_t max_bytes) {
+  if (text.size() <= 2 * max_bytes) {
+    std::string whole;
+    whole.reserve(head.size() + text.size() + tail.size());
+    whole.append(head).append(text).append(tail);
+    return cut(whole, max_bytes);
+  }
+  // At least three pieces: the first takes the head in and the last the tail, each then cut
+  // again on its own.
+  std::vector<std::string> middle = cut(text, max_bytes);
+  std::vector<std::string> first = cut(std::string(head) + middle.front(), max_bytes);
+  std::vector<std::string> last = cut(middle.back() + std::string(tail), max_bytes);
+  std::vector<std::string> pieces;
+  pieces.reserve(middle.size() + first.size() + last.size());
+  for (std::string& p : first)
+    pieces.push_back(std::move(p));
+  for (std::size_t i = 1; i + 1 < middle.size(); ++i)
+    pieces.push_back(std::move(middle[i]));
+  for (std::string& p : last)
+    pieces.push_back(std::move(p));
+  return pieces;
+}
+
 Line scan_line(std::string_view s, Break& end) {
   end = Break::None;
   const Position p = walk(s, s.size(), [&](std::size_t i) {

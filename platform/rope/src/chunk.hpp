@@ -35,6 +35,10 @@ char32_t decode(std::string_view s, std::size_t byte_index);
 // The text cut into chunks of at most max_bytes, of near-equal sizes, never inside a character
 // nor between a carriage return and its line feed.
 std::vector<std::string> cut(std::string_view text, std::size_t max_bytes);
+// The same for head + text + tail, where head and tail are small: a long text is cut without
+// first being copied whole.
+std::vector<std::string> cut_around(std::string_view head, std::string_view text,
+                                    std::string_view tail, std::size_t max_bytes);
 
 // Scans from the start of s to the end of the first line (its break included) or of s. Returns
 // the counts taken and sets `end` to the break found (None when s ran out first).

@@ -251,51 +251,90 @@ void Rope::replace(std::uint64_t start, std::uint64_t end, std::string_view text
   const std::uint64_t base = sum(left).chars;
   std::tie(middle, right) = tree::split(std::move(right), end - base, tree::Cut::Start);
 
-  std::string content;
+  // The new text is head + text + tail: what the touched chunks keep around the edit, and the
+  // neighbouring chunks it takes in.
+  std::string head;
+  std::string tail;
   if (middle) {
     const std::uint64_t middle_chars = middle->sum.chars;
     auto [first, others] = tree::split_first(std::move(middle));
     // Only the first and the last chunk keep text; the ones between go whole.
     Tree last = others ? tree::split_last(std::move(others)).second : nullptr;
-    const Node& tail = last ? *last : *first;
-    const std::uint64_t tail_start = base + middle_chars - tail.own.chars;
-    const std::string_view head_text = first->chunk;
-    const std::string_view tail_text = tail.chunk;
-    const std::size_t head_keep = chunk::byte_of_char(head_text, start - base);
-    const std::size_t tail_from = chunk::byte_of_char(tail_text, end - tail_start);
-    content.reserve(head_keep + text.size() + tail_text.size() - tail_from);
-    content.append(head_text.substr(0, head_keep));
-    content.append(text);
-    content.append(tail_text.substr(tail_from));
-  } else {
-    content.assign(text);
+    const Node& end_chunk = last ? *last : *first;
+    const std::uint64_t end_start = base + middle_chars - end_chunk.own.chars;
+    head.assign(first->chunk, 0, chunk::byte_of_char(first->chunk, start - base));
+    tail.assign(end_chunk.chunk, chunk::byte_of_char(end_chunk.chunk, end - end_start));
   }
-
-  auto take_right = [&] {
+  const auto size = [&] { return head.size() + text.size() + tail.size(); };
+  const auto front = [&] {
+    return !head.empty() ? head.front() : !text.empty() ? text.front() : tail.front();
+  };
+  const auto back = [&] {
+    return !tail.empty() ? tail.back() : !text.empty() ? text.back() : head.back();
+  };
+  const auto take_right = [&] {
     auto [first, others] = tree::split_first(std::move(right));
-    content.append(first->chunk);
+    tail.append(first->chunk);
     right = std::move(others);
   };
-  auto take_left = [&] {
+  const auto take_left = [&] {
     auto [others, last] = tree::split_last(std::move(left));
-    content.insert(0, last->chunk);
+    head.insert(0, last->chunk);
     left = std::move(others);
   };
-  if (content.size() < max_chunk_ / 2) {
+  if (size() < max_chunk_ / 2) {
     if (right) {
       take_right();
     } else if (left) {
       take_left();
     }
   }
-  if (!content.empty() && content.front() == '\n' && left && last_chunk(left.get()).back() == '\r')
-    take_left();
-  if (!content.empty() && content.back() == '\r' && right &&
-      first_chunk(right.get()).front() == '\n')
+  if (size() > 0 && front() == '\n' && left && last_chunk(left.get()).back() == '\r') take_left();
+  if (size() > 0 && back() == '\r' && right && first_chunk(right.get()).front() == '\n')
     take_right();
 
-  root_ = tree::join(tree::join(std::move(left), tree::build(chunk::cut(content, max_chunk_))),
-                     std::move(right));
+  Tree fresh = tree::build(chunk::cut_around(head, text, tail, max_chunk_));
+  root_ = tree::join(tree::join(std::move(left), std::move(fresh)), std::move(right));
+}
+
+Chars::Chars(const Rope& rope, std::uint64_t offset) : rope_(&rope), offset_(offset) {
+  check_char(offset, rope.len_chars());
+}
+
+std::optional<char32_t> Chars::next() {
+  if (chunk_.empty() || byte_ == chunk_.size()) {
+    if (offset_ == rope_->len_chars()) return std::nullopt;
+    const ChunkAt at = rope_->chunk_at(offset_);
+    chunk_ = at.text;
+    byte_ = chunk::byte_of_char(chunk_, offset_ - at.start_char);
+  }
+  const char32_t c = chunk::decode(chunk_, byte_);
+  do {
+    ++byte_;
+  } while (byte_ < chunk_.size() && (static_cast<unsigned char>(chunk_[byte_]) & 0xC0) == 0x80);
+  ++offset_;
+  return c;
+}
+
+std::optional<char32_t> Chars::prev() {
+  if (chunk_.empty() || byte_ == 0) {
+    if (offset_ == 0) return std::nullopt;
+    const ChunkAt at = rope_->chunk_at(offset_ - 1);
+    chunk_ = at.text;
+    byte_ = chunk::byte_of_char(chunk_, offset_ - at.start_char);
+  }
+  do {
+    --byte_;
+  } while ((static_cast<unsigned char>(chunk_[byte_]) & 0xC0) == 0x80);
+  --offset_;
+  return chunk::decode(chunk_, byte_);
+}
+
+std::string_view take_line(std::string_view& text) {
+  Break end = Break::None;
+  const std::string_view line = text.substr(0, chunk::scan_line(text, end).bytes);
+  text.remove_prefix(line.size());
+  return line;
 }
 
 Chunks Rope::chunks() const {

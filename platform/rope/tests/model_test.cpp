@@ -110,6 +110,27 @@ void expect_agrees(const Rope& r, const Model& m, std::mt19937_64& rng) {
     ASSERT_EQ(r.slice(a, b), e.range(a, b)) << a << ".." << b;
   }
 
+  // Reading on both sides of a random offset, then turning back.
+  const std::uint64_t from = std::uniform_int_distribution<std::uint64_t>(0, n)(rng);
+  Chars ahead(r, from);
+  for (std::uint64_t c = from; c < n; ++c)
+    ASSERT_EQ(ahead.next(), m.text[c]) << "from " << from;
+  ASSERT_EQ(ahead.next(), std::nullopt);
+  ASSERT_EQ(ahead.prev(), n > 0 ? std::optional(m.text[n - 1]) : std::nullopt);
+  Chars behind(r, from);
+  for (std::uint64_t c = from; c > 0; --c)
+    ASSERT_EQ(behind.prev(), m.text[c - 1]) << "from " << from;
+  ASSERT_EQ(behind.prev(), std::nullopt);
+  ASSERT_EQ(behind.offset(), 0u);
+  ASSERT_EQ(behind.next(), n > 0 ? std::optional(m.text[0]) : std::nullopt);
+
+  std::string_view rest = e.bytes;
+  for (std::size_t l = 0; l < starts.size(); ++l) {
+    const std::uint64_t next = l + 1 < starts.size() ? starts[l + 1] : n;
+    ASSERT_EQ(take_line(rest), e.range(starts[l], next)) << "line " << l;
+  }
+  ASSERT_TRUE(rest.empty());
+
   std::string joined;
   char last = 0;
   for (const std::string_view c : r.chunks()) {

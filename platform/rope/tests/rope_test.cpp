@@ -205,6 +205,7 @@ TEST(RopeBoundsDeathTest, AnIndexOutsideTheTextStopsTheProcessWithOneLine) {
       {"slice past the end", [](const Rope& r) { (void)r.slice(0, 4); }, "el rango 0..4"},
       {"insert past the end", [](const Rope& r) { Rope(r).insert(4, "x"); }, "el carácter 4"},
       {"remove past the end", [](const Rope& r) { Rope(r).remove(1, 5); }, "el rango 1..5"},
+      {"reader past the end", [](const Rope& r) { Chars(r, 4); }, "el carácter 4"},
   };
   const Rope r = Rope::from_str("a\nb");
   for (const OutsideCase& c : cases) {

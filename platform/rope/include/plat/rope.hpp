@@ -20,11 +20,14 @@
 //   r.char_to_line(4);    // 0: between the carriage return and its line feed
 //   r.line(1);            // "dos\u0085"
 //   r.insert(3, "!");     // "uno!\r\ndos…"
+//   Chars c(r, 4);        // reads on either side of offset 4, a chunk at a time
+//   c.prev();             // U'!'; c.next() then gives U'!' again
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -147,6 +150,28 @@ class Chunks {
   explicit Chunks(const Node* root) : root_(root) {}
   const Node* root_;
 };
+
+// Reads the characters on either side of a moving offset, a chunk at a time, so that scans over
+// long stretches cost one chunk lookup per chunk. The rope must not change while it reads.
+class Chars {
+ public:
+  Chars(const Rope& rope, std::uint64_t offset);  // offset <= len_chars
+  std::uint64_t offset() const { return offset_; }
+  // The character after the offset, moving past it; none at the end of the text.
+  std::optional<char32_t> next();
+  // The character before the offset, moving back over it; none at the start.
+  std::optional<char32_t> prev();
+
+ private:
+  const Rope* rope_;
+  std::uint64_t offset_;
+  std::string_view chunk_;  // holds the offset at byte_, when not empty
+  std::size_t byte_ = 0;
+};
+
+// Cuts the first line of a text, by the rope's rules, off its front and returns it with its
+// break; a text without a break is the last line and comes whole, leaving the text empty.
+std::string_view take_line(std::string_view& text);
 
 // Forward walk over the lines, yielding each line's counts and break; the last line (possibly
 // empty) comes last, so an empty text yields one empty line.

@@ -40,6 +40,14 @@ class Nucleo {
   std::string line_string(std::uint64_t line) const;  // with its break; line < len_lines
   std::vector<std::uint64_t> line_lens() const;       // one pass over the document
 
+  // Reads characters on either side of an offset (<= len), a chunk at a time: next() and prev()
+  // give the character after or before and move over it. Valid while the text is unchanged.
+  using Chars = plat::rope::Chars;
+  Chars chars_at(std::uint64_t offset) const { return Chars(rope_, offset); }
+  // Cuts the first line of a text, by the same rules, off its front and returns it with its
+  // break; a text without a break comes whole.
+  static std::string_view take_line(std::string_view& text) { return plat::rope::take_line(text); }
+
  private:
   plat::rope::Rope rope_;
 };
