@@ -20,7 +20,7 @@ UndoStack::UndoStack() {
 
 UndoStack UndoStack::with_capacity(std::uint64_t n) {
   UndoStack s;
-  s.undo_list = {};
+  s.undo_list = std::vector<EditDelta>();  // gives the default room back
   s.undo_list.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(n, 64)));
   s.limit = n;
   return s;

@@ -103,6 +103,8 @@ TEST(UndoStackTest, KeepsTheNewestEntriesUpToTheLimit) {
 
   UndoStack none = UndoStack::with_capacity(0);
   EXPECT_EQ(none.limit, 0u);
+  EXPECT_EQ(none.undo_list.capacity(), 0u);
+  EXPECT_EQ(UndoStack::with_capacity(1000).undo_list.capacity(), 64u);
   Buffer b;
   Cursor c;
   none.push(ops::replace_selection(b, c, "x"));
