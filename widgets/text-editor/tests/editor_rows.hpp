@@ -71,6 +71,9 @@ inline EditorState state_of(std::string_view text, std::string_view cursors,
   return s;
 }
 
+inline const EditorOptions kPlain{};
+inline const EditorOptions kSingleLine{.single_line = true};
+
 // Lines "l0" to "l{n-1}", joined by line feeds, marked.
 inline std::string numbered_lines(int n) {
   std::string out;

@@ -18,6 +18,11 @@ TEST(GuardLines, StoredSortedWithoutDuplicates) {
   EXPECT_FALSE(s.is_guard_line(6));
 }
 
+template <class... Lines>
+std::vector<std::uint64_t> lines(Lines... l) {
+  return {static_cast<std::uint64_t>(l)...};
+}
+
 TEST(GuardLines, KeysMoveEveryCaretOffInThePrimarysDirection) {
   struct Row {
     const char* name;
@@ -29,55 +34,23 @@ TEST(GuardLines, KeysMoveEveryCaretOffInThePrimarysDirection) {
   };
   const std::string six = numbered_lines(6);
   for (const Row& row : std::vector<Row>{
-           {"[2, 3]: moved down onto 2, the caret goes to 4",
-            six,
-            {2, 3},
-            "1:1",
-            named(NamedKey::ArrowDown),
-            "4:1"},
-           {"[2, 3]: moved up onto 3, the caret goes to 1",
-            six,
-            {2, 3},
-            "4:1",
-            named(NamedKey::ArrowUp),
-            "1:1"},
-           {"[2, 3] of four lines: moved down onto 3, no free line below, so 1",
-            numbered_lines(4),
-            {2, 3},
-            "0:1",
-            named(NamedKey::PageDown),
-            "1:1"},
-           {"every line a guard: the caret stays",
-            numbered_lines(3),
-            {0, 1, 2},
-            "0:1",
-            named(NamedKey::ArrowDown),
-            "1:1"},
-           {"the goal column survives the snap",
-            "abcdef⏎ab⏎x⏎abcdef",
-            {1, 2},
-            "0:5",
-            named(NamedKey::ArrowDown),
-            "3:5"},
-           {"a selection may cover guard lines",
-            six,
-            {2, 3},
-            "1:1",
-            named(NamedKey::ArrowDown, kShift),
-            "1:1→2:1"},
-           {"extra cursors move off too",
-            numbered_lines(8),
-            {2, 5},
-            "1:0 4:0",
-            named(NamedKey::ArrowDown),
-            "3:0 6:0"},
+           {"[2, 3]: moved down onto 2, the caret goes to 4", six, lines(2, 3), "1:1",
+            named(NamedKey::ArrowDown), "4:1"},
+           {"[2, 3]: moved up onto 3, the caret goes to 1", six, lines(2, 3), "4:1",
+            named(NamedKey::ArrowUp), "1:1"},
+           {"[2, 3] of four lines: moved down onto 3, no free line below, so 1", numbered_lines(4),
+            lines(2, 3), "0:1", named(NamedKey::PageDown), "1:1"},
+           {"every line a guard: the caret stays", numbered_lines(3), lines(0, 1, 2), "0:1",
+            named(NamedKey::ArrowDown), "1:1"},
+           {"the goal column survives the snap", "abcdef⏎ab⏎x⏎abcdef", lines(1, 2), "0:5",
+            named(NamedKey::ArrowDown), "3:5"},
+           {"a selection may cover guard lines", six, lines(2, 3), "1:1",
+            named(NamedKey::ArrowDown, kShift), "1:1→2:1"},
+           {"extra cursors move off too", numbered_lines(8), lines(2, 5), "1:0 4:0",
+            named(NamedKey::ArrowDown), "3:0 6:0"},
            {"a caret typed on a guard line moves down off it", six, {1}, "1:0", chr("x"), "2:1"},
-           {"carets that snap onto one place become one",
-            six,
-            {2},
-            "3:0 2:0",
-            named(NamedKey::End),
-            "3:2"},
+           {"carets that snap onto one place become one", six, lines(2), "3:0 2:0",
+            named(NamedKey::End), "3:2"},
            {"an ignored key moves nothing", six, {1}, "1:0", named(NamedKey::F2), "1:0"},
        }) {
     SCOPED_TRACE(row.name);

@@ -58,22 +58,14 @@ TEST(InputMethod, CommitRows) {
     std::string want_text;
   };
   for (const Row& row : std::vector<Row>{
-           {"an empty commit ends a composition", true, "", {}, Handled, "ab"},
-           {"an empty commit without a composition", false, "", {}, NotHandled, "ab"},
-           {"a single caret gets no pair either", false, "(", {}, Changed, "a(b"},
-           {"control characters are not filtered", false, "\t", {}, Changed, "a⇥b"},
-           {"commits do not merge in the undo history", false, "x", {}, Changed, "axb"},
-           {"a single-line field turns U+2028 into a space",
-            false,
-            "x\u2028y",
-            {.single_line = true},
-            Changed,
-            "ax␣yb"},
-           {"and every other break too",
-            false,
-            "\n\r\v\f\u0085\u2029",
-            {.single_line = true},
-            Changed,
+           {"an empty commit ends a composition", true, "", kPlain, Handled, "ab"},
+           {"an empty commit without a composition", false, "", kPlain, NotHandled, "ab"},
+           {"a single caret gets no pair either", false, "(", kPlain, Changed, "a(b"},
+           {"control characters are not filtered", false, "\t", kPlain, Changed, "a⇥b"},
+           {"commits do not merge in the undo history", false, "x", kPlain, Changed, "axb"},
+           {"a single-line field turns U+2028 into a space", false, "x\u2028y", kSingleLine,
+            Changed, "ax␣yb"},
+           {"and every other break too", false, "\n\r\v\f\u0085\u2029", kSingleLine, Changed,
             "a␣␣␣␣␣␣b"},
        }) {
     SCOPED_TRACE(row.name);
