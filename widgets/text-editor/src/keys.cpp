@@ -96,9 +96,6 @@ KeyOutcome EditorState::named_key(const KeyEvent& event) {
   const bool cmd = command(event);
   const bool alt = event.modifiers.alt;
   const bool shift = event.modifiers.shift;
-  const auto edit_all = [&](const Edit& edit) {
-    return apply_edit_all(edit) ? changed() : KeyOutcome::NotHandled;
-  };
   const auto move_all = [&](const Move& move) {
     apply_move_all(move, shift);
     return KeyOutcome::Handled;
@@ -112,18 +109,18 @@ KeyOutcome EditorState::named_key(const KeyEvent& event) {
   switch (std::get<Key::Named>(event.key.value).key) {
     case NamedKey::Enter:
       if (options.single_line) return KeyOutcome::NotHandled;
-      return edit_all(ops::insert_newline_auto_indent);
+      return edit_everywhere(ops::insert_newline_auto_indent);
     case NamedKey::Backspace:
-      return edit_all(cmd ? ops::delete_word_backward : ops::delete_backward);
+      return edit_everywhere(cmd ? ops::delete_word_backward : ops::delete_backward);
     case NamedKey::Delete:
-      return edit_all(cmd ? ops::delete_word_forward : ops::delete_forward);
+      return edit_everywhere(cmd ? ops::delete_word_forward : ops::delete_forward);
     case NamedKey::Tab:
       if (shift) {
-        return edit_all([this](Buffer& b, Cursor& c) {
+        return edit_everywhere([this](Buffer& b, Cursor& c) {
           return ops::dedent(b, c, options.soft_tabs, options.tab_width);
         });
       }
-      return edit_all([this](Buffer& b, Cursor& c) -> std::optional<EditDelta> {
+      return edit_everywhere([this](Buffer& b, Cursor& c) -> std::optional<EditDelta> {
         return ops::indent_or_insert_tab(b, c, options.soft_tabs, options.tab_width);
       });
     case NamedKey::Home:
@@ -136,11 +133,11 @@ KeyOutcome EditorState::named_key(const KeyEvent& event) {
       return move_all([rows](Cursor& c, const Buffer& b, bool e) { c.move_page_down(b, rows, e); });
     case NamedKey::ArrowUp:
       if (cmd && alt) return add_cursor_beside(true);
-      if (alt) return edit_all(ops::move_line_up);
+      if (alt) return edit_everywhere(ops::move_line_up);
       return move_all(std::mem_fn(&Cursor::move_up));
     case NamedKey::ArrowDown:
       if (cmd && alt) return add_cursor_beside(false);
-      if (alt) return edit_all(ops::move_line_down);
+      if (alt) return edit_everywhere(ops::move_line_down);
       return move_all(std::mem_fn(&Cursor::move_down));
     case NamedKey::ArrowLeft:
       return either(&Cursor::move_word_left, &Cursor::move_left);
@@ -190,17 +187,15 @@ KeyOutcome EditorState::command_key(const KeyEvent& event, Clipboard& clipboard)
     case 'd':
       // A copy of the line would be a second line, which a single-line field cannot show.
       if (options.single_line) return KeyOutcome::NotHandled;
-      return apply_edit_all(ops::duplicate_line) ? changed() : KeyOutcome::NotHandled;
+      return edit_everywhere(ops::duplicate_line);
     case 'z':
       return undo_step(event.modifiers.shift);
     case 'y':
       return undo_step(true);
     case '/':
-      return apply_edit_all([this](Buffer& b, Cursor& c) {
+      return edit_everywhere([this](Buffer& b, Cursor& c) {
         return ops::toggle_line_comment(b, c, options.comment_prefix);
-      })
-                 ? changed()
-                 : KeyOutcome::NotHandled;
+      });
     default:
       return KeyOutcome::NotHandled;
   }
@@ -254,6 +249,10 @@ KeyOutcome EditorState::auto_pair(char32_t ch, std::string_view text) {
   }
   apply_edit_all_co(text, true);
   return changed();
+}
+
+KeyOutcome EditorState::edit_everywhere(const Edit& edit) {
+  return apply_edit_all(edit) ? changed() : KeyOutcome::NotHandled;
 }
 
 KeyOutcome EditorState::changed() {

@@ -215,7 +215,8 @@ struct EditorState {
   KeyOutcome auto_pair(char32_t ch, std::string_view text);
   KeyOutcome add_cursor_beside(bool above);
   KeyOutcome undo_step(bool redo);
-  KeyOutcome changed();  // revision + 1
+  KeyOutcome edit_everywhere(const Edit& edit);  // Changed when any cursor changed the text
+  KeyOutcome changed();                          // revision + 1
 };
 
 namespace state {
