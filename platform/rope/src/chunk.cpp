@@ -79,7 +79,11 @@ Position walk(std::string_view s, std::size_t to, Stop stop) {
 
 Counts count(std::string_view s) {
   Counts c{.bytes = s.size()};
-  c.chars = walk(s, s.size(), [&](std::size_t) { return ++c.breaks, false; }).chars;
+  c.chars = walk(s, s.size(), [&](std::size_t i) {
+              ++c.breaks;
+              c.line_feeds += s[i] == '\n' ? 1u : 0u;
+              return false;
+            }).chars;
   return c;
 }
 

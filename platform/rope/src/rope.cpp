@@ -46,6 +46,7 @@ void pass(Counts& before, const Counts& c) {
   before.bytes += c.bytes;
   before.chars += c.chars;
   before.breaks += c.breaks;
+  before.line_feeds += c.line_feeds;
 }
 
 // The chunk holding the character at `offset` (below the tree's length).
@@ -69,22 +70,23 @@ Found find_char(const Node* n, std::uint64_t offset) {
   }
 }
 
-// The chunk holding the end of the k-th break (1 <= k <= the tree's breaks).
-Found find_break(const Node* n, std::uint64_t k) {
+// The chunk holding the end of the k-th break, or of the k-th line feed (1 <= k <= the tree's
+// count of them).
+Found find_nth(const Node* n, std::uint64_t k, std::uint64_t Counts::*counted) {
   Found f;
   for (;;) {
     const Counts& l = sum(n->left);
-    if (k <= l.breaks) {
+    if (k <= l.*counted) {
       n = n->left.get();
       continue;
     }
-    k -= l.breaks;
+    k -= l.*counted;
     pass(f.before, l);
-    if (k <= n->own.breaks) {
+    if (k <= n->own.*counted) {
       f.node = n;
       return f;
     }
-    k -= n->own.breaks;
+    k -= n->own.*counted;
     pass(f.before, n->own);
     n = n->right.get();
   }
@@ -189,9 +191,32 @@ Counts Rope::line_start(std::uint64_t line) const {
   check_line(line, len_lines());
   if (line == 0) return {};
   if (line == len_lines()) return sum(root_);
-  const Found f = find_break(root_.get(), line);
+  const Found f = find_nth(root_.get(), line, &Counts::breaks);
   const chunk::Position p = chunk::after_break(f.node->chunk, line - f.before.breaks);
   return {.bytes = f.before.bytes + p.byte, .chars = f.before.chars + p.chars, .breaks = line};
+}
+
+Point Rope::char_to_point(std::uint64_t offset) const {
+  check_char(offset, len_chars());
+  std::uint64_t byte = len_bytes();
+  std::uint64_t row = sum(root_).line_feeds;
+  if (offset < len_chars()) {
+    const Found f = find_char(root_.get(), offset);
+    const std::string_view c = f.node->chunk;
+    const std::string_view before = c.substr(0, chunk::byte_of_char(c, offset - f.before.chars));
+    byte = f.before.bytes + before.size();
+    row = f.before.line_feeds + static_cast<std::uint64_t>(std::ranges::count(before, '\n'));
+    if (const std::size_t lf = before.rfind('\n'); lf != std::string_view::npos)
+      return {.row = row, .column = before.size() - lf - 1};
+  }
+  if (row == 0) return {.row = 0, .column = byte};
+  // The row starts just after the row-th line feed.
+  const Found f = find_nth(root_.get(), row, &Counts::line_feeds);
+  const std::string_view c = f.node->chunk;
+  std::size_t lf = c.find('\n');
+  for (std::uint64_t k = row - f.before.line_feeds; k > 1; --k)
+    lf = c.find('\n', lf + 1);
+  return {.row = row, .column = byte - (f.before.bytes + lf + 1)};
 }
 
 char32_t Rope::char_at(std::uint64_t offset) const {

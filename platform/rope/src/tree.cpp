@@ -17,7 +17,8 @@ void refresh(Node& n) {
   const Counts& r = sum(n.right);
   n.sum = {.bytes = l.bytes + n.own.bytes + r.bytes,
            .chars = l.chars + n.own.chars + r.chars,
-           .breaks = l.breaks + n.own.breaks + r.breaks};
+           .breaks = l.breaks + n.own.breaks + r.breaks,
+           .line_feeds = l.line_feeds + n.own.line_feeds + r.line_feeds};
   n.height = 1 + std::max(height(n.left), height(n.right));
 }
 

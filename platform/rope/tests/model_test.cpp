@@ -1,6 +1,7 @@
 // The rope against a plain model: the text as scalar values, its lines split over the eight
-// breaks. Seeded random edits aim at chunk boundaries and at existing carriage returns and line
-// feeds, and after every step every query must agree with the model.
+// breaks, and its parser rows over line feeds alone. Seeded random edits aim at chunk boundaries
+// and at existing carriage returns and line feeds, and after every step every query must agree with
+// the model.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -76,11 +77,18 @@ void expect_agrees(const Rope& r, const Model& m, std::mt19937_64& rng) {
   ASSERT_EQ(r.len_bytes(), e.bytes.size());
 
   std::uint64_t line = 0;
+  Point point;  // by line feeds alone
   for (std::uint64_t c = 0; c <= n; ++c) {
     while (line + 1 < starts.size() && starts[line + 1] <= c)
       ++line;
+    if (c > 0 && m.text[c - 1] == U'\n') {
+      point = {.row = point.row + 1, .column = 0};
+    } else if (c > 0) {
+      point.column += e.at[c] - e.at[c - 1];
+    }
     ASSERT_EQ(r.char_to_byte(c), e.at[c]) << "offset " << c;
     ASSERT_EQ(r.char_to_line(c), line) << "offset " << c;
+    ASSERT_EQ(r.char_to_point(c), point) << "offset " << c;
     if (c < n) {
       ASSERT_EQ(r.char_at(c), m.text[c]) << "offset " << c;
     }

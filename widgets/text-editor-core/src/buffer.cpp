@@ -84,6 +84,10 @@ std::uint64_t Buffer::line_to_byte(std::uint64_t line) const {
   return nucleo_.line_to_byte(std::min(line, len_lines()));
 }
 
+Nucleo::Point Buffer::char_to_point(std::uint64_t offset) const {
+  return nucleo_.char_to_point(std::min(offset, len_chars()));
+}
+
 Pos Buffer::offset_to_pos(std::uint64_t offset) const {
   const std::uint64_t at = std::min(offset, len_chars());
   const std::uint64_t line = nucleo_.char_to_line(at);

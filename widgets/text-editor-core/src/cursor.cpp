@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "plat/unicode/text.hpp"
-#include "scan.hpp"
+#include "text_editor_core/scan.hpp"
 
 namespace text_editor_core {
 
@@ -152,6 +152,11 @@ void Cursor::move_end(const Buffer& b, bool extend) {
   begin(*this, extend);
   const Pos h = scan::clamp(b, head);
   place(*this, {.line = h.line, .col = b.line_len_chars(h.line)});
+}
+
+void Cursor::move_doc_start(const Buffer&, bool extend) {
+  begin(*this, extend);
+  place(*this, {.line = 0, .col = 0});
 }
 
 void Cursor::move_doc_end(const Buffer& b, bool extend) {

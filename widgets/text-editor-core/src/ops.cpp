@@ -4,7 +4,7 @@
 
 #include "plat/unicode.hpp"
 #include "plat/unicode/text.hpp"
-#include "scan.hpp"
+#include "text_editor_core/scan.hpp"
 
 namespace text_editor_core {
 

@@ -1,4 +1,4 @@
-#include "scan.hpp"
+#include "text_editor_core/scan.hpp"
 
 #include <algorithm>
 

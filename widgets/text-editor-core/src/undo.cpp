@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "scan.hpp"
+#include "text_editor_core/scan.hpp"
 
 namespace text_editor_core {
 

@@ -26,6 +26,9 @@ std::string show(const std::vector<std::uint64_t>& v) {
 std::string show(const std::optional<char32_t>& c) {
   return c ? fmt::format("U+{:04X}", static_cast<std::uint32_t>(*c)) : "none";
 }
+std::string show(const Nucleo::Point& p) {
+  return fmt::format("{}:{}", p.row, p.column);
+}
 std::string show(const WordPrefix& w) {
   return fmt::format("{} «{}»", w.start, w.word);
 }
@@ -101,6 +104,12 @@ TEST(BufferRows, ClampedQueriesAndEdits) {
       {"line_to_byte past len_lines", "añ\nø",
        [](Buffer& b) { return show(b.line_to_byte(b.len_lines() + 5)); }, "6"},
       {"line past the end", "añ\nø", [](Buffer& b) { return show(b.line(7)); }, "«»"},
+      {"parser point: other breaks keep the row", "a\vñ\u2028\nø",
+       [](Buffer& b) { return show(b.char_to_point(4)); }, "0:7"},
+      {"parser point: bytes after the line feed", "a\vñ\u2028\nøb",
+       [](Buffer& b) { return show(b.char_to_point(6)); }, "1:2"},
+      {"parser point past the end", "añ\nø", [](Buffer& b) { return show(b.char_to_point(99)); },
+       "1:2"},
       {"word prefix at the end of the word", "let foo_bar",
        [](Buffer& b) { return show(b.current_word_prefix(0, 11)); }, "4 «foo_bar»"},
       {"word prefix just after a space", "let foo_bar",

@@ -66,6 +66,8 @@ TEST(CursorRows, MovesAndTheirGoalColumn) {
          c.move_doc_end(b, true);
        }),
        "ab⏎cde", "0:2→1:3 g3"},
+      {"document start extends from the caret", "ab⏎cde", caret(1, 2),
+       move([](Cursor& c, const Buffer& b) { c.move_doc_start(b, true); }), "ab⏎cde", "1:2→0:0 g0"},
       {"extend without an anchor anchors at the old caret", "abc", caret(0, 1),
        move([](Cursor& c, const Buffer& b) { c.move_right(b, true); }), "abc", "0:1→0:2 g2"},
       {"extend keeps a present anchor", "abc", selection({0, 0}, {0, 1}),

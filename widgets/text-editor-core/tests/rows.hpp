@@ -1,5 +1,5 @@
-// Tables of edits written the way the rows are read: ⏎ a line feed, ␍ a carriage return, ⇥ a tab,
-// ␣ a space; positions line:col. Each row runs one call on a fresh buffer and cursor and shows
+// Tables of edits written the way the rows are read (texts marked as support/marked_text.hpp
+// says; positions line:col). Each row runs one call on a fresh buffer and cursor and shows
 // the text, the cursor and the delta it gives; every delta must also undo to the row's start and
 // replay to its result.
 #pragma once
@@ -14,31 +14,13 @@
 #include <utility>
 #include <vector>
 
+#include "support/marked_text.hpp"
 #include "text_editor_core/ops.hpp"
 
 namespace text_editor_core::rows {
 
-inline std::string replace_all(std::string s, std::string_view from, std::string_view to) {
-  for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
-    s.replace(at, from.size(), to);
-  return s;
-}
-
-// "␣␣foo⏎" → "  foo\n".
-inline std::string t(std::string_view marked) {
-  std::string s(marked);
-  for (const auto& [mark, c] : {std::pair{"⏎", "\n"}, {"␍", "\r"}, {"⇥", "\t"}, {"␣", " "}})
-    s = replace_all(s, mark, c);
-  return s;
-}
-
-// The other way, for messages and comparisons.
-inline std::string marked(std::string_view text) {
-  std::string s(text);
-  for (const auto& [c, mark] : {std::pair{"\n", "⏎"}, {"\r", "␍"}, {"\t", "⇥"}, {" ", "␣"}})
-    s = replace_all(s, c, mark);
-  return s;
-}
+using korin_test::marked;
+using korin_test::t;
 
 inline std::string show(Pos p) {
   return fmt::format("{}:{}", p.line, p.col);

@@ -19,6 +19,7 @@
 //   r.line_to_char(1);    // 5, just after the pair
 //   r.char_to_line(4);    // 0: between the carriage return and its line feed
 //   r.line(1);            // "dos\u0085"
+//   r.char_to_point(9);   // {1, 5}: U+0085 ends a line but not a parser's row
 //   r.insert(3, "!");     // "uno!\r\ndos…"
 //   Chars c(r, 4);        // reads on either side of offset 4, a chunk at a time
 //   c.prev();             // U'!'; c.next() then gives U'!' again
@@ -41,7 +42,16 @@ struct Counts {
   std::uint64_t bytes = 0;
   std::uint64_t chars = 0;
   std::uint64_t breaks = 0;
+  std::uint64_t line_feeds = 0;  // line feed characters alone, the way parsers count rows
   bool operator==(const Counts&) const = default;
+};
+
+// A position the way an incremental parser counts it: `row` line feeds before it, and `column`
+// bytes since the last of them (or since the start of the text). No other break ends a row.
+struct Point {
+  std::uint64_t row = 0;
+  std::uint64_t column = 0;
+  bool operator==(const Point&) const = default;
 };
 
 // The break that ends a line; the last line has none.
@@ -96,6 +106,8 @@ class Rope {
   std::uint64_t char_to_line(std::uint64_t char_offset) const;
   std::uint64_t line_to_char(std::uint64_t line) const;
   std::uint64_t line_to_byte(std::uint64_t line) const;
+  // The parser's point of a character offset (0..=len_chars).
+  Point char_to_point(std::uint64_t char_offset) const;
 
   // Reading. char_at needs an offset below len_chars, line one below len_lines; slice copies only
   // the range start..end (start <= end <= len_chars).

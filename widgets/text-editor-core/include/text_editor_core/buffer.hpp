@@ -76,6 +76,9 @@ class Buffer {
   std::uint64_t char_to_line(std::uint64_t offset) const;
   // The line clamped to len_lines, which gives the byte length.
   std::uint64_t line_to_byte(std::uint64_t line) const;
+  // The clamped offset as the parser counts: the line feeds before it, and the bytes since the
+  // last one. Lines ended by other breaks do not start a parser row.
+  Nucleo::Point char_to_point(std::uint64_t offset) const;
 
   Pos offset_to_pos(std::uint64_t offset) const;
   // The line clamped to the last line, the column to that line's length.

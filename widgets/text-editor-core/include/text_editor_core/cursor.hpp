@@ -44,6 +44,7 @@ struct Cursor {
   // Smart home: to the first non-blank column, or to column 0 when already there.
   void move_home(const Buffer& b, bool extend);
   void move_end(const Buffer& b, bool extend);
+  void move_doc_start(const Buffer& b, bool extend);
   void move_doc_end(const Buffer& b, bool extend);
   // To the start of the current or previous word, or of the next one (or the line's end); never
   // past a line feed.

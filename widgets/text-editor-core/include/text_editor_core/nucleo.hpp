@@ -32,6 +32,9 @@ class Nucleo {
   // line <= len_lines; len_lines gives the end of the document.
   std::uint64_t line_to_char(std::uint64_t line) const;
   std::uint64_t line_to_byte(std::uint64_t line) const;
+  // Rows end at line feeds alone, columns count bytes: the syntax parser's positions.
+  using Point = plat::rope::Point;
+  Point char_to_point(std::uint64_t offset) const { return rope_.char_to_point(offset); }  // <= len
 
   // A line's length: its characters without a final line feed, and without the carriage return
   // of a final carriage return + line feed pair (the pair is one unit: no column falls inside

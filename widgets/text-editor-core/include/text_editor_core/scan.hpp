@@ -1,5 +1,5 @@
-// Helpers the cursor moves and the edit operations share: clamping positions, placing a caret
-// from an offset, and counting characters.
+// Helpers the cursor moves, the edit operations and the editor state share: clamping positions,
+// placing a caret from an offset, and counting characters.
 #pragma once
 
 #include <cstdint>
