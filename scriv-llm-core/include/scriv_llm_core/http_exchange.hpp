@@ -36,6 +36,8 @@ struct JsonPost {
 //   a header value with a control byte   Backend "api key con bytes inválidos"; nothing is sent
 //   no reply head (URL, connection, TLS, time limit)   Network "POST {name}: {libcurl's text}"
 //   the body cut short or late                         Network "leer body: {libcurl's text}"
+//   the body past the client's limit (4 MiB)           Network "leer body: respuesta demasiado
+//                                                      grande"
 //   a stop request                                     Cancelled
 //   any status but 2xx                                 judge_status
 std::expected<std::string, ChatError> post_json(const plat::http::Client& http,
