@@ -13,6 +13,12 @@ namespace {
 
 constexpr UChar32 kReplacement = 0xFFFD;
 
+// ASCII is answered here in the predicates below: the syntax colouring asks for every character
+// of a text, and ICU's property lookup costs a call each time.
+bool is_ascii_letter(char32_t c) {
+  return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z');
+}
+
 // Decodes the code point at `i` and moves past it; an ill-formed subpart gives U+FFFD.
 UChar32 next_code_point(std::string_view text, std::int64_t& i) {
   const auto* s = reinterpret_cast<const std::uint8_t*>(text.data());
@@ -76,7 +82,18 @@ std::string to_lower(std::string_view text) {
   return out;
 }
 
+bool is_alphabetic(char32_t c) {
+  if (c < 0x80) return is_ascii_letter(c);
+  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC);
+}
+
+bool is_uppercase(char32_t c) {
+  if (c < 0x80) return c >= U'A' && c <= U'Z';
+  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_UPPERCASE);
+}
+
 bool is_alphanumeric(char32_t c) {
+  if (c < 0x80) return is_ascii_letter(c) || (c >= U'0' && c <= U'9');
   const auto cp = static_cast<UChar32>(c);
   if (u_hasBinaryProperty(cp, UCHAR_ALPHABETIC)) return true;
   const auto mask = U_GET_GC_MASK(cp);

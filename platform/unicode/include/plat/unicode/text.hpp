@@ -14,6 +14,14 @@ namespace plat::unicode {
 // 'İ' → "i̇", a final 'Σ' → 'ς'. The result may differ in length from the input.
 std::string to_lower(std::string_view text);
 
+// The Alphabetic property: letters, letter numbers and the marks that belong to letters ('ñ',
+// 'Ⅻ', U+0345); not digits, not '_', not combining accents such as U+0301.
+bool is_alphabetic(char32_t c);
+
+// The Uppercase property: upper-case letters and the other upper-case forms ('É', 'Ⅻ', '🄰');
+// not 'ß', nor title-case letters such as 'ǅ'.
+bool is_uppercase(char32_t c);
+
 // Alphabetic property, or general category Nd, Nl or No ("letter or digit" in the wide sense:
 // '½' and 'Ⅻ' count, combining accents that are not Alphabetic do not).
 bool is_alphanumeric(char32_t c);

@@ -1,0 +1,201 @@
+// Real files nobody here wrote, coloured in their language: every result has the form every
+// colouring result must have (support/span_lines.hpp). The files come with Debian packages that
+// scripts/deps installs; each corpus takes a bounded, evenly spread sample of its files so the
+// test stays quick under the sanitizers.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/span_lines.hpp"
+#include "text_editor_core/highlight.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using text_editor_core::highlight::Highlighter;
+using text_editor_core::highlight::Language;
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+using Keep = std::function<bool(const fs::path&)>;
+
+// The regular files below `root` (recursively or not), sorted.
+std::vector<fs::path> files_below(const fs::path& root, bool recursive) {
+  std::vector<fs::path> found;
+  std::error_code ec;
+  const auto visit = [&](const fs::directory_entry& e) {
+    if (e.is_regular_file()) found.push_back(e.path());
+  };
+  if (recursive) {
+    for (const auto& e : fs::recursive_directory_iterator(root, ec))
+      visit(e);
+  } else {
+    for (const auto& e : fs::directory_iterator(root, ec))
+      visit(e);
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+// At most `most` of the files that pass `keep`, taken at even steps.
+std::vector<fs::path> pick(const std::vector<fs::path>& files, const Keep& keep, std::size_t most) {
+  std::vector<fs::path> kept;
+  std::copy_if(files.begin(), files.end(), std::back_inserter(kept), keep);
+  if (kept.size() <= most) return kept;
+  std::vector<fs::path> picked;
+  for (std::size_t i = 0; i < most; ++i)
+    picked.push_back(kept[i * kept.size() / most]);
+  return picked;
+}
+
+Keep extension(std::string ext) {
+  return [ext](const fs::path& p) { return p.extension() == ext; };
+}
+Keep file_name(std::string name) {
+  return [name](const fs::path& p) { return p.filename() == name; };
+}
+Keep name_starts(std::string prefix, std::string ext) {
+  return [prefix, ext](const fs::path& p) {
+    return p.filename().string().starts_with(prefix) && p.extension() == ext;
+  };
+}
+
+std::vector<fs::path> concat(std::initializer_list<std::vector<fs::path>> parts) {
+  std::vector<fs::path> all;
+  for (const auto& part : parts)
+    all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+struct Corpus {
+  const char* name;
+  Language language;
+  std::vector<fs::path> files;
+  const char* package;  // what to install when the files are missing
+};
+
+std::vector<Corpus> corpora() {
+  const fs::path glibc = "/usr/include/x86_64-linux-gnu";
+  // The crates that librust-blake3-dev brings: sources, manifests, checksum lists, notes and
+  // workflows.
+  static const std::vector<fs::path> crates = files_below("/usr/share/cargo/registry", true);
+  const Keep shell_script = [](const fs::path& p) {
+    return p.filename().string().starts_with("xdg-") && read_file(p).starts_with("#!/bin/sh");
+  };
+  const Keep assembler = [](const fs::path& p) {
+    return p.extension() == ".S" || p.extension() == ".asm";
+  };
+  const Keep notes = [](const fs::path& p) {
+    const std::string name = p.filename().string();
+    return p.extension() == ".md" &&
+           (name.starts_with("README") || name.starts_with("CONTRIBUTING"));
+  };
+  // pydoc's style sheet, in the standard library of every installed Python 3.
+  std::vector<fs::path> pydoc_css;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator("/usr/lib", ec))
+    if (e.path().filename().string().starts_with("python3.") &&
+        fs::exists(e.path() / "pydoc_data/_pydoc.css"))
+      pydoc_css.push_back(e.path() / "pydoc_data/_pydoc.css");
+  return {
+      {"jQuery", Language::Js, {"/usr/share/javascript/jquery/jquery.js"}, "libjs-jquery"},
+      {"C headers", Language::C,
+       concat({pick(files_below(glibc / "bits", false), extension(".h"), 25),
+               pick(files_below(glibc / "sys", false), extension(".h"), 10),
+               {"/usr/include/stdio.h", "/usr/include/stdlib.h", "/usr/include/string.h",
+                "/usr/include/unistd.h", "/usr/include/math.h"}}),
+       "libc6-dev"},
+      {"Perl modules", Language::Perl,
+       pick(files_below("/usr/share/perl/5.36", true), extension(".pm"), 40), "perl-modules-5.36"},
+      {"CMake modules", Language::CMake,
+       pick(files_below("/usr/share/cmake-3.25/Modules", false), extension(".cmake"), 40),
+       "cmake-data"},
+      {"xdg-utils scripts", Language::Shell, pick(files_below("/usr/bin", false), shell_script, 20),
+       "xdg-utils"},
+      {"blake3 assembler", Language::Asm, pick(crates, assembler, 20), "librust-blake3-dev"},
+      {"crate checksums", Language::Json, pick(crates, file_name(".cargo-checksum.json"), 30),
+       "librust-blake3-dev"},
+      {"crate manifests", Language::Toml, pick(crates, file_name("Cargo.toml"), 30),
+       "librust-blake3-dev"},
+      {"icon themes and a desktop entry", Language::Ini,
+       concat({{"/usr/share/icons/Adwaita/index.theme", "/usr/share/icons/hicolor/index.theme"},
+               pick(files_below("/usr/share/applications", false),
+                    name_starts("python3", ".desktop"), 1)}),
+       "adwaita-icon-theme, hicolor-icon-theme, python3"},
+      {"crate workflows", Language::Yaml, pick(crates, extension(".yml"), 20),
+       "librust-blake3-dev"},
+      {"crate read-me and contributing notes", Language::Markdown, pick(crates, notes, 30),
+       "librust-blake3-dev"},
+      {"MIME database and fontconfig",
+       Language::Xml,
+       {"/usr/share/mime/packages/freedesktop.org.xml", "/etc/fonts/fonts.conf"},
+       "shared-mime-info, fontconfig-config"},
+      {"pydoc's style sheet", Language::Css, pydoc_css, "python3"},
+  };
+}
+
+// `diff -u` between two files, or nothing when diff cannot run.
+std::string unified_diff(const fs::path& a, const fs::path& b) {
+  const auto quoted = [](const fs::path& p) {
+    std::string out = "'";
+    for (char c : p.string())
+      out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+  };
+  const std::string command = "diff -u " + quoted(a) + " " + quoted(b);
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+      out.append(buffer, got);
+    pclose(pipe);
+  }
+  return out;
+}
+
+TEST(Corpus, EveryLineCoveredBySpansInOrder) {
+  for (const Corpus& corpus : corpora()) {
+    EXPECT_FALSE(corpus.files.empty())
+        << corpus.name << ": no files; scripts/deps installs " << corpus.package;
+    const Highlighter highlighter{corpus.language};
+    for (const fs::path& path : corpus.files) {
+      const std::string text = read_file(path);
+      ASSERT_FALSE(text.empty()) << path << ": missing or empty; from " << corpus.package;
+      EXPECT_EQ(korin_test::span_lines_fault(text, highlighter.highlight(text)), "")
+          << corpus.name << ": " << path;
+    }
+  }
+}
+
+// Diffs made by `diff -u` between neighbouring files of the corpora above.
+TEST(Corpus, UnifiedDiffsBetweenCorpusFiles) {
+  const Highlighter highlighter{Language::Diff};
+  std::size_t diffs = 0;
+  for (const Corpus& corpus : corpora()) {
+    for (std::size_t i = 1; i < corpus.files.size() && i <= 3; ++i) {
+      const fs::path& a = corpus.files[i - 1];
+      const fs::path& b = corpus.files[i];
+      const std::string text = unified_diff(a, b);
+      if (text.empty()) continue;  // the same content
+      ++diffs;
+      EXPECT_EQ(korin_test::span_lines_fault(text, highlighter.highlight(text)), "")
+          << a << " against " << b;
+    }
+  }
+  EXPECT_GT(diffs, 10u) << "diff (diffutils) did not run";
+}
+
+}  // namespace
