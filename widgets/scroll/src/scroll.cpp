@@ -1,8 +1,8 @@
-#include "vistral_widget_scroll/scroll.hpp"
+#include "scroll/scroll.hpp"
 
 #include <algorithm>
 
-namespace vistral_widget_scroll {
+namespace scroll {
 
 float clamp_offset(float offset, float content, float viewport) {
   // Zero first: a NaN offset or size then comes out as 0 rather than spreading into the state.
@@ -21,4 +21,4 @@ ScrollStep scroll_step(float offset, float delta, float px_per_step, float conte
   return {got, delta >= 0.f ? std::clamp(rest, 0.f, delta) : std::clamp(rest, delta, 0.f)};
 }
 
-}  // namespace vistral_widget_scroll
+}  // namespace scroll

@@ -1,4 +1,4 @@
-#include "vistral_widget_scroll/scroll.hpp"
+#include "scroll/scroll.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace vistral_widget_scroll {
+namespace scroll {
 namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -82,4 +82,4 @@ TEST(ConsumeVertical, YieldsTheNewOffsetAndPassesTheRestOutwards) {
 }
 
 }  // namespace
-}  // namespace vistral_widget_scroll
+}  // namespace scroll

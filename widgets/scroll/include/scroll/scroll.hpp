@@ -2,7 +2,7 @@
 // caller keeps the offset in its own state. Offsets grow downwards from 0 at the top.
 //
 //   // A list 400 px high over 1,000 px of rows, 40 px a wheel step:
-//   View<Msg>().on_scroll_consume(vistral_widget_scroll::consume_vertical(
+//   View<Msg>().on_scroll_consume(scroll::consume_vertical(
 //       state.offset, 1000.f, 400.f, 40.f, [](float offset) { return Msg{Scrolled{offset}}; }))
 #pragma once
 
@@ -11,7 +11,7 @@
 #include <type_traits>
 #include <utility>
 
-namespace vistral_widget_scroll {
+namespace scroll {
 
 // The offset kept within 0..max(content − viewport, 0).
 float clamp_offset(float offset, float content, float viewport);
@@ -50,4 +50,4 @@ auto consume_vertical(float offset, float content, float viewport, float px_per_
   };
 }
 
-}  // namespace vistral_widget_scroll
+}  // namespace scroll
