@@ -2,6 +2,7 @@
 // constructor it is handed, and the typed facade the application sees.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <tuple>
