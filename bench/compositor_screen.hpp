@@ -15,21 +15,13 @@ using namespace vistral_compositor;
 enum class Msg { Abrir, Cerrar, Fila };
 using V = View<Msg>;
 
-inline lay::Dimension px(float v) {
-  return lay::Dimension::length(v);
-}
-inline lay::Sides<lay::LengthPercentage> pad(float v) {
-  const auto l = lay::LengthPercentage::length(v);
-  return {l, l, l, l};
-}
-
 constexpr Color kInk{0.9f, 0.9f, 0.92f, 1.f};
 constexpr Color kPanel{0.12f, 0.12f, 0.14f, 1.f};
 constexpr Color kAccent{0.35f, 0.5f, 0.95f, 1.f};
 
 inline V button(std::string label) {
   return V()
-      .padding(pad(4))
+      .padding(px(4))
       .radius(4)
       .fill(kAccent)
       .hover_fill(kInk)
@@ -45,7 +37,7 @@ inline V panel(int p) {
   rows.push_back(V().text("Panel " + std::to_string(p), 14, kInk).ellipsis(1));
   for (int r = 0; r < 8; ++r) {
     rows.push_back(V().flex_direction(lay::FlexDirection::Row)
-                       .gap({lay::LengthPercentage::length(6), lay::LengthPercentage::length(0)})
+                       .gap({px(6), px(0)})
                        .align_items(lay::AlignItems::Center)
                        .children(views(V().text("pista " + std::to_string(r), 12, kInk),
                                        V().text("−3 dB", 11, kInk).flex_grow(1),
@@ -54,8 +46,8 @@ inline V panel(int p) {
   rows.push_back(V().intrinsic_size(320, 90));
   return V()
       .flex_direction(lay::FlexDirection::Column)
-      .size({px(260), lay::Dimension::auto_()})
-      .padding(pad(8))
+      .size({px(260), auto_length})
+      .padding(px(8))
       .fill(kPanel)
       .radius(6)
       .children(std::move(rows));
@@ -77,15 +69,15 @@ inline V screen() {
     panels.push_back(panel(p));
   return V()
       .flex_direction(lay::FlexDirection::Row)
-      .size({lay::Dimension::percent(1), lay::Dimension::percent(1)})
+      .size({pct(100), pct(100)})
       .children(views(V().flex_direction(lay::FlexDirection::Column)
-                          .size({px(220), lay::Dimension::auto_()})
+                          .size({px(220), auto_length})
                           .clip()
                           .children(std::move(side)),
                       V().flex_grow(1)
                           .flex_wrap(lay::FlexWrap::Wrap)
                           .clip()
-                          .gap({lay::LengthPercentage::length(8), lay::LengthPercentage::length(8)})
+                          .gap({px(8), px(8)})
                           .children(std::move(panels))));
 }
 

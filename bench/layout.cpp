@@ -35,17 +35,17 @@ struct Frame {
         for (int l = 0; l < per_row; ++l) {
           Style leaf;
           if (l % 3 == 0 || !wrapping) {
-            leaf.size.width = Dimension::length(24);
-            leaf.size.height = Dimension::length(24);
+            leaf.size.width = LengthOrAuto::length(24);
+            leaf.size.height = LengthOrAuto::length(24);
           }
           if (l % 3 != 0) {
             if (!wrapping) {
-              leaf.size.width = Dimension::auto_();
-              leaf.flex_basis = Dimension::length(0);
-              leaf.min_size.width = Dimension::length(0);
+              leaf.size.width = LengthOrAuto::auto_();
+              leaf.flex_basis = LengthOrAuto::length(0);
+              leaf.min_size.width = LengthOrAuto::length(0);
             }
             leaf.flex_grow = 1;
-            leaf.margin.left = Dimension::length(4);
+            leaf.margin.left = LengthOrAuto::length(4);
           }
           kids.push_back(*engine.new_leaf(leaf));
           leaves.push_back(kids.back());
@@ -53,8 +53,8 @@ struct Frame {
         Style row;
         row.flex_wrap = wrapping ? FlexWrap::Wrap : FlexWrap::NoWrap;
         row.align_items = AlignItems::Center;
-        row.padding.left = LengthPercentage::length(8);
-        row.gap.width = LengthPercentage::length(4);
+        row.padding.left = Length::length(8);
+        row.gap.width = Length::length(4);
         row_ids.push_back(*engine.new_with_children(row, kids));
       }
       Style section;
@@ -63,7 +63,7 @@ struct Frame {
       section_ids.push_back(*engine.new_with_children(section, row_ids));
     }
     Style root_style;
-    root_style.size = {Dimension::length(1200), Dimension::length(640)};
+    root_style.size = {LengthOrAuto::length(1200), LengthOrAuto::length(640)};
     root_style.flex_wrap = FlexWrap::Wrap;
     root = *engine.new_with_children(root_style, section_ids);
   }
@@ -134,7 +134,7 @@ struct GridFrame {
       leaves.push_back(*engine.new_leaf(Style{}));
     Style grid;
     grid.display = Display::Grid;
-    grid.size.width = Dimension::length(1200);
+    grid.size.width = LengthOrAuto::length(1200);
     TrackTemplate pair;
     pair.repeated = true;
     pair.count = 25;
@@ -143,7 +143,7 @@ struct GridFrame {
     pair.tracks = {{automatic, automatic}, {fr, fr}};
     pair.line_names.resize(3);
     grid.grid_template_columns = {pair};
-    grid.gap = {LengthPercentage::length(2), LengthPercentage::length(2)};
+    grid.gap = {Length::length(2), Length::length(2)};
     root = *engine.new_with_children(grid, leaves);
   }
 };

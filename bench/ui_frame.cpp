@@ -36,7 +36,7 @@ struct Pantalla {
   }
   static V view(const State& s) {
     return V()
-        .size({lay::Dimension::percent(1), lay::Dimension::percent(1)})
+        .size({lay::pct(100), lay::pct(100)})
         .children(bench_screen::views(bench_screen::screen().flex_grow(1),
                                       V().position(lay::Position::Absolute)
                                           .text("n " + std::to_string(s), 12, bench_screen::kInk)));
@@ -87,13 +87,13 @@ struct Banco {
     auto script = std::make_shared<plat::gpu::FakeSurfaceScript>();
     fakes->add(window->id(), script);
     surface = script;
-    auto e = std::make_shared<vistral_hal::Entorno>();
-    e->crear_instancia = [fakes](const plat::gpu::InstanceDescriptor& d) {
+    auto e = std::make_shared<vistral_hal::Environment>();
+    e->create_instance = [fakes](const plat::gpu::InstanceDescriptor& d) {
       auto con = d;
       con.fake_surfaces = fakes;
       return plat::gpu::Instance::create(con);
     };
-    e->simulacion = std::make_shared<vistral_hal::SimulacionPerdida>(e->env);
+    e->loss_simulation = std::make_shared<vistral_hal::DeviceLossSimulation>(e->env);
     runtime = std::make_unique<vistral_ui::Runtime>(vistral_ui::RuntimeOptions{
         .envolver =
             [](vistral_ui::HandleCore h) { return vistral_ui::envolver<Pantalla>(std::move(h)); },
@@ -149,8 +149,8 @@ struct BancoOver {
     vistral_ui::RuntimeState& s = *b.runtime->state();
     auto caret =
         V().position(lay::Position::Absolute)
-            .inset({.left = lay::Dimension::length(100), .top = lay::Dimension::length(100)})
-            .size({lay::Dimension::length(2), lay::Dimension::length(18)})
+            .inset({.top = lay::px(100), .left = lay::px(100)})
+            .size({lay::px(2), lay::px(18)})
             .paint_over([paso = paso, mueve](plat::vector::Scene& scene,
                                              vistral_text::TypesetterProsa&,
                                              vistral_compositor::PaintRect r) {
@@ -160,8 +160,8 @@ struct BancoOver {
                          plat::vector::rect_path({double{r.x + dx}, double{r.y},
                                                   double{r.x + dx + r.w}, double{r.y + r.h}}));
             });
-    auto raiz = V().size({lay::Dimension::percent(1), lay::Dimension::percent(1)})
-                    .children(bench_screen::views(std::move(caret)));
+    auto raiz =
+        V().size({lay::pct(100), lay::pct(100)}).children(bench_screen::views(std::move(caret)));
     mounted = vistral_compositor::render::montaje::mount(tree, std::move(raiz));
     layout = *vistral_compositor::render::medicion::compute_layout(tree, mounted, 1200.f, 640.f,
                                                                    s.typesetter);

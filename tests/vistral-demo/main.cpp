@@ -76,8 +76,8 @@ struct Demo {
   static View<Msg> caja(float x, float y, float w, float h) {
     return View<Msg>()
         .position(lay::Position::Absolute)
-        .inset({.left = lay::Dimension::length(x), .top = lay::Dimension::length(y)})
-        .size({lay::Dimension::length(w), lay::Dimension::length(h)});
+        .inset({.top = lay::px(y), .left = lay::px(x)})
+        .size({lay::px(w), lay::px(h)});
   }
 
   static View<Msg> boton(float x, std::string texto, Msg m) {
@@ -92,7 +92,7 @@ struct Demo {
 
   static View<Msg> view(const State& s) {
     return View<Msg>()
-        .size({lay::Dimension::percent(1.f), lay::Dimension::percent(1.f)})
+        .size({lay::pct(100.f), lay::pct(100.f)})
         .fill({0.08f, 0.08f, 0.1f, 1.f})
         .paint_with([n = s.ticks](plat::vector::Scene&, vistral_text::TypesetterProsa&,
                                   vistral_compositor::PaintRect) { g_pintado.store(n); })

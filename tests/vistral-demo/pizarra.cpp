@@ -47,14 +47,14 @@ struct Pizarra {
   static View<Msg> caja(float x, float y, float w, float h) {
     return View<Msg>()
         .position(lay::Position::Absolute)
-        .inset({.left = lay::Dimension::length(x), .top = lay::Dimension::length(y)})
-        .size({lay::Dimension::length(w), lay::Dimension::length(h)});
+        .inset({.top = lay::px(y), .left = lay::px(x)})
+        .size({lay::px(w), lay::px(h)});
   }
 
   static View<Msg> view(const State&) {
     constexpr vistral_compositor::Color kClaro{0.9f, 0.9f, 0.9f, 1.f};
     return View<Msg>()
-        .size({lay::Dimension::percent(1.f), lay::Dimension::percent(1.f)})
+        .size({lay::pct(100.f), lay::pct(100.f)})
         .fill({0.08f, 0.08f, 0.1f, 1.f})
         .children(views(caja(20, 80, 140, 40)
                             .fill({0.25f, 0.3f, 0.4f, 1.f})

@@ -17,7 +17,7 @@ bool clickable(const MountedNode& node) {
 }  // namespace
 
 std::vector<std::size_t> direct_children(std::span<const MountedNode> nodes, std::size_t i) {
-  if (i >= nodes.size()) detener("accesible: índice de nodo fuera de la lista");
+  if (i >= nodes.size()) halt("accesible: índice de nodo fuera de la lista");
   std::vector<std::size_t> out;
   const std::size_t end = std::min(nodes[i].subtree_end, nodes.size());
   for (std::size_t j = i + 1; j < end; j = std::max(j + 1, nodes[j].subtree_end)) {

@@ -1,12 +1,13 @@
 #include <algorithm>
 
 #include "vistral_compositor/anim.hpp"
+#include "vistral_compositor/view_access.hpp"
 
 namespace vistral_compositor::anim {
 
 namespace {
 
-bool fixed_px(const plat::layout::Dimension& d) {
+bool fixed_px(const plat::layout::LengthOrAuto& d) {
   return d.unit == plat::layout::Unit::Length;
 }
 
@@ -16,7 +17,8 @@ struct SizeWalk {
   std::vector<std::uint64_t> seen;
   bool animating = false;
 
-  void visit(ViewCore& view) {
+  void visit(ViewCore& core) {
+    ViewData& view = ViewAccess::data(core);
     if (view.rare && view.rare->size_animation && view.style && fixed_px(view.style->size.width) &&
         fixed_px(view.style->size.height))
       take_part(view, *view.rare->size_animation);
@@ -24,7 +26,7 @@ struct SizeWalk {
       visit(child);
   }
 
-  void take_part(ViewCore& view, const SizeAnimSpec& spec) {
+  void take_part(ViewData& view, const SizeAnimSpec& spec) {
     auto& size = view.style->size;
     const float w = size.width.value, h = size.height.value;
     seen.push_back(spec.key);
@@ -45,8 +47,8 @@ struct SizeWalk {
     }
     const bool settled = e.done(now);
     const auto [uw, uh] = settled ? std::pair{e.to_w, e.to_h} : e.value(now);
-    size.width = plat::layout::Dimension::length(uw);
-    size.height = plat::layout::Dimension::length(uh);
+    size.width = plat::layout::LengthOrAuto::length(uw);
+    size.height = plat::layout::LengthOrAuto::length(uh);
     if (!settled) animating = true;
   }
 };

@@ -6,10 +6,12 @@
 #include <utility>
 
 #include "vistral_compositor/render/medicion.hpp"
+#include "vistral_compositor/view_access.hpp"
 
 namespace vistral_compositor::layout_builder {
 
-bool has_layout_builder(const ViewCore& view) {
+bool has_layout_builder(const ViewCore& core) {
+  const ViewData& view = ViewAccess::data(core);
   if (view.rare && view.rare->layout_builder) return true;
   return std::any_of(view.children.begin(), view.children.end(),
                      [](const ViewCore& child) { return has_layout_builder(child); });
@@ -33,18 +35,19 @@ std::vector<Constraints> collect_builder_constraints(std::span<const MountedNode
   return out;
 }
 
-ViewCore expand_rec(ViewCore&& view, std::span<const Constraints> constraints, std::size_t& index) {
+ViewCore expand_rec(ViewCore&& core, std::span<const Constraints> constraints, std::size_t& index) {
+  ViewData& view = ViewAccess::data(core);
   if (view.rare && view.rare->layout_builder) {
     const LayoutBuilder builder = std::exchange(view.rare->layout_builder, {});
     const Constraints c = index < constraints.size() ? constraints[index] : Constraints{};
     ++index;
     view.children.clear();
     view.children.push_back(builder(c));
-    return std::move(view);
+    return std::move(core);
   }
   for (ViewCore& child : view.children)
     child = expand_rec(std::move(child), constraints, index);
-  return std::move(view);
+  return std::move(core);
 }
 
 ViewCore resolve(const std::function<ViewCore()>& view_fn, Constraints frame,
@@ -57,7 +60,7 @@ ViewCore resolve(const std::function<ViewCore()>& view_fn, Constraints frame,
   const auto layout =
       render::medicion::compute_layout(tree, mounted, frame.width, frame.height, engine);
   if (!layout)
-    detener(fmt::format("layout layout_builder pasada 1: {}", debug_string(layout.error())));
+    halt(fmt::format("layout layout_builder pasada 1: {}", debug_string(layout.error())));
   const std::vector<Constraints> constraints = collect_builder_constraints(mounted.nodes, *layout);
 
   // The first tree went into the mount; the view function gives the same tree again.

@@ -31,15 +31,15 @@ std::optional<float> width_limit(const TextSpec& t, Known known, Available avail
 ContentSize measure_text_node(vistral_text::TypesetterProsa& engine, const TextSpec& t, Known known,
                               Available available) {
   const std::optional<float> limit = width_limit(t, known, available);
-  const vistral_text::TextStyle style = pintado::estilo_de_texto(t, limit);
+  const vistral_text::TextStyle style = pintado::text_style_of(t, limit);
   auto size_of = [&](const auto& layout) {
     return ContentSize{limit ? layout.width() : layout.full_width(), layout.height()};
   };
   if (t.spans && !t.spans->empty())
     return size_of(engine.layout_spans(t.text, *t.spans, style, Color{0.f, 0.f, 0.f, 1.f}));
   // Only the sizes: the layout stays in the cache, uncopied.
-  const vistral_text::TextExtent e = engine.measure_clamped(
-      t.text, style, pintado::recorte_de_texto(t), pintado::tipografia_de_texto(t));
+  const vistral_text::TextExtent e =
+      engine.measure_clamped(t.text, style, pintado::clamp_of(t), pintado::typography_of(t));
   return ContentSize{limit ? e.width : e.full_width, e.height};
 }
 

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "vistral_compositor/render/medicion.hpp"
+#include "vistral_compositor/view_access.hpp"
 
 namespace vistral_compositor::render::memo {
 
@@ -18,14 +19,12 @@ namespace {
 // and keeps every node's rectangle relative to the wrapper.
 MemoEntry build_entry(TakenMemo& taken, LayoutTree tree, Rect slot,
                       vistral_text::TypesetterProsa& engine) {
-  ViewCore wrapper;
-  wrapper.estilo() = taken.slot_style;
-  wrapper.children.push_back(taken.builder());
+  ViewCore wrapper = ViewCore().style(taken.slot_style).child(taken.builder());
 
   tree.clear();
   Mounted mounted = montaje::mount(tree, std::move(wrapper));
   const auto layout = medicion::compute_layout(tree, mounted, slot.w, slot.h, engine);
-  if (!layout) detener(fmt::format("layout memo: {}", debug_string(layout.error())));
+  if (!layout) halt(fmt::format("layout memo: {}", debug_string(layout.error())));
 
   const Rect origin = layout->get(mounted.nodes.front().layout_node).value_or(Rect{});
   std::vector<Rect> rects;
@@ -46,10 +45,11 @@ MemoEntry build_entry(TakenMemo& taken, LayoutTree tree, Rect slot,
 
 }  // namespace
 
-void take_memo_builders(ViewCore& view, std::vector<TakenMemo>& out) {
+void take_memo_builders(ViewCore& core, std::vector<TakenMemo>& out) {
+  ViewData& view = ViewAccess::data(core);
   if (view.rare && view.rare->memo && view.rare->memo->builder) {
     MemoNode& memo = *view.rare->memo;
-    out.push_back({memo.key, memo.hash, std::exchange(memo.builder, {}), style_of(view)});
+    out.push_back({memo.key, memo.hash, std::exchange(memo.builder, {}), style_of(core)});
   }
   for (ViewCore& child : view.children)
     take_memo_builders(child, out);
@@ -84,7 +84,7 @@ void splice_memos(std::vector<MountedNode>& nodes, ComputedLayout& layout,
                                         build_entry(memo, std::move(tree), *slot, engine));
       found = registry.entries.find(memo.key);
     }
-    if (found == registry.entries.end()) detener("insertado o reusado");
+    if (found == registry.entries.end()) halt("insertado o reusado");
     const MemoEntry& entry = found->second;
 
     // The slot stands in for the wrapper; the built subtree follows it.

@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "vistral_compositor/view_access.hpp"
+
 namespace vistral_compositor {
 
 const ViewRare& MountedNode::raro() const {
@@ -42,16 +44,16 @@ namespace render::montaje {
 namespace {
 
 NodeId created_or_stop(std::expected<NodeId, vistral_layout::LayoutError> id, const char* what) {
-  if (!id) detener(fmt::format("{}: {}", what, debug_string(id.error())));
+  if (!id) halt(fmt::format("{}: {}", what, debug_string(id.error())));
   return *id;
 }
 
-Style take_style(ViewCore& view) {
+Style take_style(ViewData& view) {
   return view.style ? std::move(*view.style) : Style{};
 }
 
 // The view's attributes moved into a new node; the layout fields are set by the caller.
-MountedNode node_from(ViewCore& view) {
+MountedNode node_from(ViewData& view) {
   MountedNode node;
   node.over_layer = view.over_layer;
   node.clip = view.clip;
@@ -76,7 +78,8 @@ MountedNode node_from(ViewCore& view) {
 
 }  // namespace
 
-NodeId mount_recursive(MountTarget& t, ViewCore&& view) {
+NodeId mount_recursive(MountTarget& t, ViewCore&& core) {
+  ViewData& view = ViewAccess::data(core);
   // A memo slot's children come only from its builder.
   const bool memo_slot = view.rare && view.rare->memo;
   std::optional<IntrinsicSize> intrinsic;
@@ -104,17 +107,16 @@ NodeId mount_recursive(MountTarget& t, ViewCore&& view) {
     }
   } else {
     if (index >= t.previous_ids->size())
-      detener("montaje: faltan ids del cuadro anterior para reutilizar");
+      halt("montaje: faltan ids del cuadro anterior para reutilizar");
     id = (*t.previous_ids)[index];
     plat::layout::Engine& engine = t.tree.engine();
-    if (!engine.contains(id))
-      detener(fmt::format("montaje: el nodo {} ya no está en el árbol", id));
+    if (!engine.contains(id)) halt(fmt::format("montaje: el nodo {} ya no está en el árbol", id));
     // An equal style leaves the node and its cached layout alone. A default style that was
     // default last frame is equal; else comparing here first spares the move into the engine,
     // which would compare the same way and drop the copy.
     const bool still_plain =
         plain_style && index < t.previous_plain_styles.size() && t.previous_plain_styles[index];
-    if (!still_plain && !(engine.style(id) == style_of(view)))
+    if (!still_plain && !(engine.style(id) == style_of(core)))
       (void)engine.set_style(id, take_style(view));
   }
   t.id_stack.resize(base);

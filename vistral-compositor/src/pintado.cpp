@@ -5,7 +5,7 @@
 
 namespace vistral_compositor::render::pintado {
 
-vistral_text::TextStyle estilo_de_texto(const TextSpec& t, std::optional<float> max_width) {
+vistral_text::TextStyle text_style_of(const TextSpec& t, std::optional<float> max_width) {
   return {.size = t.size,
           .max_width = max_width,
           .align = t.align,
@@ -17,11 +17,11 @@ vistral_text::TextStyle estilo_de_texto(const TextSpec& t, std::optional<float> 
           .strikethrough = t.strikethrough};
 }
 
-vistral_text::Clamp recorte_de_texto(const TextSpec& t) {
+vistral_text::Clamp clamp_of(const TextSpec& t) {
   return {.max_lines = t.max_lines, .ellipsis = t.ellipsis};
 }
 
-vistral_text::Typography tipografia_de_texto(const TextSpec& t) {
+vistral_text::Typography typography_of(const TextSpec& t) {
   return {.letter_spacing = t.letter_spacing,
           .word_spacing = t.word_spacing,
           .overflow_anywhere = t.overflow_anywhere,
@@ -30,11 +30,10 @@ vistral_text::Typography tipografia_de_texto(const TextSpec& t) {
           .font_width = t.font_width};
 }
 
-vistral_text::PlainLayout layout_pintado(vistral_text::TypesetterProsa& typesetter,
+vistral_text::PlainLayout painted_layout(vistral_text::TypesetterProsa& typesetter,
                                          const TextSpec& t, float width) {
   const std::optional<float> limit = t.no_wrap ? std::nullopt : std::optional<float>(width + 1.f);
-  return typesetter.layout_clamped(t.text, estilo_de_texto(t, limit), recorte_de_texto(t),
-                                   tipografia_de_texto(t));
+  return typesetter.layout_clamped(t.text, text_style_of(t, limit), clamp_of(t), typography_of(t));
 }
 
 using plat::vector::Affine;

@@ -275,7 +275,7 @@ class RangePainter {
   }
 
   void text(const TextSpec& t, const Box& r) {
-    vistral_text::TextStyle style = pintado::estilo_de_texto(t, r.rect.w + 1.f);
+    vistral_text::TextStyle style = pintado::text_style_of(t, r.rect.w + 1.f);
     auto corner = [&](float height, bool centre) {
       const double down = centre ? std::fmax(0.0, (r.h - double{height}) / 2) : 0.0;
       return t_ * Affine::translate(r.x, r.y + down);
@@ -285,7 +285,7 @@ class RangePainter {
       const auto layout = typesetter_.layout_spans(t.text, *t.spans, style, t.color);
       vistral_text::draw_layout_runs_xf(scene_, layout, corner(layout.height(), centre));
     } else if (!t.runs) {
-      const auto layout = pintado::layout_pintado(typesetter_, t, r.rect.w);
+      const auto layout = pintado::painted_layout(typesetter_, t, r.rect.w);
       vistral_text::draw_layout_xf(scene_, layout, t.color, corner(layout.height(), centre));
     } else {
       style.max_width.reset();

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <utility>
 
+#include "vistral_compositor/view_access.hpp"
+
 namespace vistral_compositor::render::retenido {
 
 namespace {
@@ -75,7 +77,8 @@ void shrink_if_oversized(std::vector<MountedNode>& nodes) {
 
 }  // namespace
 
-void view_child_counts(const ViewCore& view, std::vector<std::size_t>& out) {
+void view_child_counts(const ViewCore& core, std::vector<std::size_t>& out) {
+  const ViewData& view = ViewAccess::data(core);
   if (view.rare && view.rare->memo) {
     out.push_back(0);
     return;

@@ -32,7 +32,7 @@ void append_report(const std::filesystem::path& path, const std::string& line) {
 
 }  // namespace
 
-SondaCapas::SondaCapas(SondaConfig config) : config_(std::move(config)) {
+LayerProbe::LayerProbe(LayerProbeConfig config) : config_(std::move(config)) {
   // get: a value that is not UTF-8 counts as unset.
   const auto value = config_.env.get("VISTRAL_DEBUG_CAPAS");
   env_on_ = value && *value != "0";
@@ -42,11 +42,11 @@ SondaCapas::SondaCapas(SondaConfig config) : config_(std::move(config)) {
     };
 }
 
-void SondaCapas::set_max_capas(std::uint32_t n) {
+void LayerProbe::set_max_capas(std::uint32_t n) {
   if (n != 0) max_capas_.store(n, std::memory_order_relaxed);
 }
 
-bool SondaCapas::activa() {
+bool LayerProbe::active() {
   if (env_on_) return true;
   if (!config_.runtime_dir) return false;
   const std::lock_guard lock(cent_mutex_);
@@ -58,7 +58,7 @@ bool SondaCapas::activa() {
   return cent_result_;
 }
 
-void SondaCapas::reportar(const InformeRango& r) {
+void LayerProbe::report(const RangeReport& r) {
   const std::lock_guard lock(formas_mutex_);
   auto it = std::find_if(formas_.begin(), formas_.end(),
                          [&](const Forma& f) { return f.nodes == r.nodes; });
@@ -84,7 +84,7 @@ void SondaCapas::reportar(const InformeRango& r) {
   }
 }
 
-void SondaCapas::flush_locked() {
+void LayerProbe::flush_locked() {
   std::stable_sort(formas_.begin(), formas_.end(),
                    [](const Forma& a, const Forma& b) { return a.calls > b.calls; });
   std::string joined;
@@ -100,26 +100,26 @@ void SondaCapas::flush_locked() {
   formas_.clear();
 }
 
-SondaCapas& sonda_proceso() {
-  static SondaCapas sonda([] {
+LayerProbe& process_probe() {
+  static LayerProbe sonda([] {
     plat::sys::Env env = plat::sys::Env::process();
     auto dir = plat::sys::runtime_dir(env);
-    return SondaConfig{.env = std::move(env), .runtime_dir = std::move(dir)};
+    return LayerProbeConfig{.env = std::move(env), .runtime_dir = std::move(dir)};
   }());
   return sonda;
 }
 
 std::uint32_t max_capas() {
-  return sonda_proceso().max_capas();
+  return process_probe().max_capas();
 }
 void set_max_capas(std::uint32_t n) {
-  sonda_proceso().set_max_capas(n);
+  process_probe().set_max_capas(n);
 }
 bool sonda_capas_activa() {
-  return sonda_proceso().activa();
+  return process_probe().active();
 }
-void reportar_capas(const InformeRango& informe) {
-  sonda_proceso().reportar(informe);
+void reportar_capas(const RangeReport& report) {
+  process_probe().report(report);
 }
 
 }  // namespace vistral_compositor::render::medicion

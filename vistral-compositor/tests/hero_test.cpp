@@ -26,7 +26,7 @@ constexpr SizeAnimSpec kGrow{
     .key = 4, .curve = anim::ease_out_cubic, .duration = milliseconds(200)};
 
 // A row holding one box of the given size, size-animated.
-V boxed(lay::Size<lay::Dimension> size) {
+V boxed(lay::Size<lay::LengthOrAuto> size) {
   return V().children(views(V().size(size).size_animation(kGrow).fill(kRed)));
 }
 
@@ -47,7 +47,7 @@ TEST(SizeAnim, ABoxGrowsToItsNewSizeAndIsLaidOutSo) {
   };
   for (const Step& s : steps) {
     V view = boxed(px(s.asked, 40));
-    EXPECT_EQ(anim::reconcile_size_anim(view, registry, t_ms(s.ms)), s.busy) << s.ms << " ms";
+    EXPECT_EQ(anim::reconcile_size_anim(core(view), registry, t_ms(s.ms)), s.busy) << s.ms << " ms";
     EXPECT_EQ(registry.is_animating(kGrow.key, t_ms(s.ms)), s.busy);
     LayoutTree tree = LayoutTree::make();
     const Mounted m = render::montaje::mount(tree, std::move(view));
@@ -60,7 +60,7 @@ TEST(SizeAnim, ABoxGrowsToItsNewSizeAndIsLaidOutSo) {
 }
 
 TEST(SizeAnim, OnlyFixedPixelSizesTakePart) {
-  using D = lay::Dimension;
+  using D = lay::LengthOrAuto;
   struct Case {
     const char* what;
     lay::Size<D> first, second;
@@ -73,23 +73,24 @@ TEST(SizeAnim, OnlyFixedPixelSizesTakePart) {
     SCOPED_TRACE(c.what);
     anim::SizeAnimRegistry registry;
     V first = boxed(c.first);
-    anim::reconcile_size_anim(first, registry, t_ms(0));
+    anim::reconcile_size_anim(core(first), registry, t_ms(0));
     V second = boxed(c.second);
-    EXPECT_FALSE(anim::reconcile_size_anim(second, registry, t_ms(10)));
+    EXPECT_FALSE(anim::reconcile_size_anim(core(second), registry, t_ms(10)));
     EXPECT_TRUE(registry.entries().empty());
-    EXPECT_EQ(style_of(second.core().children[0]).size.width, c.second.width);
+    EXPECT_EQ(style_of(data(second).children[0]).size.width, c.second.width);
   }
 }
 
 TEST(SizeAnim, AKeyNotSeenIsForgotten) {
   anim::SizeAnimRegistry registry;
   V a = boxed(px(100, 40));
-  anim::reconcile_size_anim(a, registry, t_ms(0));
+  anim::reconcile_size_anim(core(a), registry, t_ms(0));
   V none = V();
-  anim::reconcile_size_anim(none, registry, t_ms(10));
+  anim::reconcile_size_anim(core(none), registry, t_ms(10));
   V b = boxed(px(200, 40));
-  EXPECT_FALSE(anim::reconcile_size_anim(b, registry, t_ms(20))) << "seen afresh, not animated";
-  EXPECT_EQ(style_of(b.core().children[0]).size.width, lay::Dimension::length(200));
+  EXPECT_FALSE(anim::reconcile_size_anim(core(b), registry, t_ms(20)))
+      << "seen afresh, not animated";
+  EXPECT_EQ(style_of(data(b).children[0]).size.width, lay::LengthOrAuto::length(200));
 }
 
 // Mounted nodes with hand-placed rectangles: one per (key, rect); a key of 0 has no hero.

@@ -37,8 +37,8 @@ class LayoutBuilders : public ::testing::Test {
 TEST_F(LayoutBuilders, WithoutBuilderTheViewIsUsedOnce) {
   const V v = run([] { return V().tooltip("raíz").child(V()); });
   EXPECT_EQ(view_calls, 1);
-  EXPECT_EQ(*v.core().rare->tooltip, "raíz");
-  EXPECT_EQ(v.core().children.size(), 1u);
+  EXPECT_EQ(*data(v).rare->tooltip, "raíz");
+  EXPECT_EQ(data(v).children.size(), 1u);
 }
 
 TEST_F(LayoutBuilders, ABuilderGetsItsSizeAndReplacesItsChildren) {
@@ -46,11 +46,11 @@ TEST_F(LayoutBuilders, ABuilderGetsItsSizeAndReplacesItsChildren) {
   const V v = run([&] { return V().child(builder(300, 40, &seen).children(views(V(), V()))); });
   EXPECT_EQ(view_calls, 2);
   EXPECT_EQ(seen, (std::vector<Constraints>{{300, 40}}));
-  const ViewCore& b = v.core().children[0];
+  const ViewData& b = data(data(v).children[0]);
   ASSERT_EQ(b.children.size(), 1u);
-  EXPECT_EQ(*b.children[0].rare->tooltip, "hecho");
+  EXPECT_EQ(*data(b.children[0]).rare->tooltip, "hecho");
   EXPECT_FALSE(b.rare->layout_builder) << "the builder was taken out";
-  EXPECT_FALSE(layout_builder::has_layout_builder(v.core()));
+  EXPECT_FALSE(layout_builder::has_layout_builder(core(v)));
 }
 
 TEST_F(LayoutBuilders, SurplusBuildersGetZero) {

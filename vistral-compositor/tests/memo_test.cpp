@@ -26,7 +26,7 @@ struct MemoFrames {
 
   void frame(VN view, bool rounding = true) {
     std::vector<TakenMemo> taken;
-    render::memo::take_memo_builders(view.core(), taken);
+    render::memo::take_memo_builders(core(view), taken);
     tree.clear();
     tree.engine().set_rounding(rounding);
     mounted = render::montaje::mount(tree, std::move(view));
@@ -49,17 +49,16 @@ struct MemoFrames {
 VN slot(std::uint64_t key, std::uint64_t hash, int* calls, float width = 100) {
   return VN()
       .position(lay::Position::Absolute)
-      .inset({lay::Dimension::length(10), lay::Dimension::auto_(), lay::Dimension::length(20),
-              lay::Dimension::auto_()})
-      .size({lay::Dimension::length(width), lay::Dimension::length(50)})
+      .inset({.top = lay::px(20), .left = lay::px(10)})
+      .size({lay::LengthOrAuto::length(width), lay::LengthOrAuto::length(50)})
       .memo(key, hash, [calls] {
         ++*calls;
         return VN()
             .flex_direction(lay::FlexDirection::Column)
             .align_items(lay::AlignItems::Start)
-            .children(views(VN().padding({lay::LengthPercentage::length(5), {}, {}, {}})
-                                .child(VN().size(px(30, 10)).on_click(nota(1))),
-                            VN().intrinsic_size(400, 200)));
+            .children(views(
+                VN().padding({.left = lay::px(5)}).child(VN().size(px(30, 10)).on_click(nota(1))),
+                VN().intrinsic_size(400, 200)));
       });
 }
 
@@ -134,7 +133,7 @@ TEST(Memo, EntriesAreDroppedOrKept) {
   // entry kept. Key 1 is not taken at all: dropped.
   VN orphan = slot(2, 1, &calls);
   std::vector<TakenMemo> taken;
-  render::memo::take_memo_builders(orphan.core(), taken);
+  render::memo::take_memo_builders(core(orphan), taken);
   f.tree.clear();
   f.mounted = render::montaje::mount(f.tree, VN().child(VN()));
   f.layout = *render::medicion::compute_layout(f.tree, f.mounted, 400, 300, f.engine);
@@ -175,13 +174,13 @@ TEST(Memo, TakingBuildersTwiceTakesEachOnce) {
   int calls = 0;
   VN view = VN().children(views(slot(1, 1, &calls), VN().child(slot(2, 5, &calls))));
   std::vector<TakenMemo> taken;
-  render::memo::take_memo_builders(view.core(), taken);
-  render::memo::take_memo_builders(view.core(), taken);
+  render::memo::take_memo_builders(core(view), taken);
+  render::memo::take_memo_builders(core(view), taken);
   ASSERT_EQ(taken.size(), 2u);
   EXPECT_EQ(taken[1].key, 2u);
   EXPECT_EQ(taken[1].hash, 5u);
-  EXPECT_EQ(taken[1].slot_style.size.width, lay::Dimension::length(100));
-  EXPECT_EQ(view.core().children[0].rare->memo->key, 1u) << "the memo keeps its key";
+  EXPECT_EQ(taken[1].slot_style.size.width, lay::LengthOrAuto::length(100));
+  EXPECT_EQ(data(data(view).children[0]).rare->memo->key, 1u) << "the memo keeps its key";
 }
 
 }  // namespace

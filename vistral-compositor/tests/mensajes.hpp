@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "vistral_compositor/view.hpp"
+#include "vistral_compositor/view_access.hpp"
 
 namespace vistral_compositor::test {
 
@@ -21,13 +22,36 @@ struct Nota {
 using V = View<Ev>;
 using VN = View<Nota>;
 
+// What a view holds, for the tests that look inside.
+template <class M>
+ViewData& data(View<M>& v) {
+  return ViewAccess::data(v);
+}
+template <class M>
+const ViewData& data(const View<M>& v) {
+  return ViewAccess::data(v);
+}
+template <class M>
+ViewCore& core(View<M>& v) {
+  return ViewAccess::core(v);
+}
+template <class M>
+const ViewCore& core(const View<M>& v) {
+  return ViewAccess::core(v);
+}
+inline const ViewData& data(const ViewCore& v) {
+  return ViewAccess::data(v);
+}
+
 inline Nota nota(int n) {
   return Nota{"una nota bastante larga para vivir en el heap " + std::to_string(n),
               {n, n + 1, n + 2}};
 }
 
-inline lay::Size<lay::Dimension> px(float w, float h) {
-  return {lay::Dimension::length(w), lay::Dimension::length(h)};
+// A size in pixels, beside the one-length short form.
+using vistral_compositor::px;
+inline lay::Size<lay::LengthOrAuto> px(float w, float h) {
+  return {px(w), px(h)};
 }
 
 }  // namespace vistral_compositor::test

@@ -72,7 +72,7 @@ TEST(Mount, WhichLeavesEnterTheMeasuringMaps) {
   cases.push_back({"a leaf text with runs",
                    [] {
                      V v = V().text("hola", 12, {});
-                     v.core().text->runs = std::vector<TextRun>{{0, 2, {}}};
+                     data(v).text->runs = std::vector<TextRun>{{0, 2, {}}};
                      return v;
                    }(),
                    false, false});
@@ -96,8 +96,8 @@ TEST(Mount, WhichLeavesEnterTheMeasuringMaps) {
 TEST(Mount, TextMeasureIsTheLeafsSpec) {
   LayoutTree tree = LayoutTree::make();
   V v = V().text_aligned("dos líneas", 13.f, {1, 0, 0, 1}, TextAlign::End).ellipsis(2);
-  v.core().text->family = "Inter";
-  v.core().text->letter_spacing = 0.5f;
+  data(v).text->family = "Inter";
+  data(v).text->letter_spacing = 0.5f;
   const Mounted m = mount(tree, std::move(v));
   EXPECT_EQ(m.text_measures.at(m.root), m.nodes[0].text);
   const TextSpec& t = *m.text_measures.at(m.root);

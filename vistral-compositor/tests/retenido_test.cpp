@@ -63,7 +63,7 @@ struct Frames {
 
 V rich(std::string s) {
   V v = V().text(std::move(s), 14, {});
-  v.core().text->spans = std::vector<TextSpan>{TextSpan{.weight = 700.f, .range = {0, 2}}};
+  data(v).text->spans = std::vector<TextSpan>{TextSpan{.weight = 700.f, .range = {0, 2}}};
   return v;
 }
 
@@ -181,7 +181,8 @@ struct Spec {
   V build() const {
     V v;
     if (!text.empty()) v = rich ? test::rich(text) : V().text(text, 13, {});
-    if (width > 0) v = std::move(v).size({lay::Dimension::length(width), lay::Dimension::auto_()});
+    if (width > 0)
+      v = std::move(v).size({lay::LengthOrAuto::length(width), lay::LengthOrAuto::auto_()});
     // Row and no growth is the default style: such a view sets none, except a text leaf, which
     // sets it explicitly, so frames switch between no style, a default one and others.
     if (grow > 0 || !text.empty()) v = std::move(v).flex_grow(grow);

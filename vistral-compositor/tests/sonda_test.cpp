@@ -11,15 +11,15 @@ namespace vistral_compositor::test {
 namespace {
 
 using plat::sys::Env;
-using render::medicion::InformeRango;
-using render::medicion::SondaCapas;
-using render::medicion::SondaConfig;
+using render::medicion::LayerProbe;
+using render::medicion::LayerProbeConfig;
+using render::medicion::RangeReport;
 using namespace std::chrono_literals;
 
 // A clock the test moves by hand, and the lines the probe writes.
 class Sonda : public ::testing::Test {
  protected:
-  SondaConfig config(Env env, std::optional<std::filesystem::path> dir) {
+  LayerProbeConfig config(Env env, std::optional<std::filesystem::path> dir) {
     return {.clock = manual.clock(),
             .env = std::move(env),
             .runtime_dir = std::move(dir),
@@ -40,7 +40,7 @@ class Sonda : public ::testing::Test {
 };
 
 TEST_F(Sonda, MaxCapasIgnoresZero) {
-  SondaCapas s(config(Env::of({}), std::nullopt));
+  LayerProbe s(config(Env::of({}), std::nullopt));
   EXPECT_EQ(s.max_capas(), 4u);
   s.set_max_capas(0);
   EXPECT_EQ(s.max_capas(), 4u);
@@ -63,39 +63,39 @@ TEST_F(Sonda, VariableSwitch) {
       {"not UTF-8 counts as unset", {{"VISTRAL_DEBUG_CAPAS", "\xc3("}}, false},
   };
   for (const Case& c : cases) {
-    SondaCapas s(config(Env::of(c.env), std::nullopt));
-    EXPECT_EQ(s.activa(), c.on) << c.what;
+    LayerProbe s(config(Env::of(c.env), std::nullopt));
+    EXPECT_EQ(s.active(), c.on) << c.what;
   }
 }
 
 TEST_F(Sonda, MarkerSeenAtTheFirstCheckASecondOrMoreLater) {
-  SondaCapas s(config(Env::of({}), dir.path()));
-  EXPECT_FALSE(s.activa());
+  LayerProbe s(config(Env::of({}), dir.path()));
+  EXPECT_FALSE(s.active());
   std::ofstream(dir / "vistral-capas").put('x');
   manual.advance(999ms);
-  EXPECT_FALSE(s.activa());  // the last answer still stands
+  EXPECT_FALSE(s.active());  // the last answer still stands
   manual.advance(1ms);
-  EXPECT_TRUE(s.activa());
+  EXPECT_TRUE(s.active());
   std::filesystem::remove(dir / "vistral-capas");
   manual.advance(500ms);
-  EXPECT_TRUE(s.activa());
+  EXPECT_TRUE(s.active());
   manual.advance(500ms);
-  EXPECT_FALSE(s.activa());
+  EXPECT_FALSE(s.active());
 }
 
 TEST_F(Sonda, WithoutARuntimeDirectoryOnlyTheVariableCounts) {
-  SondaCapas s(config(Env::of({}), std::nullopt));
-  EXPECT_FALSE(s.activa());
+  LayerProbe s(config(Env::of({}), std::nullopt));
+  EXPECT_FALSE(s.active());
 }
 
 TEST_F(Sonda, OneLinePerSecondMostCalledFirst) {
-  SondaCapas s(config(Env::of({}), dir.path()));
-  s.reportar({.deepest = 3, .images_drawn = 2, .image_nodes = 4, .nodes = 120});
+  LayerProbe s(config(Env::of({}), dir.path()));
+  s.report({.deepest = 3, .images_drawn = 2, .image_nodes = 4, .nodes = 120});
   manual.advance(400ms);
-  s.reportar({.deepest = 1, .images_drawn = 0, .image_nodes = 1, .nodes = 35});
+  s.report({.deepest = 1, .images_drawn = 0, .image_nodes = 1, .nodes = 35});
   EXPECT_TRUE(lines.empty());
   manual.advance(700ms);
-  s.reportar({.deepest = 5, .images_drawn = 1, .image_nodes = 4, .nodes = 120});
+  s.report({.deepest = 5, .images_drawn = 1, .image_nodes = 4, .nodes = 120});
   const std::string want =
       "vistral-capas · en 1s por árbol: 120n×2 img 3/8 prof 5 | 35n×1 img 0/1 prof 1 · pico "
       "histórico 5";
@@ -106,7 +106,7 @@ TEST_F(Sonda, OneLinePerSecondMostCalledFirst) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   // The records were emptied; the peak stays.
   manual.advance(1001ms);
-  s.reportar({.deepest = 2, .images_drawn = 0, .image_nodes = 0, .nodes = 7});
+  s.report({.deepest = 2, .images_drawn = 0, .image_nodes = 0, .nodes = 7});
   EXPECT_EQ(lines.back(),
             "vistral-capas · en 1s por árbol: 7n×1 img 0/0 prof 2 · pico histórico 5");
 }
@@ -115,20 +115,20 @@ TEST_F(Sonda, ALinkAtTheReportPathIsLeftAlone) {
   const auto victim = dir / "otro.txt";
   std::ofstream(victim) << "del usuario\n";
   std::filesystem::create_symlink(victim, dir / "vistral-capas.txt");
-  SondaCapas s(config(Env::of({}), dir.path()));
-  s.reportar({.nodes = 1});
+  LayerProbe s(config(Env::of({}), dir.path()));
+  s.report({.nodes = 1});
   manual.advance(2s);
-  s.reportar({.nodes = 1});
+  s.report({.nodes = 1});
   EXPECT_EQ(lines.size(), 1u);  // still on standard error
   EXPECT_EQ(read(victim), "del usuario\n");
   EXPECT_TRUE(std::filesystem::is_symlink(dir / "vistral-capas.txt"));
 }
 
 TEST_F(Sonda, WithoutARuntimeDirectoryTheReportGoesToStandardErrorAlone) {
-  SondaCapas s(config(Env::of({{"VISTRAL_DEBUG_CAPAS", "1"}}), std::nullopt));
-  s.reportar({.nodes = 1});
+  LayerProbe s(config(Env::of({{"VISTRAL_DEBUG_CAPAS", "1"}}), std::nullopt));
+  s.report({.nodes = 1});
   manual.advance(2s);
-  s.reportar({.nodes = 1});
+  s.report({.nodes = 1});
   EXPECT_EQ(lines.size(), 1u);
   EXPECT_FALSE(std::filesystem::exists(dir / "vistral-capas.txt"));
 }

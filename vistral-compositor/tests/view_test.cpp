@@ -44,12 +44,12 @@ TEST(MsgBoxDeathTest, ReadingAnotherTypeStops) {
 
 TEST(ViewBuilders, PlainViewHasNoRareRecordAndRareBuildersMakeOneWithDefaults) {
   V plain = V().fill({1, 0, 0, 1}).radius(4).on_click(Ev::Guardar).clip();
-  EXPECT_EQ(plain.core().rare, nullptr);
-  EXPECT_EQ(plain.core().semantics, nullptr);
+  EXPECT_EQ(data(plain).rare, nullptr);
+  EXPECT_EQ(data(plain).semantics, nullptr);
 
   const V v = V().tooltip("x");
-  ASSERT_NE(v.core().rare, nullptr);
-  const ViewRare& r = *v.core().rare;
+  ASSERT_NE(data(v).rare, nullptr);
+  const ViewRare& r = *data(v).rare;
   EXPECT_EQ(r.image_fit, ImageFit::Default);
   EXPECT_EQ(static_cast<int>(r.image_fit), 4);
   EXPECT_FALSE(r.cursor);
@@ -62,9 +62,9 @@ TEST(ViewBuilders, PlainViewHasNoRareRecordAndRareBuildersMakeOneWithDefaults) {
   EXPECT_FALSE(r.gradient_in_surface);
 
   V direct;
-  direct.raro().cursor = CursorKind::Help;
-  EXPECT_EQ(direct.core().rare->cursor, CursorKind::Help);
-  EXPECT_EQ(direct.core().rare->image_fit, ImageFit::Default);
+  data(direct).raro().cursor = CursorKind::Help;
+  EXPECT_EQ(data(direct).rare->cursor, CursorKind::Help);
+  EXPECT_EQ(data(direct).rare->image_fit, ImageFit::Default);
 }
 
 TEST(ViewBuilders, ClampsAndRules) {
@@ -85,29 +85,29 @@ TEST(ViewBuilders, ClampsAndRules) {
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(c.view.core().alpha, c.alpha);
+    EXPECT_EQ(data(c.view).alpha, c.alpha);
     if (c.blur) {
-      ASSERT_NE(c.view.core().rare, nullptr);
-      EXPECT_EQ(c.view.core().rare->backdrop_blur, c.blur);
+      ASSERT_NE(data(c.view).rare, nullptr);
+      EXPECT_EQ(data(c.view).rare->backdrop_blur, c.blur);
     }
   }
 }
 
 TEST(ViewBuilders, Ellipsis) {
   const V zero = V().text("hola", 14.f, {}).ellipsis(0);
-  EXPECT_EQ(zero.core().text->max_lines, 1u);
-  EXPECT_TRUE(zero.core().text->ellipsis);
-  EXPECT_EQ(V().text("hola", 14.f, {}).ellipsis(3).core().text->max_lines, 3u);
+  EXPECT_EQ(data(zero).text->max_lines, 1u);
+  EXPECT_TRUE(data(zero).text->ellipsis);
+  EXPECT_EQ(data(V().text("hola", 14.f, {}).ellipsis(3)).text->max_lines, 3u);
   const V bare = V().ellipsis(2);
-  EXPECT_EQ(bare.core().text, nullptr) << "a view without text is unchanged";
-  EXPECT_EQ(bare.core().rare, nullptr);
+  EXPECT_EQ(data(bare).text, nullptr) << "a view without text is unchanged";
+  EXPECT_EQ(data(bare).rare, nullptr);
 }
 
 TEST(ViewBuilders, TextReplacesTheWholeSpecWithItsDefaults) {
   V v = V().text("vieja", 10.f, {}).ellipsis(2);
-  v.core().text->spans = std::vector<TextSpan>{TextSpan{.size = 20.f, .range = {0, 2}}};
+  data(v).text->spans = std::vector<TextSpan>{TextSpan{.size = 20.f, .range = {0, 2}}};
   v = std::move(v).text("nueva", 12.f, {0, 1, 0, 1});
-  const TextSpec& t = *v.core().text;
+  const TextSpec& t = *data(v).text;
   EXPECT_EQ(t.text, "nueva");
   EXPECT_EQ(t.size, 12.f);
   EXPECT_EQ(t.color, (Color{0, 1, 0, 1}));
@@ -118,26 +118,26 @@ TEST(ViewBuilders, TextReplacesTheWholeSpecWithItsDefaults) {
   EXPECT_EQ(t.line_height, 1.2f);
   EXPECT_EQ(t.font_width, 100.f);
   EXPECT_EQ(t.align, TextAlign::Center);
-  EXPECT_EQ(V().text_aligned("a", 9.f, {}, TextAlign::End).core().text->align, TextAlign::End);
+  EXPECT_EQ(data(V().text_aligned("a", 9.f, {}, TextAlign::End)).text->align, TextAlign::End);
 }
 
 TEST(ViewBuilders, AccessibilityBuildersMakeAndKeepSemantics) {
-  EXPECT_EQ(V().aria_focused(false).core().semantics, nullptr);
+  EXPECT_EQ(data(V().aria_focused(false)).semantics, nullptr);
   const V focused = V().aria_focused(true);
-  EXPECT_EQ(focused.core().semantics->focused, true);
-  EXPECT_EQ(focused.core().semantics->role, SemanticRole::GenericContainer);
-  EXPECT_FALSE(focused.core().semantics->label);
+  EXPECT_EQ(data(focused).semantics->focused, true);
+  EXPECT_EQ(data(focused).semantics->role, SemanticRole::GenericContainer);
+  EXPECT_FALSE(data(focused).semantics->label);
 
   const V a = V().role(SemanticRole::Button).aria_label("Guardar");
   const V b = V().aria_label("Guardar").role(SemanticRole::Button);
   for (const V* v : {&a, &b}) {
-    EXPECT_EQ(v->core().semantics->role, SemanticRole::Button);
-    EXPECT_EQ(*v->core().semantics->label, "Guardar");
-    EXPECT_FALSE(v->core().semantics->pressed);
+    EXPECT_EQ(data(*v).semantics->role, SemanticRole::Button);
+    EXPECT_EQ(*data(*v).semantics->label, "Guardar");
+    EXPECT_FALSE(data(*v).semantics->pressed);
   }
   const V pressed = V().aria_pressed(false).aria_value("3");
-  EXPECT_EQ(pressed.core().semantics->pressed, false);
-  EXPECT_EQ(*pressed.core().semantics->value, "3");
+  EXPECT_EQ(data(pressed).semantics->pressed, false);
+  EXPECT_EQ(*data(pressed).semantics->value, "3");
 }
 
 TEST(ViewBuilders, AReplacedClosureIsReleased) {
@@ -148,7 +148,7 @@ TEST(ViewBuilders, AReplacedClosureIsReleased) {
     return x > 5.f ? std::optional<Ev>(Ev::Cerrar) : std::nullopt;
   });
   EXPECT_EQ(token.use_count(), 1) << "the first closure is gone";
-  const RectHandler& h = v.core().rare->on_click_at;
+  const RectHandler& h = data(v).rare->on_click_at;
   EXPECT_EQ(h(9.f, 0.f, 0.f, 0.f).copy<Ev>(), Ev::Cerrar);
   EXPECT_FALSE(h(1.f, 0.f, 0.f, 0.f).has_value()) << "no message: an empty box";
 
@@ -167,10 +167,10 @@ TEST(ViewBuilders, HandlersCarryOwningMessages) {
              .on_scroll_consume([](float dx, float dy) {
                return std::tuple(std::optional<Nota>(nota(9)), dx / 2, dy / 2);
              });
-  EXPECT_EQ(*v.core().on_click.get<Nota>(), nota(1));
-  EXPECT_EQ(*v.core().rare->on_right_click.get<Nota>(), nota(2));
-  EXPECT_EQ(v.core().rare->on_drop(5).copy<Nota>(), nota(5));
-  const ScrollConsumed rest = v.core().rare->on_scroll_consume(4.f, -2.f);
+  EXPECT_EQ(*data(v).on_click.get<Nota>(), nota(1));
+  EXPECT_EQ(*data(v).rare->on_right_click.get<Nota>(), nota(2));
+  EXPECT_EQ(data(v).rare->on_drop(5).copy<Nota>(), nota(5));
+  const ScrollConsumed rest = data(v).rare->on_scroll_consume(4.f, -2.f);
   EXPECT_EQ(rest.msg.copy<Nota>(), nota(9));
   EXPECT_EQ(rest.rest_x, 2.f);
   EXPECT_EQ(rest.rest_y, -1.f);
@@ -178,13 +178,13 @@ TEST(ViewBuilders, HandlersCarryOwningMessages) {
 
 TEST(ViewBuilders, AnimatedEnterAndInout) {
   const V enter = V().animated_enter(7, std::chrono::milliseconds(200));
-  const AnimSpec& a = *enter.core().rare->animation;
+  const AnimSpec& a = *data(enter).rare->animation;
   EXPECT_EQ(a.key, 7u);
   EXPECT_EQ(a.duration, std::chrono::milliseconds(200));
   EXPECT_TRUE(a.enter && a.fade);
   EXPECT_FALSE(a.exit || a.underlay || a.hold || a.enter_from || a.exit_to || a.version);
   EXPECT_EQ(a.curve, &anim::ease_out_cubic);
-  EXPECT_TRUE(V().animated_inout(7, {}).core().rare->animation->exit);
+  EXPECT_TRUE(data(V().animated_inout(7, {})).rare->animation->exit);
   EXPECT_EQ(anim::ease_out_cubic(0.5f), 0.875f);
   EXPECT_EQ(anim::ease_out_cubic(2.f), 1.f);
 }
@@ -192,15 +192,15 @@ TEST(ViewBuilders, AnimatedEnterAndInout) {
 TEST(ViewBuilders, SelfAssignmentThroughABuilderKeepsTheView) {
   V v = V().children(views(V(), V()));
   v = std::move(v).fill({1, 1, 1, 1});
-  EXPECT_EQ(v.core().children.size(), 2u);
+  EXPECT_EQ(data(v).children.size(), 2u);
 }
 
-TEST(Censo, CountsNodesAndRareRecords) {
+TEST(Census, CountsNodesAndRareRecords) {
   const V tree = V().children(views(V().tooltip("Guardar"), V().fill({})));
-  Censo c;
+  Census c;
   censo_rec(tree, c);
   EXPECT_EQ(c.nodes, 3u);
-  EXPECT_EQ(c.rares, 1u);
+  EXPECT_EQ(c.rare_records, 1u);
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ TEST(JsonEntrada, RoundTrips) {
   ida_y_vuelta(WheelDelta{0.5f, -3.f}, R"({"x":0.5,"y":-3.0})");
   ida_y_vuelta(FuenteRueda::Touchpad, R"("Touchpad")");
   ida_y_vuelta(SentidoRueda{SentidoRueda::Natural}, R"("Natural")");
-  ida_y_vuelta(PoliticaRueda{.raton_natural = true},
+  ida_y_vuelta(PoliticaRueda{.mouse_natural = true},
                R"({"raton_natural":true,"touchpad_natural":false})");
 }
 

@@ -12,14 +12,14 @@ namespace {
 TEST(SentidoRueda, DesdeIdMatchesTheWordsExactly) {
   struct Caso {
     std::string_view word;
-    std::optional<SentidoRueda::Valor> want;
+    std::optional<SentidoRueda::Value> want;
   };
   const Caso casos[] = {
-      {"clasico", SentidoRueda::Clasico},
-      {"clásico", SentidoRueda::Clasico},
-      {"directo", SentidoRueda::Clasico},
-      {"no-reverso", SentidoRueda::Clasico},
-      {"no_reverso", SentidoRueda::Clasico},
+      {"clasico", SentidoRueda::Classic},
+      {"clásico", SentidoRueda::Classic},
+      {"directo", SentidoRueda::Classic},
+      {"no-reverso", SentidoRueda::Classic},
+      {"no_reverso", SentidoRueda::Classic},
       {"natural", SentidoRueda::Natural},
       {"reverso", SentidoRueda::Natural},
       {"invertido", SentidoRueda::Natural},
@@ -36,7 +36,7 @@ TEST(SentidoRueda, DesdeIdMatchesTheWordsExactly) {
     std::optional<SentidoRueda> got = SentidoRueda::desde_id(c.word);
     ASSERT_EQ(got.has_value(), c.want.has_value()) << c.word;
     if (got) {
-      EXPECT_EQ(got->valor, *c.want) << c.word;
+      EXPECT_EQ(got->value, *c.want) << c.word;
     }
   }
 }
@@ -45,29 +45,28 @@ TEST(DestinoDiente, StepsWrapAndJumpsClamp) {
   constexpr std::size_t kMax = std::numeric_limits<std::size_t>::max();
   struct Caso {
     const char* name;
-    Diente accion;
-    std::size_t actual;
+    ToothAction action;
+    std::size_t current;
     std::size_t n;
     std::optional<std::size_t> want;
   };
   const Caso casos[] = {
-      {"no items, next", AccionDiente::Siguiente{}, 0, 0, std::nullopt},
-      {"no items, last", AccionDiente::Ultimo{}, 3, 0, std::nullopt},
-      {"next", AccionDiente::Siguiente{}, 1, 5, 2},
-      {"next wraps", AccionDiente::Siguiente{}, 4, 5, 0},
-      {"previous", AccionDiente::Anterior{}, 3, 5, 2},
-      {"previous wraps", AccionDiente::Anterior{}, 0, 5, 4},
-      {"go to inside", AccionDiente::Ir{2}, 0, 5, 2},
-      {"go past the end lands on the last", AccionDiente::Ir{9}, 0, 5, 4},
-      {"last", AccionDiente::Ultimo{}, 0, 5, 4},
-      {"one item stays", AccionDiente::Siguiente{}, 0, 1, 0},
-      {"huge index does not overflow on next", AccionDiente::Siguiente{}, kMax, 10,
-       (kMax % 10 + 1) % 10},
-      {"huge index does not overflow on previous", AccionDiente::Anterior{}, kMax, 10,
+      {"no items, next", ToothStep::Next{}, 0, 0, std::nullopt},
+      {"no items, last", ToothStep::Last{}, 3, 0, std::nullopt},
+      {"next", ToothStep::Next{}, 1, 5, 2},
+      {"next wraps", ToothStep::Next{}, 4, 5, 0},
+      {"previous", ToothStep::Previous{}, 3, 5, 2},
+      {"previous wraps", ToothStep::Previous{}, 0, 5, 4},
+      {"go to inside", ToothStep::GoTo{2}, 0, 5, 2},
+      {"go past the end lands on the last", ToothStep::GoTo{9}, 0, 5, 4},
+      {"last", ToothStep::Last{}, 0, 5, 4},
+      {"one item stays", ToothStep::Next{}, 0, 1, 0},
+      {"huge index does not overflow on next", ToothStep::Next{}, kMax, 10, (kMax % 10 + 1) % 10},
+      {"huge index does not overflow on previous", ToothStep::Previous{}, kMax, 10,
        (kMax % 10 + 9) % 10},
   };
   for (const Caso& c : casos)
-    EXPECT_EQ(destino_diente(c.accion, c.actual, c.n), c.want) << c.name;
+    EXPECT_EQ(destino_diente(c.action, c.current, c.n), c.want) << c.name;
 }
 
 TEST(PoliticaRueda, FlagsAreSetIndependently) {

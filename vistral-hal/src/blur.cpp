@@ -177,9 +177,9 @@ class BlurProgram final : public ShaderProgram {
 
 }  // namespace
 
-const BlurScratch& asegurar_scratch(const Device& device, std::optional<BlurScratch>& scratch,
-                                    std::uint32_t& scratch_width, std::uint32_t& scratch_height,
-                                    std::uint32_t width, std::uint32_t height, const char* label) {
+const BlurScratch& ensure_scratch(const Device& device, std::optional<BlurScratch>& scratch,
+                                  std::uint32_t& scratch_width, std::uint32_t& scratch_height,
+                                  std::uint32_t width, std::uint32_t height, const char* label) {
   if (!scratch || scratch_width != width || scratch_height != height) {
     auto texture = device.create_texture(
         {.label = label,
@@ -220,10 +220,10 @@ void BlurCompositor::blur(const Device& device, const Queue& queue, CommandEncod
                           const TextureView& view, std::uint32_t width, std::uint32_t height,
                           Rect rect, float sigma) {
   if (width == 0 || height == 0 || !(sigma > 0.f)) return;
-  const auto region = region_de_pase(rect, width, height);
+  const auto region = pass_region(rect, width, height);
   if (!region) return;
-  const BlurScratch& scratch = asegurar_scratch(device, scratch_, scratch_width_, scratch_height_,
-                                                width, height, "vistral-blur-scratch");
+  const BlurScratch& scratch = ensure_scratch(device, scratch_, scratch_width_, scratch_height_,
+                                              width, height, "vistral-blur-scratch");
   const float radius = std::min(std::ceil(3.f * sigma), 32.f);
   const float pixel[2] = {1.f / static_cast<float>(width), 1.f / static_cast<float>(height)};
   const BlurParams h{{1.f, 0.f}, {pixel[0], pixel[1]}, sigma, radius, {0.f, 0.f}};

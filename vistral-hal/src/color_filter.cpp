@@ -126,10 +126,10 @@ void ColorFilterCompositor::apply(const Device& device, const Queue& queue, Comm
                                   const TextureView& view, std::uint32_t width,
                                   std::uint32_t height, Rect rect, const ColorMatrix& matrix) {
   if (width == 0 || height == 0) return;
-  const auto region = region_de_pase(rect, width, height);
+  const auto region = pass_region(rect, width, height);
   if (!region) return;
-  const BlurScratch& scratch = asegurar_scratch(device, scratch_, scratch_width_, scratch_height_,
-                                                width, height, "vistral-color-filter-scratch");
+  const BlurScratch& scratch = ensure_scratch(device, scratch_, scratch_width_, scratch_height_,
+                                              width, height, "vistral-color-filter-scratch");
   const ColorParams params = color_params(matrix);
   const auto usage = BufferUsage::Uniform | BufferUsage::CopyDst;
   const auto ubo_apply =

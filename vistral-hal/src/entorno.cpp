@@ -71,26 +71,26 @@ std::string_view name(ColorTarget target) {
   return "float16";
 }
 
-bool SimulacionPerdida::trip() {
-  const auto p = periodo();
+bool DeviceLossSimulation::trip() {
+  const auto p = period();
   if (!p) return false;
-  return (cuenta_.fetch_add(1) + 1) % *p == 0;
+  return (count_.fetch_add(1) + 1) % *p == 0;
 }
 
-std::optional<std::uint64_t> SimulacionPerdida::periodo() {
-  std::call_once(leido_, [this] {
+std::optional<std::uint64_t> DeviceLossSimulation::period() {
+  std::call_once(read_once_, [this] {
     if (const auto v = leer(env_, "VISTRAL_SIMULATE_DEVICE_LOSS"))
-      periodo_ = periodo_de(v->normalizado);
+      period_ = periodo_de(v->normalizado);
   });
-  return periodo_;
+  return period_;
 }
 
-std::shared_ptr<const Entorno> entorno_del_proceso() {
-  static const auto entorno = std::make_shared<const Entorno>(
-      Entorno{plat::sys::Env::process(),
-              [](const plat::gpu::InstanceDescriptor& d) { return plat::gpu::Instance::create(d); },
-              std::make_shared<SimulacionPerdida>(plat::sys::Env::process())});
-  return entorno;
+std::shared_ptr<const Environment> process_environment() {
+  static const auto environment = std::make_shared<const Environment>(Environment{
+      plat::sys::Env::process(),
+      [](const plat::gpu::InstanceDescriptor& d) { return plat::gpu::Instance::create(d); },
+      std::make_shared<DeviceLossSimulation>(plat::sys::Env::process())});
+  return environment;
 }
 
 std::optional<Backends> backend_override(const plat::sys::Env& env) {

@@ -52,17 +52,17 @@ std::optional<TextureFormat> elegir_formato(const std::vector<TextureFormat>& fo
   return std::nullopt;
 }
 
-std::string informe_formato(ColorTarget pedido, std::optional<TextureFormat> elegido,
+std::string informe_formato(ColorTarget asked, std::optional<TextureFormat> chosen,
                             const std::vector<TextureFormat>& formats) {
   if (formats.empty())
-    return fmt::format("VISTRAL_COLOR={}: la surface no ofrece ningún formato", name(pedido));
-  const auto propios = formatos_de(pedido);
-  if (elegido && listado(propios, *elegido))
-    return fmt::format("VISTRAL_COLOR={} concedido: {}", name(pedido), name(*elegido));
+    return fmt::format("VISTRAL_COLOR={}: la surface no ofrece ningún formato", name(asked));
+  const auto propios = formatos_de(asked);
+  if (chosen && listado(propios, *chosen))
+    return fmt::format("VISTRAL_COLOR={} concedido: {}", name(asked), name(*chosen));
   return fmt::format(
-      "VISTRAL_COLOR={} DEGRADADO a {}: la surface no ofrece ninguno de {}; ofrece {}",
-      name(pedido), elegido ? name(*elegido) : std::string_view("nada"),
-      plat::gpu::format_list(propios), plat::gpu::format_list(formats));
+      "VISTRAL_COLOR={} DEGRADADO a {}: la surface no ofrece ninguno de {}; ofrece {}", name(asked),
+      chosen ? name(*chosen) : std::string_view("nada"), plat::gpu::format_list(propios),
+      plat::gpu::format_list(formats));
 }
 
 std::optional<TextureFormat> formato_de_swapchain(const plat::sys::Env& env,

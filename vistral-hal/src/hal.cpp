@@ -47,13 +47,14 @@ std::string debug(const HalError& error) {
   return "CreateSurface(" + quoted_debug(error.text) + ")";
 }
 
-plat::gpu::Instance instancia_con(const Entorno& entorno, Backends backends,
+plat::gpu::Instance instancia_con(const Environment& environment, Backends backends,
                                   const plat::window::Window& display) {
-  return entorno.crear_instancia({.backends = backends, .display = display.raw_display_handle()});
+  return environment.create_instance(
+      {.backends = backends, .display = display.raw_display_handle()});
 }
 
-plat::gpu::Instance instancia(const Entorno& entorno, Backends backends) {
-  return entorno.crear_instancia({.backends = backends});
+plat::gpu::Instance instancia(const Environment& environment, Backends backends) {
+  return environment.create_instance({.backends = backends});
 }
 
 plat::gpu::Limits limites_para(const plat::gpu::Adapter& adapter) {
@@ -65,7 +66,7 @@ plat::gpu::Limits limites_para(const plat::gpu::Adapter& adapter) {
   return l;
 }
 
-DevicePerdido instalar_handler_errores(const plat::gpu::Device& device) {
+DeviceLostFlag instalar_handler_errores(const plat::gpu::Device& device) {
   auto perdido = std::make_shared<std::atomic<bool>>(false);
   device.on_device_lost([perdido](plat::gpu::DeviceLostReason reason, std::string_view message) {
     perdido->store(true);  // before the line, which may not get written
@@ -78,12 +79,13 @@ DevicePerdido instalar_handler_errores(const plat::gpu::Device& device) {
   return perdido;
 }
 
-std::expected<Hal, HalError> hal_sobre(const Entorno& entorno, plat::gpu::Instance instance,
-                                       plat::gpu::Adapter adapter) {
-  auto pair =
-      adapter.request_device({.label = "vistral-hal-device",
-                              .required_limits = limites_para(adapter),
-                              .memory_hints = resolver_memory_hint(entorno.env, adapter.info())});
+std::expected<Hal, HalError> hal_for_adapter(const Environment& environment,
+                                             plat::gpu::Instance instance,
+                                             plat::gpu::Adapter adapter) {
+  auto pair = adapter.request_device(
+      {.label = "vistral-hal-device",
+       .required_limits = limites_para(adapter),
+       .memory_hints = resolver_memory_hint(environment.env, adapter.info())});
   if (!pair) return std::unexpected(HalError::request_device(pair.error().message));
   auto perdido = instalar_handler_errores(pair->first);
   return Hal{std::move(instance),     std::move(adapter), std::move(pair->first),
@@ -92,20 +94,20 @@ std::expected<Hal, HalError> hal_sobre(const Entorno& entorno, plat::gpu::Instan
 
 std::expected<Hal, HalError> Hal::new_con_display(
     const std::shared_ptr<plat::window::Window>& display, const plat::gpu::Surface* compatible,
-    std::shared_ptr<const Entorno> entorno) {
-  const auto power = power_preference_override(entorno->env);
-  const auto pedido = backend_override(entorno->env);
+    std::shared_ptr<const Environment> environment) {
+  const auto power = power_preference_override(environment->env);
+  const auto pedido = backend_override(environment->env);
   const plat::gpu::RequestAdapterOptions options{power, false, compatible};
-  auto instance = instancia_con(*entorno, pedido.value_or(Backends::Primary), *display);
+  auto instance = instancia_con(*environment, pedido.value_or(Backends::Primary), *display);
   auto adapter = instance.request_adapter(options);
   if (!adapter) {
     if (pedido) return std::unexpected(HalError::no_adapter());
-    instance = instancia_con(*entorno, Backends::All, *display);
+    instance = instancia_con(*environment, Backends::All, *display);
     adapter = instance.request_adapter(options);
     if (!adapter) return std::unexpected(HalError::no_adapter());
   }
-  auto hal = hal_sobre(*entorno, std::move(instance), std::move(*adapter));
-  if (hal) hal->entorno = std::move(entorno);
+  auto hal = hal_for_adapter(*environment, std::move(instance), std::move(*adapter));
+  if (hal) hal->environment = std::move(environment);
   return hal;
 }
 

@@ -150,7 +150,7 @@ void OverlayCompositor::composite(const Device& device, const Queue& queue, Comm
   composite_ndc(device, queue, encoder, target, source, {-1.f, 1.f, 1.f, -1.f});
 }
 
-Ndc ndc_de_rect(Rect r, std::uint32_t target_width, std::uint32_t target_height) {
+Ndc ndc_of_rect(Rect r, std::uint32_t target_width, std::uint32_t target_height) {
   const auto w = static_cast<float>(target_width == 0 ? 1 : target_width);
   const auto h = static_cast<float>(target_height == 0 ? 1 : target_height);
   return {2.f * r.x / w - 1.f, 1.f - 2.f * r.y / h, 2.f * (r.x + r.w) / w - 1.f,
@@ -163,7 +163,7 @@ void OverlayCompositor::composite_rect(const Device& device, const Queue& queue,
                                        std::uint32_t target_width,
                                        std::uint32_t target_height) const {
   composite_ndc(device, queue, encoder, target, source,
-                ndc_de_rect(rect, target_width, target_height));
+                ndc_of_rect(rect, target_width, target_height));
 }
 
 }  // namespace vistral_hal

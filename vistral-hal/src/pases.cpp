@@ -6,7 +6,7 @@
 
 namespace vistral_hal {
 
-std::optional<Region> region_de_pase(const Rect& r, std::uint32_t width, std::uint32_t height) {
+std::optional<Region> pass_region(const Rect& r, std::uint32_t width, std::uint32_t height) {
   // fmax/fmin drop a NaN operand, so a NaN edge lands on the texture's own.
   auto sat = [](float v) { return plat::num::saturating_cast<std::uint32_t>(v); };
   const auto w = static_cast<float>(width), h = static_cast<float>(height);

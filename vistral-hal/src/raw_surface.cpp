@@ -30,10 +30,10 @@ CompositeAlphaMode alfa_para_capa(const std::vector<CompositeAlphaMode>& modes) 
 std::expected<RawSurface, HalError> RawSurface::from_surface(
     const Hal& hal, plat::gpu::Surface surface, plat::window::RawDisplayHandle display,
     plat::window::RawWindowHandle window, std::uint32_t width, std::uint32_t height) {
-  const auto entorno = hal.entorno ? hal.entorno : entorno_del_proceso();
+  const auto environment = hal.environment ? hal.environment : process_environment();
   const auto caps = surface.capabilities(hal.adapter);
   const auto& info = hal.adapter.info();
-  const auto format = formato_de_swapchain(entorno->env, caps.formats, "layer");
+  const auto format = formato_de_swapchain(environment->env, caps.formats, "layer");
   if (!format)
     return std::unexpected(HalError::create_surface(fmt::format(
         "la superficie no expone formatos (adapter {}/{}): el compositor no la soporta por {} WSI",
@@ -43,7 +43,7 @@ std::expected<RawSurface, HalError> RawSurface::from_surface(
                .format = *format,
                .width = uno_si_cero(width),
                .height = uno_si_cero(height),
-               .present_mode = choose_present_mode(entorno->env, caps.present_modes),
+               .present_mode = choose_present_mode(environment->env, caps.present_modes),
                .desired_maximum_frame_latency = 2,
                .alpha_mode = alfa_para_capa(caps.alpha_modes)};
   if (auto error = configure_checked(hal.device, surface, r.config_))
@@ -60,7 +60,7 @@ std::expected<RawSurface, HalError> RawSurface::from_surface(
   r.instance_ = hal.instance;
   r.window_handle_ = window;
   r.display_handle_ = display;
-  r.entorno_ = entorno;
+  r.environment_ = environment;
   return r;
 }
 
@@ -96,7 +96,8 @@ void RawSurface::resize(std::uint32_t width, std::uint32_t height) {
 
 std::expected<Frame, SurfaceError> RawSurface::acquire() {
   const SurfaceError device_lost{SurfaceError::Kind::DeviceLost, {}};
-  if (entorno_->simulacion && entorno_->simulacion->trip()) return std::unexpected(device_lost);
+  if (environment_->loss_simulation && environment_->loss_simulation->trip())
+    return std::unexpected(device_lost);
   auto current = surface_.current_texture();
   switch (current.status) {
     case SurfaceStatus::Success:

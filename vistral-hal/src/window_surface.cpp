@@ -59,10 +59,10 @@ std::expected<WindowSurface, HalError> WindowSurface::make(
 
 std::expected<WindowSurface, HalError> WindowSurface::from_surface(
     const Hal& hal, std::shared_ptr<plat::window::Window> window, plat::gpu::Surface surface) {
-  const auto entorno = hal.entorno ? hal.entorno : entorno_del_proceso();
+  const auto environment = hal.environment ? hal.environment : process_environment();
   const auto size = window->pixel_size();
   const auto caps = surface.capabilities(hal.adapter);
-  const auto format = formato_de_swapchain(entorno->env, caps.formats, "ventana");
+  const auto format = formato_de_swapchain(environment->env, caps.formats, "ventana");
   if (!format)
     return std::unexpected(HalError::create_surface("la surface no ofrece ningún formato"));
   if (caps.alpha_modes.empty())
@@ -72,7 +72,7 @@ std::expected<WindowSurface, HalError> WindowSurface::from_surface(
                .format = *format,
                .width = al_menos_1(size.width),
                .height = al_menos_1(size.height),
-               .present_mode = choose_present_mode(entorno->env, caps.present_modes),
+               .present_mode = choose_present_mode(environment->env, caps.present_modes),
                .desired_maximum_frame_latency = 2,
                .alpha_mode = caps.alpha_modes.front()};
   if (auto error = configure_checked(hal.device, surface, w.config_))
@@ -88,8 +88,8 @@ std::expected<WindowSurface, HalError> WindowSurface::from_surface(
   w.window_ = std::move(window);
   w.device_ = hal.device;
   w.instance_ = hal.instance;
-  w.device_perdido_ = hal.device_perdido;
-  w.entorno_ = entorno;
+  w.device_lost_ = hal.device_lost;
+  w.environment_ = environment;
   return w;
 }
 
@@ -118,8 +118,9 @@ void WindowSurface::resize(std::uint32_t width, std::uint32_t height) {
 }
 
 std::expected<Frame, SurfaceError> WindowSurface::acquire() {
-  if (perdido_ || !surface_) return std::unexpected(kDeviceLost);
-  if (entorno_->simulacion && entorno_->simulacion->trip()) return std::unexpected(kDeviceLost);
+  if (lost_ || !surface_) return std::unexpected(kDeviceLost);
+  if (environment_->loss_simulation && environment_->loss_simulation->trip())
+    return std::unexpected(kDeviceLost);
   auto current = surface_->current_texture();
   const SurfaceStatus first = current.status;
   if (first == SurfaceStatus::Outdated || first == SurfaceStatus::Lost) {
@@ -167,8 +168,8 @@ void WindowSurface::present(Frame frame, const Hal& hal) {
   blitter_->copy(hal.device, encoder, frame.intermediate_view, frame.surface_view);
   hal.queue.submit(encoder.finish());
   // This surface's own device: a rebuilt stack presents whatever an old device reports.
-  if (device_perdido_ && device_perdido_->load()) {
-    perdido_ = true;
+  if (device_lost_ && device_lost_->load()) {
+    lost_ = true;
     aviso::escribir(
         "vistral-hal: device perdido — no presento este frame; DeviceLost en el próximo acquire");
     return;
@@ -185,29 +186,30 @@ void WindowSurface::soltar_vk_surface() {
 namespace vistral_hal {
 
 std::expected<std::pair<Hal, WindowSurface>, HalError> Hal::recreate_for_window(
-    const std::shared_ptr<plat::window::Window>& window, std::shared_ptr<const Entorno> entorno) {
+    const std::shared_ptr<plat::window::Window>& window,
+    std::shared_ptr<const Environment> environment) {
   using plat::gpu::Backends;
-  const auto pedido = backend_override(entorno->env);
-  auto instance = instancia_con(*entorno, pedido.value_or(Backends::Primary), *window);
+  const auto pedido = backend_override(environment->env);
+  auto instance = instancia_con(*environment, pedido.value_or(Backends::Primary), *window);
   auto surface = instance.create_surface(window);
   if (!surface) return std::unexpected(HalError::create_surface(surface.error().message));
   auto adapter =
-      instance.request_adapter({power_preference_override(entorno->env), false, &*surface});
+      instance.request_adapter({power_preference_override(environment->env), false, &*surface});
   if (!adapter) {
     if (pedido) return std::unexpected(HalError::no_adapter());
-    auto second = instancia_con(*entorno, Backends::All, *window);
+    auto second = instancia_con(*environment, Backends::All, *window);
     auto second_surface = second.create_surface(window);
     if (!second_surface)
       return std::unexpected(HalError::create_surface(second_surface.error().message));
-    adapter =
-        second.request_adapter({power_preference_override(entorno->env), false, &*second_surface});
+    adapter = second.request_adapter(
+        {power_preference_override(environment->env), false, &*second_surface});
     if (!adapter) return std::unexpected(HalError::no_adapter());
     instance = std::move(second);
     surface = std::move(second_surface);
   }
-  auto hal = hal_sobre(*entorno, std::move(instance), std::move(*adapter));
+  auto hal = hal_for_adapter(*environment, std::move(instance), std::move(*adapter));
   if (!hal) return std::unexpected(hal.error());
-  hal->entorno = std::move(entorno);
+  hal->environment = std::move(environment);
   auto ws = WindowSurface::from_surface(*hal, window, std::move(*surface));
   if (!ws) return std::unexpected(ws.error());
   return std::pair{std::move(*hal), std::move(*ws)};

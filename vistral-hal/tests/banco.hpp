@@ -1,4 +1,4 @@
-// A test bench for the GPU layer: an Entorno with the test's variables, fake surfaces for
+// A test bench for the GPU layer: an Environment with the test's variables, fake surfaces for
 // scripted windows, and either the soft back end or scripted adapters; it keeps every instance
 // it made.
 #pragma once
@@ -27,9 +27,9 @@ struct Banco {
   explicit Banco(Vars vars = {},
                  std::optional<std::vector<gpu::ScriptedAdapter>> adapters = std::nullopt)
       : adapters(std::move(adapters)) {
-    auto e = std::make_shared<Entorno>();
+    auto e = std::make_shared<Environment>();
     e->env = plat::sys::Env::of(std::move(vars));
-    e->crear_instancia = [this](const gpu::InstanceDescriptor& d) {
+    e->create_instance = [this](const gpu::InstanceDescriptor& d) {
       auto with_fakes = d;
       with_fakes.fake_surfaces = fakes;
       auto i = this->adapters ? gpu::Instance::scripted(with_fakes, *this->adapters)
@@ -37,8 +37,8 @@ struct Banco {
       instancias.push_back(i);
       return i;
     };
-    e->simulacion = std::make_shared<SimulacionPerdida>(e->env);
-    entorno = std::move(e);
+    e->loss_simulation = std::make_shared<DeviceLossSimulation>(e->env);
+    environment = std::move(e);
   }
   Banco(const Banco&) = delete;
   Banco& operator=(const Banco&) = delete;
@@ -54,7 +54,7 @@ struct Banco {
   }
 
   Hal hal(const std::shared_ptr<plat::window::Window>& display) {
-    auto h = Hal::new_con_display(display, nullptr, entorno);
+    auto h = Hal::new_con_display(display, nullptr, environment);
     EXPECT_TRUE(h) << (h ? "" : debug(h.error()));
     return std::move(*h);
   }
@@ -62,7 +62,7 @@ struct Banco {
   std::optional<std::vector<gpu::ScriptedAdapter>> adapters;
   std::shared_ptr<gpu::FakeSurfaces> fakes = std::make_shared<gpu::FakeSurfaces>();
   std::vector<gpu::Instance> instancias;
-  std::shared_ptr<const Entorno> entorno;
+  std::shared_ptr<const Environment> environment;
 };
 
 // Fills the frame's intermediate with one colour, so a present has something to copy.

@@ -169,7 +169,7 @@ TEST(Variables, EachSwitchReadsItsWordsAndWarnsAsItsTableSays) {
 TEST(SimulatedLoss, OnlyAPositiveDecimalPeriodTrips) {
   struct Caso {
     std::optional<std::string> valor;
-    std::optional<std::uint64_t> periodo;
+    std::optional<std::uint64_t> period;
   };
   const Caso casos[] = {
       {std::nullopt, std::nullopt},
@@ -188,19 +188,19 @@ TEST(SimulatedLoss, OnlyAPositiveDecimalPeriodTrips) {
   for (const Caso& c : casos) {
     std::map<std::string, std::string, std::less<>> vars;
     if (c.valor) vars.emplace("VISTRAL_SIMULATE_DEVICE_LOSS", *c.valor);
-    SimulacionPerdida s(plat::sys::Env::of(vars));
-    EXPECT_EQ(s.periodo(), c.periodo) << c.valor.value_or("(unset)");
-    if (!c.periodo) {
+    DeviceLossSimulation s(plat::sys::Env::of(vars));
+    EXPECT_EQ(s.period(), c.period) << c.valor.value_or("(unset)");
+    if (!c.period) {
       for (int i = 0; i < 4; ++i)
         EXPECT_FALSE(s.trip());
-      EXPECT_EQ(s.cuenta(), 0u);  // nothing to count without a period
+      EXPECT_EQ(s.count(), 0u);  // nothing to count without a period
     }
   }
 }
 
 TEST(SimulatedLoss, PlusTwoTripsEverySecondCheckAndReadsItsPeriodOnce) {
   std::string valor = "+2";
-  SimulacionPerdida s([&](std::string_view) -> std::optional<std::string> { return valor; });
+  DeviceLossSimulation s([&](std::string_view) -> std::optional<std::string> { return valor; });
   std::vector<bool> trips;
   for (int i = 0; i < 3; ++i)
     trips.push_back(s.trip());
@@ -208,7 +208,7 @@ TEST(SimulatedLoss, PlusTwoTripsEverySecondCheckAndReadsItsPeriodOnce) {
   for (int i = 0; i < 3; ++i)
     trips.push_back(s.trip());
   EXPECT_EQ(trips, (std::vector<bool>{false, true, false, true, false, true}));
-  EXPECT_EQ(s.cuenta(), 6u);
+  EXPECT_EQ(s.count(), 6u);
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ TEST(Construccion, ARequestedSetWithoutAdapterIsNoAdapterAfterOneRequest) {
   for (const char* value : {"vk", "gl"}) {  // neither back end exists on this machine
     Banco banco(Vars{{"VISTRAL_GPU_BACKEND", value}});
     auto [window, script] = banco.ventana({4, 4});
-    const auto hal = Hal::new_con_display(window, nullptr, banco.entorno);
+    const auto hal = Hal::new_con_display(window, nullptr, banco.environment);
     ASSERT_FALSE(hal);
     EXPECT_EQ(hal.error(), HalError::no_adapter());
     EXPECT_EQ(to_string(hal.error()), "no GPU adapter available");
@@ -57,7 +57,7 @@ TEST(Construccion, ARefusedDeviceGivesItsText) {
   refusing.refuse_device = "sin memoria \"de video\"";
   Banco banco({}, std::vector{refusing});
   auto [window, script] = banco.ventana({4, 4});
-  const auto hal = Hal::new_con_display(window, nullptr, banco.entorno);
+  const auto hal = Hal::new_con_display(window, nullptr, banco.environment);
   ASSERT_FALSE(hal);
   EXPECT_EQ(to_string(hal.error()), "request_device failed: sin memoria \"de video\"");
   EXPECT_EQ(debug(hal.error()), "RequestDevice(\"sin memoria \\\"de video\\\"\")");
@@ -115,7 +115,7 @@ TEST(Handlers, AnUncapturedErrorWritesItsLineAndNothingElseHappens) {
             std::vector<std::string>{"vistral-hal: error gpu no capturado (no fatal, ignorado): "
                                      "Validation Error: texture \"x\" has an empty size 0x0"});
   EXPECT_EQ(hal.device.counters().textures_created, 0u);
-  EXPECT_FALSE(hal.device_perdido->load());
+  EXPECT_FALSE(hal.device_lost->load());
 }
 
 TEST(Handlers, ALostDeviceSetsItsOwnFlagAndWritesItsLine) {
@@ -125,8 +125,8 @@ TEST(Handlers, ALostDeviceSetsItsOwnFlagAndWritesItsLine) {
   const Hal otro = banco.hal(window);
   plat::sys::CapturedLines lines;
   std::thread([&] { hal.device.report_lost(gpu::DeviceLostReason::Destroyed, "adiós"); }).join();
-  EXPECT_TRUE(hal.device_perdido->load());
-  EXPECT_FALSE(otro.device_perdido->load());
+  EXPECT_TRUE(hal.device_lost->load());
+  EXPECT_FALSE(otro.device_lost->load());
   EXPECT_EQ(lines.texts(),
             std::vector<std::string>{"vistral-hal: DEVICE PERDIDO (Destroyed): adiós"});
 }

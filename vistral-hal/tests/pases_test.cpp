@@ -356,9 +356,9 @@ TEST(Overlay, TheBlendVariable) {
 }
 
 TEST(Overlay, RectanglesInNormalisedCoordinates) {
-  EXPECT_EQ(ndc_de_rect({0, 0, 8, 4}, 8, 4), (Ndc{-1, 1, 1, -1}));
-  EXPECT_EQ(ndc_de_rect({2, 1, 4, 2}, 8, 4), (Ndc{-0.5f, 0.5f, 0.5f, -0.5f}));
-  EXPECT_EQ(ndc_de_rect({0, 0, 1, 1}, 0, 0), (Ndc{-1, 1, 1, -1}));  // a zero size divides by 1
+  EXPECT_EQ(ndc_of_rect({0, 0, 8, 4}, 8, 4), (Ndc{-1, 1, 1, -1}));
+  EXPECT_EQ(ndc_of_rect({2, 1, 4, 2}, 8, 4), (Ndc{-0.5f, 0.5f, 0.5f, -0.5f}));
+  EXPECT_EQ(ndc_of_rect({0, 0, 1, 1}, 0, 0), (Ndc{-1, 1, 1, -1}));  // a zero size divides by 1
 }
 
 TEST(Overlay, ARectOfTheWholeTargetEqualsComposite) {

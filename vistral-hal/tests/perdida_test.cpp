@@ -29,7 +29,7 @@ TEST(Perdida, MarkedFromAnotherThreadEvenWhenItsLineCannotBeWrittenThenRebuilt) 
     }).join();
     plat::sys::set_line_sink(std::move(failing));
   }
-  EXPECT_TRUE(hal.device_perdido->load());
+  EXPECT_TRUE(hal.device_lost->load());
 
   plat::sys::CapturedLines lines;
   auto frame = ws->acquire();  // nothing has looked at the flag yet
@@ -47,7 +47,7 @@ TEST(Perdida, MarkedFromAnotherThreadEvenWhenItsLineCannotBeWrittenThenRebuilt) 
 
   // The runtime's rebuild: release the native surface, then a whole new stack for the window.
   ws->soltar_vk_surface();
-  auto rebuilt = Hal::recreate_for_window(window, banco.entorno);
+  auto rebuilt = Hal::recreate_for_window(window, banco.environment);
   ASSERT_TRUE(rebuilt) << debug(rebuilt.error());
   auto& [hal2, ws2] = *rebuilt;
   EXPECT_NE(hal2.device, hal.device);
@@ -64,7 +64,7 @@ TEST(Perdida, ALateReportFromAReplacedDeviceLeavesTheNewStackAlone) {
   auto old_surface = WindowSurface::make(old, window);
   ASSERT_TRUE(old_surface);
   old_surface->soltar_vk_surface();
-  auto rebuilt = Hal::recreate_for_window(window, banco.entorno);
+  auto rebuilt = Hal::recreate_for_window(window, banco.environment);
   ASSERT_TRUE(rebuilt);
   auto& [hal, ws] = *rebuilt;
 
@@ -82,18 +82,18 @@ TEST(Perdida, ALateReportFromAReplacedDeviceLeavesTheNewStackAlone) {
 TEST(Perdida, TheRebuildReportsWhatFailed) {
   Banco banco(Vars{{"VISTRAL_GPU_BACKEND", "vulkan"}});
   auto [window, script] = banco.ventana({4, 3});
-  EXPECT_EQ(Hal::recreate_for_window(window, banco.entorno).error(), HalError::no_adapter());
+  EXPECT_EQ(Hal::recreate_for_window(window, banco.environment).error(), HalError::no_adapter());
 
   Banco refusing;
   auto [w2, s2] = refusing.ventana({4, 3});
   s2->creation_outcomes = {"sin ventana"};
-  EXPECT_EQ(Hal::recreate_for_window(w2, refusing.entorno).error(),
+  EXPECT_EQ(Hal::recreate_for_window(w2, refusing.environment).error(),
             HalError::create_surface("sin ventana"));
   // Nothing requested: the primary set has no adapter, so a second instance and surface are made.
   s2->creation_outcomes = {std::nullopt, "tampoco la segunda"};
-  EXPECT_EQ(Hal::recreate_for_window(w2, refusing.entorno).error(),
+  EXPECT_EQ(Hal::recreate_for_window(w2, refusing.environment).error(),
             HalError::create_surface("tampoco la segunda"));
-  EXPECT_TRUE(Hal::recreate_for_window(w2, refusing.entorno));
+  EXPECT_TRUE(Hal::recreate_for_window(w2, refusing.environment));
   EXPECT_EQ(refusing.instancias.back().backends(), gpu::Backends::All);
 }
 
@@ -110,10 +110,10 @@ int hijo_con_stderr_cerrado() {
   if (!aviso::enmudecido()) return 13;
   Banco banco;
   auto [window, script] = banco.ventana({2, 2});
-  auto hal = Hal::new_con_display(window, nullptr, banco.entorno);
+  auto hal = Hal::new_con_display(window, nullptr, banco.environment);
   if (!hal) return 14;
   std::thread([&] { hal->device.report_lost(gpu::DeviceLostReason::Unknown, "x"); }).join();
-  if (!hal->device_perdido->load()) return 15;
+  if (!hal->device_lost->load()) return 15;
   aviso::escribir("vistral-hal: ni esto");
   return 0;
 }

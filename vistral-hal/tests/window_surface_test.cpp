@@ -293,7 +293,7 @@ TEST(Recuperacion, OutdatedOrLostIsReconfiguredElseRecreatedElseDeviceLost) {
     } else {
       EXPECT_TRUE(frame) << f.que << ": " << debug(frame.error());
     }
-    EXPECT_EQ(ws->tiene_surface(), !f.sin_surface) << f.que;
+    EXPECT_EQ(ws->has_surface(), !f.sin_surface) << f.que;
     if (f.sin_surface) {
       // Waiting for a rebuild: a resize does nothing, an acquire says the device is lost.
       const auto textures = hal.device.counters().textures_created;
@@ -334,9 +334,9 @@ TEST(SimulacionDePerdida, CountsAcrossSurfacesAndNotOnceASurfaceIsLost) {
   auto frame = b->acquire();
   ASSERT_TRUE(frame);
   b->present(std::move(*frame), hal);
-  const auto count = banco.entorno->simulacion->cuenta();
+  const auto count = banco.environment->loss_simulation->count();
   EXPECT_EQ(b->acquire().error().kind, SurfaceError::Kind::DeviceLost);
-  EXPECT_EQ(banco.entorno->simulacion->cuenta(), count);
+  EXPECT_EQ(banco.environment->loss_simulation->count(), count);
 }
 
 }  // namespace

@@ -3,19 +3,15 @@
 namespace vistral_icons {
 
 vistral_compositor::ViewCore icon_view_core(Icon icon, const Color& color, float stroke_width) {
-  namespace lay = plat::layout;
-  vistral_compositor::ViewCore core;
-  lay::Style& style = core.estilo();
-  style.position = lay::Position::Absolute;
-  style.inset.left = lay::Dimension::length(0.f);
-  style.inset.top = lay::Dimension::length(0.f);
-  style.size = {lay::Dimension::percent(1.f), lay::Dimension::percent(1.f)};
-  core.paint_with = vistral_compositor::Painter(
-      [icon, color, stroke_width](plat::vector::Scene& scene, vistral_text::TypesetterProsa&,
-                                  vistral_compositor::PaintRect rect) {
+  using namespace vistral_compositor;
+  return ViewCore()
+      .position(plat::layout::Position::Absolute)
+      .inset({.top = px(0.f), .left = px(0.f)})
+      .size({pct(100.f), pct(100.f)})
+      .paint_with([icon, color, stroke_width](plat::vector::Scene& scene,
+                                              vistral_text::TypesetterProsa&, PaintRect rect) {
         paint_icon(scene, rect, icon, color, stroke_width);
       });
-  return core;
 }
 
 }  // namespace vistral_icons

@@ -17,8 +17,8 @@ using vistral_compositor::View;
 
 enum class Msg { Nada };
 
-lay::Size<lay::Dimension> px(float w, float h) {
-  return {lay::Dimension::length(w), lay::Dimension::length(h)};
+lay::Size<lay::LengthOrAuto> px(float w, float h) {
+  return {lay::LengthOrAuto::length(w), lay::LengthOrAuto::length(h)};
 }
 
 TEST(IconView, FillsItsParentsBoxInAFlexRowAndPaintsTheIconThere) {
@@ -27,7 +27,7 @@ TEST(IconView, FillsItsParentsBoxInAFlexRowAndPaintsTheIconThere) {
   View<Msg> screen =
       View<Msg>()
           .size(px(120, 60))
-          .padding({lay::LengthPercentage::length(40), {}, lay::LengthPercentage::length(10), {}})
+          .padding({.top = lay::px(10), .left = lay::px(40)})
           .child(View<Msg>().size(px(18, 18)).child(icon_view<Msg>(Icon::stop, ink, 2.f)));
   LayoutTree tree = LayoutTree::make();
   vistral_text::TypesetterProsa engine = vistral_test::engine();
@@ -59,17 +59,59 @@ TEST(IconView, FillsItsParentsBoxInAFlexRowAndPaintsTheIconThere) {
 }
 
 TEST(IconView, HasNoSizeOfItsOwnAndNoHandlers) {
-  const View<Msg> v = icon_view<Msg>(Icon::search, {}, 1.9f);
-  const vistral_compositor::ViewCore& core = v.core();
-  const lay::Style& style = vistral_compositor::style_of(core);
+  LayoutTree tree = LayoutTree::make();
+  const Mounted mounted =
+      vistral_compositor::render::montaje::mount(tree, icon_view<Msg>(Icon::search, {}, 1.9f));
+  ASSERT_EQ(mounted.nodes.size(), 1u);
+  const vistral_compositor::MountedNode& node = mounted.nodes[0];
+  const lay::Style& style = tree.engine().style(node.layout_node);
   EXPECT_EQ(style.position, lay::Position::Absolute);
-  EXPECT_EQ(style.size.width, lay::Dimension::percent(1.f));
-  EXPECT_EQ(style.size.height, lay::Dimension::percent(1.f));
-  EXPECT_TRUE(core.children.empty());
-  EXPECT_FALSE(core.text);
-  EXPECT_FALSE(core.on_click);
-  EXPECT_FALSE(core.rare);
+  EXPECT_EQ(style.size.width, lay::pct(100));
+  EXPECT_EQ(style.size.height, lay::pct(100));
+  EXPECT_FALSE(node.text);
+  EXPECT_FALSE(node.on_click);
+  EXPECT_FALSE(node.rare);
 }
+
+// A widget library such as this one builds views through the builders only: what a view holds,
+// and the accessors that reach it, are out of its reach (the compositor and the runtime keep
+// theirs through an include folder this library does not see).
+template <class T>
+concept NamesCore = requires(T& v) {
+  v.core();
+};
+template <class T>
+concept NamesRaro = requires(T& v) {
+  v.raro();
+};
+template <class T>
+concept NamesRepresentation = requires(T& v) {
+  v.d();
+};
+template <class T>
+concept NamesRareRecord = requires(T& v) {
+  v.rare();
+};
+template <class T>
+concept ReadsStyle = requires(const T& v) {
+  style_of(v);
+};
+template <class T>
+concept TakesCore = requires(T&& v) {
+  std::move(v).take_core();
+};
+
+using vistral_compositor::ViewCore;
+static_assert(!NamesCore<View<Msg>> && !NamesCore<ViewCore>);
+static_assert(!NamesRaro<View<Msg>> && !NamesRaro<ViewCore>);
+static_assert(!NamesRepresentation<View<Msg>> && !NamesRepresentation<ViewCore>);
+static_assert(!NamesRareRecord<View<Msg>> && !NamesRareRecord<ViewCore>);
+static_assert(!ReadsStyle<ViewCore>);
+#if __has_include("vistral_compositor/view_access.hpp")
+#error "a widget library sees the compositor's own way into a view"
+#endif
+// The checks can tell: the one way a typed view hands over its untyped self is there.
+static_assert(TakesCore<View<Msg>>);
 
 }  // namespace
 }  // namespace vistral_icons::test

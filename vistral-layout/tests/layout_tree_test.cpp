@@ -8,13 +8,13 @@ namespace vistral_layout {
 namespace {
 
 using plat::layout::AvailableSpace;
-using plat::layout::Dimension;
+using plat::layout::LengthOrAuto;
 using plat::layout::Position;
 using plat::layout::Size;
 
 Style sized(float w, float h) {
   Style s;
-  s.size = {Dimension::length(w), Dimension::length(h)};
+  s.size = {LengthOrAuto::length(w), LengthOrAuto::length(h)};
   return s;
 }
 
@@ -27,8 +27,8 @@ Style grow1() {
 Style absolute_at(float left, float top, float w, float h) {
   Style s = sized(w, h);
   s.position = Position::Absolute;
-  s.inset.left = Dimension::length(left);
-  s.inset.top = Dimension::length(top);
+  s.inset.left = LengthOrAuto::length(left);
+  s.inset.top = LengthOrAuto::length(top);
   return s;
 }
 
@@ -37,7 +37,7 @@ TEST(LayoutTree, TwoGrowingChildrenSplitTheRoot) {
   const NodeId a = *t.leaf(grow1());
   const NodeId b = *t.leaf(grow1());
   Style full;
-  full.size = {Dimension::percent(1.0f), Dimension::percent(1.0f)};
+  full.size = {LengthOrAuto::percent(1.0f), LengthOrAuto::percent(1.0f)};
   const NodeId root = *t.node(full, std::vector<NodeId>{a, b});
   const auto out = t.compute(root, 300, 200);
   ASSERT_TRUE(out);
@@ -67,10 +67,10 @@ TEST(LayoutTree, NestedRectanglesAreAbsolute) {
   LayoutTree t = LayoutTree::make();
   const NodeId leaf = *t.leaf(absolute_at(3, 4, 5, 6));
   Style mid = absolute_at(20, 30, 50, 50);
-  mid.padding.left = plat::layout::LengthPercentage::length(7);
+  mid.padding.left = plat::layout::Length::length(7);
   const NodeId middle = *t.node(mid, std::vector<NodeId>{leaf});
   Style outer = sized(200, 200);
-  outer.padding.top = plat::layout::LengthPercentage::length(10);
+  outer.padding.top = plat::layout::Length::length(10);
   const NodeId inner = *t.node(absolute_at(10, 12, 100, 100), std::vector<NodeId>{middle});
   const NodeId root = *t.node(outer, std::vector<NodeId>{inner});
   const auto out = t.compute(root, 400, 400);

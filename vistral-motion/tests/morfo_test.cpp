@@ -18,8 +18,8 @@ void expect_points(const std::vector<Point>& got, const std::vector<Point>& want
 }
 
 TEST(Morfo, ArcPointsStepAlongTheSweep) {
-  const Arco half{
-      .centro = {12, 12}, .radio = 2, .inicio = 0, .barrido = std::numbers::pi, .pasos = 4};
+  const Arc half{
+      .center = {12, 12}, .radius = 2, .start = 0, .sweep = std::numbers::pi, .steps = 4};
   const double d = 2 * std::cos(std::numbers::pi / 4);
   expect_points(arco_entre(half, 0, 5),
                 {{14, 12}, {12 + d, 12 + d}, {12, 14}, {12 - d, 12 + d}, {10, 12}});
@@ -65,7 +65,7 @@ TEST(MorfoDeathTest, BrokenPromisesStop) {
   const std::vector<Point> line = {{0, 0}, {1, 0}};
   EXPECT_DEATH(banda(line, 0, 2), "vistral-motion: morfo::banda: el segmento 1 pasa del final");
   EXPECT_DEATH(remuestrear({}, 4), "vistral-motion: morfo::remuestrear");
-  EXPECT_DEATH(arco_entre(Arco{.pasos = 0}, 0, 1), "vistral-motion: morfo::arco_entre");
+  EXPECT_DEATH(arco_entre(Arc{.steps = 0}, 0, 1), "vistral-motion: morfo::arco_entre");
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 namespace vistral_raster::gpu_atlas {
 
-AtlasTextura AtlasTextura::make(const plat::gpu::Device& device, const Recursos& recursos,
+AtlasTextura AtlasTextura::make(const plat::gpu::Device& device, const Resources& resources,
                                 std::uint32_t side) {
   using plat::gpu::TextureUsage;
   AtlasTextura a;
@@ -21,7 +21,7 @@ AtlasTextura AtlasTextura::make(const plat::gpu::Device& device, const Recursos&
                              .usage = TextureUsage::CopyDst | TextureUsage::TextureBinding});
   a.view_ = a.texture_.create_view();
   a.bind_group_ = device.create_bind_group(
-      {"vistral-raster-gpu-atlas-bg", recursos.layout, {{0, a.view_}, {1, recursos.sampler}}});
+      {"vistral-raster-gpu-atlas-bg", resources.layout, {{0, a.view_}, {1, resources.sampler}}});
   return a;
 }
 

@@ -156,7 +156,7 @@ std::optional<std::uint64_t> huella_escena(const Scene& scene) {
   return h.finish();
 }
 
-std::array<Tramo, 6> huella_por_tramo(const Scene& scene) {
+std::array<StreamHash, 6> huella_por_tramo(const Scene& scene) {
   const Encoding& e = scene.encoding();
   Hasher tags;
   tags.write_bytes(e.path_tags);

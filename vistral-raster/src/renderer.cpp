@@ -10,7 +10,7 @@
 namespace vistral_raster {
 
 std::string to_string(const RasterError& error) {
-  return fmt::format("{} {}: {}", kNombreRasterizador,
+  return fmt::format("{} {}: {}", kRasterizerName,
                      error.kind == RasterError::Kind::Init ? "init" : "render", error.text);
 }
 
@@ -27,7 +27,7 @@ std::expected<Renderer, RasterError> Renderer::make(const vistral_hal::Hal& gpu)
   const auto& info = gpu.adapter.info();
   // No compute path: the rasterizer is on the CPU, and the line says so.
   vistral_hal::aviso::escribir(fmt::format("vistral-raster: {} (cpu) sobre {} · {} ({})",
-                                           kNombreRasterizador, name(info.backend), info.name,
+                                           kRasterizerName, name(info.backend), info.name,
                                            name(info.device_type)));
   if (const auto lost = gpu.device.lost())
     return std::unexpected(RasterError{RasterError::Kind::Init, lost->message});

@@ -15,15 +15,15 @@ struct Gpu {
     auto pair = adapter->request_device({.label = "atlas", .required_limits = adapter->limits()});
     device = pair->first;
     queue = pair->second;
-    recursos.layout = device.create_bind_group_layout(
+    resources.layout = device.create_bind_group_layout(
         {"atlas-bgl",
          {{0, gpu::ShaderStage::Fragment, gpu::TextureBindingLayout{}},
           {1, gpu::ShaderStage::Fragment, gpu::SamplerBindingLayout{}}}});
-    recursos.sampler = device.create_sampler({.label = "atlas-sampler"});
+    resources.sampler = device.create_sampler({.label = "atlas-sampler"});
   }
   gpu::Device device;
   gpu::Queue queue;
-  Recursos recursos;
+  Resources resources;
 };
 
 // Image texel (x, y) = 1 + x + 10 y, so every uploaded byte tells where it came from.
@@ -41,7 +41,7 @@ std::uint8_t en(const gpu::Texels& t, std::uint32_t x, std::uint32_t y) {
 
 TEST(AtlasTextura, ARectangleReachingPastTheEdgeUploadsItsInsidePart) {
   Gpu g;
-  const auto atlas = AtlasTextura::make(g.device, g.recursos, 6);
+  const auto atlas = AtlasTextura::make(g.device, g.resources, 6);
   EXPECT_EQ(atlas.texture().format(), gpu::TextureFormat::R8Unorm);
   EXPECT_EQ(atlas.texture().label(), "vistral-raster-gpu-atlas");
   atlas.subir(g.queue, imagen(6), {4, 3, 5, 9});
@@ -53,7 +53,7 @@ TEST(AtlasTextura, ARectangleReachingPastTheEdgeUploadsItsInsidePart) {
 
 TEST(AtlasTextura, ARectangleStartingOutsideOrEmptyUploadsNothing) {
   Gpu g;
-  const auto atlas = AtlasTextura::make(g.device, g.recursos, 4);
+  const auto atlas = AtlasTextura::make(g.device, g.resources, 4);
   for (const Rect r : {Rect{4, 0, 2, 2}, Rect{0, 4, 2, 2}, Rect{1, 1, 0, 2}, Rect{1, 1, 2, 0}})
     atlas.subir(g.queue, imagen(4), r);
   for (std::byte b : gpu::read_back(atlas.texture()).bytes)
@@ -62,7 +62,7 @@ TEST(AtlasTextura, ARectangleStartingOutsideOrEmptyUploadsNothing) {
 
 TEST(AtlasTextura, SideZeroMakesOneTexel) {
   Gpu g;
-  const auto atlas = AtlasTextura::make(g.device, g.recursos, 0);
+  const auto atlas = AtlasTextura::make(g.device, g.resources, 0);
   EXPECT_EQ(atlas.side(), 1u);
   EXPECT_EQ(atlas.texture().size(), (gpu::Extent{1, 1}));
   atlas.subir(g.queue, std::vector<std::uint8_t>{42}, {0, 0, 3, 3});
@@ -71,7 +71,7 @@ TEST(AtlasTextura, SideZeroMakesOneTexel) {
 
 TEST(AtlasTextureDeathTest, AnImageShorterThanTheRectangleStopsTheProgram) {
   Gpu g;
-  const auto atlas = AtlasTextura::make(g.device, g.recursos, 8);
+  const auto atlas = AtlasTextura::make(g.device, g.resources, 8);
   const auto corta = std::vector<std::uint8_t>(8 * 3);  // three rows of eight
   EXPECT_DEATH(atlas.subir(g.queue, corta, {0, 1, 4, 4}),
                "no alcanza para la fila 2 del rectángulo");

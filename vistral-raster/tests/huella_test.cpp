@@ -20,8 +20,8 @@ void base_calls(Scene& s) {
   s.draw_image(kImage, {});
 }
 
-std::uint64_t tramo(const Scene& s, std::string_view label) {
-  for (const Tramo& t : huella_por_tramo(s)) {
+std::uint64_t stream(const Scene& s, std::string_view label) {
+  for (const StreamHash& t : huella_por_tramo(s)) {
     if (t.first == label) return t.second;
   }
   ADD_FAILURE() << label;
@@ -99,7 +99,7 @@ TEST(Huella, SameCallsSameFingerprintAnyChangeShowsInItsPart) {
     Scene changed;
     c.draw(changed);
     EXPECT_NE(huella_escena(changed), huella_escena(a));
-    EXPECT_NE(tramo(changed, c.part), tramo(a, c.part));
+    EXPECT_NE(stream(changed, c.part), stream(a, c.part));
   }
 
   // Same identity, other pixels: nothing the fingerprint reads has changed.

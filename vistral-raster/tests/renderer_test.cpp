@@ -20,14 +20,14 @@ using vistral_hal::Hal;
 // A GPU stack on the soft device whose instances serve fake surfaces for scripted windows.
 struct Pila {
   Pila() {
-    auto e = std::make_shared<vistral_hal::Entorno>();
+    auto e = std::make_shared<vistral_hal::Environment>();
     e->env = plat::sys::Env::of({});
-    e->crear_instancia = [fakes = fakes](const gpu::InstanceDescriptor& d) {
+    e->create_instance = [fakes = fakes](const gpu::InstanceDescriptor& d) {
       auto with_fakes = d;
       with_fakes.fake_surfaces = fakes;
       return gpu::Instance::create(with_fakes);
     };
-    e->simulacion = std::make_shared<vistral_hal::SimulacionPerdida>(e->env);
+    e->loss_simulation = std::make_shared<vistral_hal::DeviceLossSimulation>(e->env);
     entorno = e;
     fakes->add(window->id(), script);
     plat::sys::CapturedLines quiet;
@@ -45,7 +45,7 @@ struct Pila {
   std::shared_ptr<gpu::FakeSurfaceScript> script = std::make_shared<gpu::FakeSurfaceScript>();
   std::shared_ptr<plat::window::ScriptedWindow> window =
       std::make_shared<plat::window::ScriptedWindow>(plat::window::Size{5, 4});
-  std::shared_ptr<const vistral_hal::Entorno> entorno;
+  std::shared_ptr<const vistral_hal::Environment> entorno;
   Hal hal;
 };
 

@@ -40,7 +40,7 @@ constexpr std::array<std::pair<std::uint32_t, std::uint32_t>, 80> kPresentation{
 
 }  // namespace
 
-std::span<const std::pair<std::uint32_t, std::uint32_t>> tabla_presentacion() {
+std::span<const std::pair<std::uint32_t, std::uint32_t>> presentation_table() {
   return kPresentation;
 }
 

@@ -2,8 +2,8 @@
 
 namespace vistral_text::medir {
 
-Medida medir_peticion(TypesetterProsa& engine, std::string_view text, const PeticionWire& r,
-                      std::optional<float> max_width) {
+Measurement medir_peticion(TypesetterProsa& engine, std::string_view text, const PeticionWire& r,
+                           std::optional<float> max_width) {
   const TextStyle style{.size = r.size,
                         .max_width = max_width,
                         .align = r.align,

@@ -12,7 +12,7 @@ namespace {
 using ::testing::ElementsAre;
 
 TEST(EmojiTable, IsUnicode16EmojiPresentationAsMaximalRanges) {
-  const auto table = emoji::tabla_presentacion();
+  const auto table = emoji::presentation_table();
   ASSERT_EQ(table.size(), 80u);
   using R = std::pair<std::uint32_t, std::uint32_t>;
   EXPECT_THAT(std::vector<R>(table.begin(), table.begin() + 5),

@@ -15,7 +15,7 @@ const std::string kText = "una frase bastante larga para tres líneas";
 
 TEST(MedirPeticion, ReportsWidthFullWidthAndHeight) {
   auto ts = engine();
-  const Medida m = medir_peticion(ts, "a ", PeticionWire{}, std::nullopt);
+  const Measurement m = medir_peticion(ts, "a ", PeticionWire{}, std::nullopt);
   EXPECT_EQ(m.width, text_width_with(ts, "a", 16.f));
   EXPECT_GT(m.full_width, m.width) << "the blank counts in the full width";
   EXPECT_FLOAT_EQ(m.height, 16.f * 1.2f);
@@ -24,7 +24,7 @@ TEST(MedirPeticion, ReportsWidthFullWidthAndHeight) {
 TEST(MedirPeticion, PlainRequestsClampAndSpace) {
   auto ts = engine();
   PeticionWire r;
-  const Medida free = medir_peticion(ts, kText, r, 100.f);
+  const Measurement free = medir_peticion(ts, kText, r, 100.f);
   EXPECT_GT(free.height, 2 * 16.f * 1.2f);
   r.max_lines = 1;
   r.ellipsis = true;
@@ -42,10 +42,10 @@ TEST(MedirPeticion, SpansIgnoreClampingAndSpacing) {
   r.ellipsis = true;
   r.letter_spacing = 5.f;
   r.spans = {RangoWire{.size = 16.f, .start = 0, .end = 3}};
-  const Medida spanned = medir_peticion(ts, kText, r, 100.f);
+  const Measurement spanned = medir_peticion(ts, kText, r, 100.f);
   EXPECT_EQ(spanned, medir_peticion(ts, kText, PeticionWire{}, 100.f));
   r.spans = {RangoWire{.size = 32.f, .weight = 700.f, .start = 0, .end = 3}};
-  const Medida big = medir_peticion(ts, "una", r, std::nullopt);
+  const Measurement big = medir_peticion(ts, "una", r, std::nullopt);
   EXPECT_FLOAT_EQ(big.height, 32.f * 1.2f);
   // A range past the text is skipped.
   r.spans = {RangoWire{.size = 32.f, .start = 0, .end = 99}};

@@ -45,37 +45,38 @@ void publicar_acento_gradiente(std::span<const Color> stops) {
   ACENTO_ENCENDIDO.store(true, std::memory_order_release);
 }
 
-std::optional<Gradiente> acento_gradiente_vigente() {
+std::optional<AccentGradient> acento_gradiente_vigente() {
   if (!ACENTO_ENCENDIDO.load(std::memory_order_acquire)) return std::nullopt;
-  Gradiente out;
+  AccentGradient out;
   for (std::size_t i = 0; i < out.size(); ++i)
     out[i] = desempaquetar(ACENTO_PARADA[i].load(std::memory_order_relaxed));
   return out;
 }
 
-std::optional<Gradiente> relleno_activo(const Color& base) {
-  std::optional<Gradiente> stops = acento_gradiente_vigente();
+std::optional<AccentGradient> relleno_activo(const Color& base) {
+  std::optional<AccentGradient> stops = acento_gradiente_vigente();
   if (!stops) return std::nullopt;
   for (Color& c : *stops)
     c = {(c.r + base.r) * 0.5f, (c.g + base.g) * 0.5f, (c.b + base.b) * 0.5f, base.a};
   return stops;
 }
 
-void fijar_tramo_de_pantalla(std::optional<TramoDePantalla> tramo) {
-  if (!tramo || !(tramo->ancho > 0.f)) {
+void fijar_tramo_de_pantalla(std::optional<ScreenSpan> span) {
+  if (!span || !(span->width > 0.f)) {
     TRAMO_ENCENDIDO.store(false, std::memory_order_release);
     return;
   }
-  TRAMO_DESDE.store(tramo->desde, std::memory_order_relaxed);
-  TRAMO_ANCHO.store(tramo->ancho, std::memory_order_relaxed);
+  TRAMO_DESDE.store(span->position, std::memory_order_relaxed);
+  TRAMO_ANCHO.store(span->width, std::memory_order_relaxed);
   TRAMO_ENCENDIDO.store(true, std::memory_order_release);
 }
 
-std::optional<Puntas> puntas_en_superficie() {
+std::optional<SpanEnds> puntas_en_superficie() {
   if (!TRAMO_ENCENDIDO.load(std::memory_order_acquire)) return std::nullopt;
-  const float desde = TRAMO_DESDE.load(std::memory_order_relaxed);
-  const float ancho = TRAMO_ANCHO.load(std::memory_order_relaxed);
-  return Puntas{{static_cast<double>(-desde), 0.0}, {static_cast<double>(ancho - desde), 0.0}};
+  const float position = TRAMO_DESDE.load(std::memory_order_relaxed);
+  const float width = TRAMO_ANCHO.load(std::memory_order_relaxed);
+  return SpanEnds{{static_cast<double>(-position), 0.0},
+                  {static_cast<double>(width - position), 0.0}};
 }
 
 namespace motion {

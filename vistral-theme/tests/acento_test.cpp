@@ -36,7 +36,7 @@ TEST(AccentGradient, IsOffBeforeAnyPublication) {
 
 TEST(AccentGradient, ReadsBackEachChannelAsTheNearestByte) {
   publicar_acento_gradiente(kFive);
-  const std::optional<Gradiente> g = acento_gradiente_vigente();
+  const std::optional<AccentGradient> g = acento_gradiente_vigente();
   ASSERT_TRUE(g);
   const float want[5][4] = {
       {128, 64, 255, 255},  // halves round up: 0.5 → 128, 0.25 → 64
@@ -65,7 +65,7 @@ TEST(AccentGradient, AnyOtherCountSwitchesItOff) {
 
 TEST(AccentGradient, ActiveFillAveragesEachStopWithTheBaseAndTakesItsAlpha) {
   publicar_acento_gradiente(std::vector<Color>(5, Color{1.f, 1.f, 1.f, 1.f}));
-  const std::optional<Gradiente> fill = relleno_activo({0.f, 0.f, 0.f, 0.25f});
+  const std::optional<AccentGradient> fill = relleno_activo({0.f, 0.f, 0.f, 0.25f});
   ASSERT_TRUE(fill);
   for (const Color& c : *fill)
     EXPECT_EQ(c, (Color{0.5f, 0.5f, 0.5f, 0.25f}));
@@ -85,9 +85,9 @@ TEST(AccentGradient, ReadersRacingPublicationsSeeWholeStops) {
   // Stops of both gradients may mix, but each stop is one of them, never part of each.
   bool whole = true;
   do {
-    const std::optional<Gradiente> g = acento_gradiente_vigente();
+    const std::optional<AccentGradient> g = acento_gradiente_vigente();
     whole = whole && g;
-    for (const Color& c : g.value_or(Gradiente{}))
+    for (const Color& c : g.value_or(AccentGradient{}))
       whole = whole && (c == dark[0] || c == light_read);
   } while (!done);
   writer.join();
@@ -99,15 +99,15 @@ TEST(ScreenSpan, IsOffBeforeItIsSet) {
 }
 
 TEST(ScreenSpan, GivesTheSpanEndsInWindowCoordinatesWhileItsWidthIsPositive) {
-  fijar_tramo_de_pantalla(TramoDePantalla{100.f, 1920.f});
-  EXPECT_EQ(puntas_en_superficie(), (Puntas{{-100.0, 0.0}, {1820.0, 0.0}}));
+  fijar_tramo_de_pantalla(ScreenSpan{100.f, 1920.f});
+  EXPECT_EQ(puntas_en_superficie(), (SpanEnds{{-100.0, 0.0}, {1820.0, 0.0}}));
   for (float width : {0.f, -5.f, kNaN}) {
-    fijar_tramo_de_pantalla(TramoDePantalla{100.f, 1920.f});
-    fijar_tramo_de_pantalla(TramoDePantalla{100.f, width});
+    fijar_tramo_de_pantalla(ScreenSpan{100.f, 1920.f});
+    fijar_tramo_de_pantalla(ScreenSpan{100.f, width});
     EXPECT_FALSE(puntas_en_superficie()) << width;
   }
-  fijar_tramo_de_pantalla(TramoDePantalla{-30.f, 500.f});
-  EXPECT_EQ(puntas_en_superficie(), (Puntas{{30.0, 0.0}, {530.0, 0.0}}));
+  fijar_tramo_de_pantalla(ScreenSpan{-30.f, 500.f});
+  EXPECT_EQ(puntas_en_superficie(), (SpanEnds{{30.0, 0.0}, {530.0, 0.0}}));
   fijar_tramo_de_pantalla(std::nullopt);
   EXPECT_FALSE(puntas_en_superficie());
 }

@@ -41,13 +41,6 @@ bool con_insignia(const vc::CargaArrastre& c) {
   return c.count >= 2;
 }
 
-lay::Dimension px(float v) {
-  return lay::Dimension::length(v);
-}
-lay::LengthPercentage lp(float v) {
-  return lay::LengthPercentage::length(v);
-}
-
 }  // namespace
 
 float ancho_contenido(const vc::CargaArrastre& carga) {
@@ -74,36 +67,32 @@ Caja caja(float px_, float py_, float ancho, std::uint32_t W, std::uint32_t H) {
 vc::ViewCore vista(const vc::CargaArrastre& carga, Caja c) {
   Vista pildora = Vista()
                       .position(lay::Position::Absolute)
-                      .inset({.left = px(c.x), .top = px(c.y)})
-                      .size({px(c.w), px(kAlto)})
-                      .padding({.left = lp(10.f), .right = lp(10.f)})
-                      .gap({lp(kHueco), lp(kHueco)})
+                      .inset({.top = lay::px(c.y), .left = lay::px(c.x)})
+                      .size({lay::px(c.w), lay::px(kAlto)})
+                      .padding(lay::px(10.f), lay::px(0.f))
+                      .gap({lay::px(kHueco), lay::px(kHueco)})
                       .flex_direction(lay::FlexDirection::Row)
                       .fill(kFondo)
                       .radius(7.0)
                       .border(1.0, kBorde);
-  Vista etiqueta = Vista().text(carga.label, kTextoEtiqueta, kEtiqueta).ellipsis(1);
   // A label with no break opportunity (a file name) would otherwise stay one overlong line that
   // the ellipsis never cuts, and run out of the pill.
-  etiqueta.core().text->overflow_anywhere = true;
-  std::move(pildora).child(std::move(etiqueta));
+  std::move(pildora).child(
+      Vista().text(carga.label, kTextoEtiqueta, kEtiqueta).ellipsis(1).overflow_anywhere());
   if (con_insignia(carga)) {
     // The count sits in the middle of its badge both ways.
     std::move(pildora).child(
         Vista()
-            .size({px(0.f), px(kLadoInsignia)})
-            .min_size({px(kLadoInsignia), px(kLadoInsignia)})
-            .padding({.left = lp(5.f), .right = lp(5.f)})
+            .size({lay::px(0.f), lay::px(kLadoInsignia)})
+            .min_size({lay::px(kLadoInsignia), lay::px(kLadoInsignia)})
+            .padding(lay::px(5.f), lay::px(0.f))
             .align_items(lay::AlignItems::Center)
             .justify_content(lay::AlignContent::Center)
             .fill(kInsignia)
             .radius(9.0)
             .child(Vista().text(std::to_string(carga.count), kTextoInsignia, kBlanco)));
   }
-  return Vista()
-      .size({lay::Dimension::percent(1.f), lay::Dimension::percent(1.f)})
-      .child(std::move(pildora))
-      .take_core();
+  return Vista().size({lay::pct(100.f), lay::pct(100.f)}).child(std::move(pildora)).take_core();
 }
 
 void pintar(plat::vector::Scene& scene, vistral_text::TypesetterProsa& typesetter,

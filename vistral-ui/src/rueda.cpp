@@ -10,7 +10,7 @@ namespace {
 
 void aplicar(const vesk_config::VeskConfig& config) {
   const vistral_entrada::PoliticaRueda p = de_config(config);
-  vistral_entrada::fijar_politica_rueda(p.raton_natural, p.touchpad_natural);
+  vistral_entrada::fijar_politica_rueda(p.mouse_natural, p.touchpad_natural);
 }
 
 }  // namespace

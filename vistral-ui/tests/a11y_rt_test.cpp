@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 using namespace vistral_ui;
 namespace pw = plat::window;
 namespace vc = vistral_compositor;
-using plat::layout::Dimension;
+using plat::layout::px;
 
 // What the application saw.
 struct Visto {
@@ -52,14 +52,14 @@ struct Ventana {
         .label = "celda", .x = -10.f, .y = 5.f, .w = 40.f, .h = 20.f, .clickable = true};
     return View<Msg>().children(
         views(View<Msg>()
-                  .size({Dimension::length(80.f), Dimension::length(30.f)})
+                  .size({px(80.f), px(30.f)})
                   .role(vc::SemanticRole::Button)
                   .aria_label("OK")
                   .focus_key(10)
                   .on_click(kBoton),
               View<Msg>().text("hola", 14.f, {1.f, 1.f, 1.f, 1.f}),
               View<Msg>()
-                  .size({Dimension::length(100.f), Dimension::length(50.f)})
+                  .size({px(100.f), px(50.f)})
                   .arbol_accesible(std::move(items))
                   .on_click_at([](float x, float y, float w, float h) -> std::optional<Msg> {
                     g_visto->clics_host.push_back({x, y, w, h});
@@ -69,7 +69,7 @@ struct Ventana {
   static std::optional<View<Msg>> view_overlay(const State&) {
     if (!g_visto->dialogo) return std::nullopt;
     return View<Msg>()
-        .size({Dimension::length(200.f), Dimension::length(100.f)})
+        .size({px(200.f), px(100.f)})
         .role(vc::SemanticRole::Dialog)
         .aria_label("diálogo")
         .focus_key(99);

@@ -73,14 +73,14 @@ struct AppPuntero {
 static_assert(App<AppPuntero>);
 
 inline View<Msg> pantalla_completa() {
-  return View<Msg>().size({lay::Dimension::percent(1.f), lay::Dimension::percent(1.f)});
+  return View<Msg>().size({lay::LengthOrAuto::percent(1.f), lay::LengthOrAuto::percent(1.f)});
 }
 
 inline View<Msg> caja_en(float x, float y, float w, float h) {
   return View<Msg>()
       .position(lay::Position::Absolute)
-      .inset({.left = lay::Dimension::length(x), .top = lay::Dimension::length(y)})
-      .size({lay::Dimension::length(w), lay::Dimension::length(h)});
+      .inset({.top = lay::px(y), .left = lay::px(x)})
+      .size({lay::px(w), lay::px(h)});
 }
 
 // A node that reports pointer motion over it as "<name> x y w h".

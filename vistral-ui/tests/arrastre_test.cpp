@@ -18,6 +18,7 @@
 #include "vistral_compositor/render/hit.hpp"
 #include "vistral_compositor/render/medicion.hpp"
 #include "vistral_compositor/render/montaje.hpp"
+#include "vistral_compositor/view_access.hpp"
 #include "vistral_text/draw.hpp"
 #include "vistral_ui/fantasma.hpp"
 #include "vistral_ui/ranura_seleccion.hpp"
@@ -127,16 +128,19 @@ TEST(Fantasma, ABadgeOnlyFromTwoItems) {
   for (const Caso& c : casos) {
     const vc::CargaArrastre carga{.label = "Pista 3", .count = c.count};
     EXPECT_FLOAT_EQ(fantasma::ancho_contenido(carga), c.ancho) << c.count;
-    const vc::ViewCore v = fantasma::vista(carga, {10, 20, 100, 26});
-    ASSERT_EQ(v.children.size(), 1u);
-    const vc::ViewCore& pildora = v.children[0];
+    const vc::ViewCore vista = fantasma::vista(carga, {10, 20, 100, 26});
+    auto data = [](const vc::ViewCore& v) -> const vc::ViewData& {
+      return vc::ViewAccess::data(v);
+    };
+    ASSERT_EQ(data(vista).children.size(), 1u);
+    const vc::ViewData& pildora = data(data(vista).children[0]);
     ASSERT_EQ(pildora.children.size(), c.hijos_de_la_pildora) << c.count;
-    ASSERT_TRUE(pildora.children[0].text);
-    EXPECT_EQ(pildora.children[0].text->text, "Pista 3");
+    ASSERT_TRUE(data(pildora.children[0]).text);
+    EXPECT_EQ(data(pildora.children[0]).text->text, "Pista 3");
     if (c.hijos_de_la_pildora == 2) {
-      const vc::ViewCore& insignia = pildora.children[1];
+      const vc::ViewData& insignia = data(pildora.children[1]);
       ASSERT_EQ(insignia.children.size(), 1u);
-      EXPECT_EQ(insignia.children[0].text->text, std::to_string(c.count));
+      EXPECT_EQ(data(insignia.children[0]).text->text, std::to_string(c.count));
     }
   }
 }
@@ -279,13 +283,13 @@ struct Lienzo {
 };
 
 View<Msg> raiz() {
-  return View<Msg>().size({lay::Dimension::percent(1.f), lay::Dimension::percent(1.f)});
+  return View<Msg>().size({lay::LengthOrAuto::percent(1.f), lay::LengthOrAuto::percent(1.f)});
 }
 View<Msg> caja(float x, float y, float w, float h) {
   return View<Msg>()
       .position(lay::Position::Absolute)
-      .inset({.left = lay::Dimension::length(x), .top = lay::Dimension::length(y)})
-      .size({lay::Dimension::length(w), lay::Dimension::length(h)});
+      .inset({.top = lay::px(y), .left = lay::px(x)})
+      .size({lay::px(w), lay::px(h)});
 }
 const char* fase(vc::DragPhase f) {
   return f == vc::DragPhase::Move ? "0" : "1";
@@ -555,7 +559,7 @@ View<Msg> texto(std::string t, std::uint64_t key) {
       .children(views(View<Msg>()
                           .text_aligned(std::move(t), kTam, {0.f, 0.f, 0.f, 1.f},
                                         vistral_text::TextAlign::Start)
-                          .size({lay::Dimension::percent(1.f), lay::Dimension::percent(1.f)})
+                          .size({lay::LengthOrAuto::percent(1.f), lay::LengthOrAuto::percent(1.f)})
                           .selectable(key)));
 }
 
@@ -663,11 +667,12 @@ TEST(SeleccionConElRaton, APressThatEndsASelectionStillDragsWithItsLoad) {
 TEST(SeleccionConElRaton, StyledTextStartsNoneAndRemovesTheOldOne) {
   BancoArrastre b;
   b.escena.vista = [](int) {
-    View<Msg> estilado = caja(100, 300, 600, 40).selectable(2);
-    estilado.core().set_text("estilado", kTam, {0.f, 0.f, 0.f, 1.f},
-                             vistral_text::TextAlign::Start);
-    estilado.core().text->spans = std::vector<vistral_text::TextSpan>(1);
-    return raiz().children(views(texto("abcdef", 1), std::move(estilado)));
+    return raiz().children(views(
+        texto("abcdef", 1),
+        caja(100, 300, 600, 40)
+            .selectable(2)
+            .text_aligned("estilado", kTam, {0.f, 0.f, 0.f, 1.f}, vistral_text::TextAlign::Start)
+            .spans(std::vector<vistral_text::TextSpan>(1))));
   };
   b.correr(pasos(b.mover(10ms, 110, 120), b.pulsar(20ms), b.soltar(30ms), b.mover(40ms, 110, 320),
                  b.pulsar(50ms)));

@@ -49,14 +49,14 @@ struct BancoUi {
   // `env` is what the runtime's switches read.
   explicit BancoUi(const Vars& env = {}) {
     switches::usar_entorno(plat::sys::Env::of(env));
-    auto e = std::make_shared<vistral_hal::Entorno>();
+    auto e = std::make_shared<vistral_hal::Environment>();
     e->env = plat::sys::Env::of({});
-    e->crear_instancia = [f = fakes](const gpu::InstanceDescriptor& d) {
+    e->create_instance = [f = fakes](const gpu::InstanceDescriptor& d) {
       auto con = d;
       con.fake_surfaces = f;
       return gpu::Instance::create(con);
     };
-    e->simulacion = std::make_shared<vistral_hal::SimulacionPerdida>(e->env);
+    e->loss_simulation = std::make_shared<vistral_hal::DeviceLossSimulation>(e->env);
     entorno = e;
     fakes->add(ventana->id(), superficie);
     fakes->add(segunda->id(), superficie);
@@ -109,7 +109,7 @@ struct BancoUi {
       std::make_shared<pw::ScriptedWindow>(pw::Size{1200, 640});
   std::shared_ptr<pw::ScriptedWindow> segunda =
       std::make_shared<pw::ScriptedWindow>(pw::Size{1200, 640});
-  std::shared_ptr<const vistral_hal::Entorno> entorno;
+  std::shared_ptr<const vistral_hal::Environment> entorno;
   std::shared_ptr<a11y::AdaptadorGrabador::Grabacion> grabacion =
       std::make_shared<a11y::AdaptadorGrabador::Grabacion>();
   std::unique_ptr<pw::ScriptedLoop> loop;

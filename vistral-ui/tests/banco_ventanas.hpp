@@ -20,21 +20,21 @@ inline pw::ScriptStep evento(pw::Instant at, UserEvent e) {
 
 // How the GPU rebuilds of a BancoVentanas fail: while `fallos` is above zero, each attempt's
 // final adapter request (the one that may fall back to the soft back end) gets an adapter that
-// refuses its device or, with `device_perdido`, one whose device comes already lost, which the
+// refuses its device or, with `device_lost`, one whose device comes already lost, which the
 // renderer step then refuses. Every final adapter request's instant is kept in `intentos`.
 struct FallosDeRebuild {
   int fallos = 0;
-  bool device_perdido = false;
+  bool device_lost = false;
   std::vector<pw::Instant> intentos;
 };
 
 struct BancoVentanas : banco_ui::BancoUi {
   explicit BancoVentanas(const banco_ui::Vars& env = {}, const banco_ui::Vars& gpu_env = {})
       : BancoUi(env) {
-    auto e = std::make_shared<vistral_hal::Entorno>(*entorno);
+    auto e = std::make_shared<vistral_hal::Environment>(*entorno);
     e->env = plat::sys::Env::of(gpu_env);
-    e->simulacion = std::make_shared<vistral_hal::SimulacionPerdida>(e->env);
-    e->crear_instancia = [original = e->crear_instancia, f = fallos_de_rebuild, reloj = reloj,
+    e->loss_simulation = std::make_shared<vistral_hal::DeviceLossSimulation>(e->env);
+    e->create_instance = [original = e->create_instance, f = fallos_de_rebuild, reloj = reloj,
                           fakes = fakes](const gpu::InstanceDescriptor& d) {
       const bool final = (d.backends & gpu::Backends::Soft) != gpu::Backends::None;
       if (final) f->intentos.push_back(reloj.now());
@@ -44,7 +44,7 @@ struct BancoVentanas : banco_ui::BancoUi {
       con.fake_surfaces = fakes;
       gpu::ScriptedAdapter malo{.info = {"fallona", gpu::Backend::Soft, gpu::DeviceType::Cpu},
                                 .limits = gpu::soft_limits()};
-      if (f->device_perdido)
+      if (f->device_lost)
         malo.lose_device = "driver caído";
       else
         malo.refuse_device = "sin device";
@@ -81,7 +81,7 @@ struct BancoVentanas : banco_ui::BancoUi {
   }
 
   std::shared_ptr<FallosDeRebuild> fallos_de_rebuild = std::make_shared<FallosDeRebuild>();
-  std::shared_ptr<vistral_hal::Entorno> entorno_mut;
+  std::shared_ptr<vistral_hal::Environment> entorno_mut;
   std::vector<std::shared_ptr<pw::ScriptedWindow>> extras;
   std::vector<std::shared_ptr<gpu::FakeSurfaceScript>> superficies;
 };

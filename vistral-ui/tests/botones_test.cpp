@@ -70,7 +70,7 @@ struct Botonera {
 
 View<Msg> raiz(View<Msg> hijo) {
   return View<Msg>()
-      .size({lay::Dimension::percent(1.f), lay::Dimension::percent(1.f)})
+      .size({lay::LengthOrAuto::percent(1.f), lay::LengthOrAuto::percent(1.f)})
       .on_middle_click("actualizar")
       .children(views(std::move(hijo)));
 }
@@ -79,8 +79,8 @@ View<Msg> raiz(View<Msg> hijo) {
 View<Msg> nodo(float w = 200.f) {
   return View<Msg>()
       .position(lay::Position::Absolute)
-      .inset({.left = lay::Dimension::length(100.f), .top = lay::Dimension::length(100.f)})
-      .size({lay::Dimension::length(w), lay::Dimension::length(80.f)});
+      .inset({.top = lay::px(100.f), .left = lay::px(100.f)})
+      .size({lay::px(w), lay::px(80.f)});
 }
 
 std::string cuatro(const char* que, float a, float b, float c, float d) {
@@ -335,11 +335,10 @@ TEST(Clicks, WhenAPressBecomesAClick) {
        {pulsar(0), soltar(50)},
        {},
        [] {
-         return std::optional(View<Msg>().children(
-             views(View<Msg>()
-                       .position(lay::Position::Absolute)
-                       .size({lay::Dimension::length(50.f), lay::Dimension::length(50.f)})
-                       .on_click("capa"))));
+         return std::optional(View<Msg>().children(views(View<Msg>()
+                                                             .position(lay::Position::Absolute)
+                                                             .size({lay::px(50.f), lay::px(50.f)})
+                                                             .on_click("capa"))));
        }},
   });
 }
@@ -388,14 +387,14 @@ View<Msg> con_gestos(View<Msg> v) {
 View<Msg> texto_abajo() {
   return View<Msg>()
       .position(lay::Position::Absolute)
-      .inset({.left = lay::Dimension::length(100.f), .top = lay::Dimension::length(300.f)})
-      .size({lay::Dimension::length(200.f), lay::Dimension::length(40.f)})
+      .inset({.top = lay::px(300.f), .left = lay::px(100.f)})
+      .size({lay::px(200.f), lay::px(40.f)})
       .text("hola mundo", 16.f, {1.f, 1.f, 1.f, 1.f})
       .selectable(5);
 }
 View<Msg> raiz_de_dos(View<Msg> a, View<Msg> b) {
   return raiz(View<Msg>()
-                  .size({lay::Dimension::percent(1.f), lay::Dimension::percent(1.f)})
+                  .size({lay::LengthOrAuto::percent(1.f), lay::LengthOrAuto::percent(1.f)})
                   .children(views(std::move(a), std::move(b))));
 }
 
@@ -567,12 +566,12 @@ TEST(ClickDiag, TheLinesOfOnePress) {
     auto capa = [](float x, float y, float w, float h) {
       return View<Msg>()
           .position(lay::Position::Absolute)
-          .inset({.left = lay::Dimension::length(x), .top = lay::Dimension::length(y)})
-          .size({lay::Dimension::length(w), lay::Dimension::length(h)})
+          .inset({.top = lay::px(y), .left = lay::px(x)})
+          .size({lay::px(w), lay::px(h)})
           .over_layer();
     };
     return View<Msg>()
-        .size({lay::Dimension::percent(1.f), lay::Dimension::percent(1.f)})
+        .size({lay::LengthOrAuto::percent(1.f), lay::LengthOrAuto::percent(1.f)})
         .on_middle_click("actualizar")
         .children(views(capa(0, 0, 400, 300).children(views(nodo().on_click("clic"))),
                         capa(600, 0, 100, 100)));

@@ -57,20 +57,22 @@ struct Arbol {
 static_assert(App<Arbol>);
 
 View<Msg> pantalla() {
-  return View<Msg>().size({lay::Dimension::percent(1.f), lay::Dimension::percent(1.f)});
+  return View<Msg>().size({lay::LengthOrAuto::percent(1.f), lay::LengthOrAuto::percent(1.f)});
 }
 
 View<Msg> rect_en(float x, float y, float w, float h) {
   return View<Msg>()
       .position(lay::Position::Absolute)
-      .inset({.left = lay::Dimension::length(x), .top = lay::Dimension::length(y)})
-      .size({lay::Dimension::length(w), lay::Dimension::length(h)});
+      .inset({.top = lay::px(y), .left = lay::px(x)})
+      .size({lay::px(w), lay::px(h)});
 }
 
 View<Msg> texto_en(float x, float y, std::uint64_t key, bool con_spans) {
-  View<Msg> v = rect_en(x, y, 200, 40).text("hola", 16.f, {1, 1, 1, 1}).selectable(key);
-  if (con_spans) v.core().text->spans = std::vector<vc::TextSpan>{vc::TextSpan{}};
-  return v;
+  return rect_en(x, y, 200, 40)
+      .text("hola", 16.f, {1, 1, 1, 1})
+      .selectable(key)
+      .when(con_spans,
+            [](View<Msg>&& v) -> View<Msg>&& { return std::move(v).spans({vc::TextSpan{}}); });
 }
 
 // Runs the application through its first frame; the tests then work on the state it left.

@@ -85,14 +85,14 @@ constexpr vc::Color kFondo{1.f, 0.f, 0.f, 1.f};
 
 View<Msg> raiz_over() {
   return View<Msg>()
-      .size({lay::Dimension::percent(1.f), lay::Dimension::percent(1.f)})
+      .size({lay::LengthOrAuto::percent(1.f), lay::LengthOrAuto::percent(1.f)})
       .fill(kFondo);
 }
 View<Msg> caja_over(float x, float y, float w, float h) {
   return View<Msg>()
       .position(lay::Position::Absolute)
-      .inset({.left = lay::Dimension::length(x), .top = lay::Dimension::length(y)})
-      .size({lay::Dimension::length(w), lay::Dimension::length(h)});
+      .inset({.top = lay::px(y), .left = lay::px(x)})
+      .size({lay::px(w), lay::px(h)});
 }
 // An over painter filling its node white.
 View<Msg> con_caret(View<Msg> v) {

@@ -60,14 +60,14 @@ constexpr vc::Color kBlanco{1.f, 1.f, 1.f, 1.f};
 
 // The root fills the window.
 View<Msg> raiz() {
-  return View<Msg>().size({lay::Dimension::percent(1.f), lay::Dimension::percent(1.f)});
+  return View<Msg>().size({lay::LengthOrAuto::percent(1.f), lay::LengthOrAuto::percent(1.f)});
 }
 
 View<Msg> caja(float x, float y, float w, float h) {
   return View<Msg>()
       .position(lay::Position::Absolute)
-      .inset({.left = lay::Dimension::length(x), .top = lay::Dimension::length(y)})
-      .size({lay::Dimension::length(w), lay::Dimension::length(h)});
+      .inset({.top = lay::px(y), .left = lay::px(x)})
+      .size({lay::px(w), lay::px(h)});
 }
 
 // Within one step of each channel (the blend rounds).

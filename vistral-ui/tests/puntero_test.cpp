@@ -100,11 +100,7 @@ TEST(Puntero, LeavingTheWindowKeepsTheHoverAndTheNextMoveInsideComparesWithIt) {
 
 TEST(Puntero, WithoutTreesHoverAndIconStayAndHandlersAreSkipped) {
   BancoPuntero b;
-  b.pantalla.vista = [] {
-    View<Msg> v = dos_nodos();
-    v.core().children.push_back(sensor("s", 200, 0, 100, 100).take_core());
-    return v;
-  };
+  b.pantalla.vista = [] { return dos_nodos().child(sensor("s", 200, 0, 100, 100)); };
   b.correr(pasos(b.en(10, pw::PointerMoved{10, 10}),
                  b.sonda_en(20, [&](Runtime& rt, pw::ActiveLoop& loop) {
                    RuntimeState& s = *rt.state();

@@ -69,7 +69,7 @@ TEST(Recuperacion, SimulatedLossEveryThirdAcquisitionRebuildsOnceAndKeepsTheStat
     pasos.push_back(mensaje(b.t0() + i * 20ms, 1));
   b.correr<Desplazable>(std::move(pasos));
 
-  const auto comprobaciones = b.entorno_mut->simulacion->cuenta();
+  const auto comprobaciones = b.entorno_mut->loss_simulation->count();
   const auto rehechos = con(lineas.texts(), "stack GPU reconstruido");
   EXPECT_GE(comprobaciones, 12u);
   EXPECT_EQ(rehechos.size(), comprobaciones / 3) << "one rebuild per third acquisition";
@@ -125,7 +125,7 @@ TEST(Recuperacion, AfterARealLossTheRebuiltStackPresentsAndTheLineCountsSecondar
 TEST(Recuperacion, AFailingRebuildIsRetriedAtGrowingIntervalsAndTheFirstSuccessDrawsAgain) {
   struct Caso {
     const char* nombre;
-    bool device_perdido;
+    bool device_lost;
     int fallos;
     std::string primera;  // the line of the first failed attempt
     std::vector<long> pasos_ms;
@@ -155,7 +155,7 @@ TEST(Recuperacion, AFailingRebuildIsRetriedAtGrowingIntervalsAndTheFirstSuccessD
     BancoVentanas b;
     plat::sys::CapturedLines lineas;
     FallosDeRebuild& f = *b.fallos_de_rebuild;
-    f.device_perdido = c.device_perdido;
+    f.device_lost = c.device_lost;
     std::size_t presentados_entre = 0;
     std::size_t presentados_antes = 0;
     bool pendiente_entre_intentos = false;

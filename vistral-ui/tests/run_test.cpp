@@ -182,13 +182,13 @@ TEST(Runtime, HandleMessagesRunUpdatesThroughTheWatchdog) {
   ventana->set_hidden(true);
   auto fakes = std::make_shared<plat::gpu::FakeSurfaces>();
   fakes->add(ventana->id(), std::make_shared<plat::gpu::FakeSurfaceScript>());
-  auto entorno = std::make_shared<vistral_hal::Entorno>();
-  entorno->crear_instancia = [fakes](const plat::gpu::InstanceDescriptor& d) {
+  auto entorno = std::make_shared<vistral_hal::Environment>();
+  entorno->create_instance = [fakes](const plat::gpu::InstanceDescriptor& d) {
     auto con = d;
     con.fake_surfaces = fakes;
     return plat::gpu::Instance::create(con);
   };
-  entorno->simulacion = std::make_shared<vistral_hal::SimulacionPerdida>(entorno->env);
+  entorno->loss_simulation = std::make_shared<vistral_hal::DeviceLossSimulation>(entorno->env);
   plat::window::Script script;
   script.at_end = plat::window::ScriptEnd::Exit;
   script.windows = {ventana};

@@ -56,8 +56,8 @@ struct Contador {
     return View<Msg>()
         .fill({0.2f, 0.2f, 0.2f, 1.f})
         .children(views(View<Msg>()
-                            .size({plat::layout::Dimension::length(100.f),
-                                   plat::layout::Dimension::length(40.f)})
+                            .size({plat::layout::LengthOrAuto::length(100.f),
+                                   plat::layout::LengthOrAuto::length(40.f)})
                             .measure_key(static_cast<std::uint64_t>(7 + s))));
   }
   static std::optional<View<Msg>> view_overlay(const State&) { return std::nullopt; }

@@ -263,7 +263,7 @@ SecondaryCache arbol(View<int> raiz) {
 }
 
 View<int> lleno() {
-  return View<int>().size({lay::Dimension::percent(1.f), lay::Dimension::percent(1.f)});
+  return View<int>().size({lay::LengthOrAuto::percent(1.f), lay::LengthOrAuto::percent(1.f)});
 }
 
 TEST(Secundarias, InputReachesTheNodesOfTheRetainedTree) {
@@ -290,9 +290,7 @@ TEST(Secundarias, InputReachesTheNodesOfTheRetainedTree) {
       {"a press outside every clickable node does nothing",
        [] {
          return View<int>().children(
-             views(View<int>()
-                       .size({lay::Dimension::length(10.f), lay::Dimension::length(10.f)})
-                       .on_click(1)));
+             views(View<int>().size({lay::px(10.f), lay::px(10.f)}).on_click(1)));
        },
        {pw::PointerMoved{100, 100}, pulsar},
        {}},
@@ -310,7 +308,7 @@ TEST(Secundarias, InputReachesTheNodesOfTheRetainedTree) {
          return lleno()
              .on_drop([](std::uint64_t p) { return std::optional<int>(int(p)); })
              .children(views(View<int>()
-                                 .size({lay::Dimension::length(50.f), lay::Dimension::length(50.f)})
+                                 .size({lay::px(50.f), lay::px(50.f)})
                                  .drag_payload(77)
                                  .draggable([](vc::DragPhase f, float, float) {
                                    return std::optional<int>(f == vc::DragPhase::End ? -1 : -2);

@@ -78,9 +78,9 @@ struct Teclista {
     return s + m;
   }
   static View<Msg> view(const State&) {
-    using plat::layout::Dimension;
+    using plat::layout::px;
     const auto caja = [](std::uint64_t key) {
-      View<Msg> v = View<Msg>().size({Dimension::length(80.f), Dimension::length(30.f)});
+      View<Msg> v = View<Msg>().size({px(80.f), px(30.f)});
       return g_teclas->sin_foco ? std::move(v) : std::move(v).focus_key(key);
     };
     View<Msg> v = View<Msg>().children(
@@ -88,15 +88,13 @@ struct Teclista {
               View<Msg>().text("añbc", 14.f, {1.f, 1.f, 1.f, 1.f}).selectable(5),
               View<Msg>().text("estilo", 14.f, {1.f, 1.f, 1.f, 1.f})));
     if (g_teclas->con_doble_toque)
-      v.core().children.push_back(
-          View<Msg>()
-              .position(plat::layout::Position::Absolute)
-              .inset({.left = Dimension::length(600.f), .top = Dimension::length(300.f)})
-              .size({Dimension::length(100.f), Dimension::length(100.f)})
-              .on_click(7)
-              .on_double_tap(8)
-              .double_tap_exclusive()
-              .take_core());
+      std::move(v).child(View<Msg>()
+                             .position(plat::layout::Position::Absolute)
+                             .inset({.top = px(300.f), .left = px(600.f)})
+                             .size({px(100.f), px(100.f)})
+                             .on_click(7)
+                             .on_double_tap(8)
+                             .double_tap_exclusive());
     return v;
   }
   static std::optional<View<Msg>> view_overlay(const State&) { return std::nullopt; }

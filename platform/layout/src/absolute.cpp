@@ -32,8 +32,7 @@ AbsoluteBox layout_absolute_box(Context& cx, Index child, Size<float> area, Size
   box.padding = resolve_sides(s.padding, area.width);
   box.border = resolve_sides(s.border, area.width);
   const Size<float> pb_sum = sum_axes(box.padding + box.border);
-  box.inset = {resolve(s.inset.left, area.width), resolve(s.inset.right, area.width),
-               resolve(s.inset.top, area.height), resolve(s.inset.bottom, area.height)};
+  box.inset = resolve_inset(s.inset, some(area));
   const Sides<OptF>& in = box.inset;
   ResolvedSizes r = resolve_sizes(s, some(area), pb_sum);
   r.min = max_of(or_else(r.min, some(pb_sum)), pb_sum);
@@ -63,8 +62,10 @@ AbsoluteBox layout_absolute_box(Context& cx, Index child, Size<float> area, Size
                        SizingMode::InherentSize, {false, false});
   box.size = value_or(clamp(known, r.min, r.max), out.size);
   box.content_size = out.content_size;
-  box.margin = {margin.left.value_or(0.0f), margin.right.value_or(0.0f), margin.top.value_or(0.0f),
-                margin.bottom.value_or(0.0f)};
+  box.margin = {.top = margin.top.value_or(0.0f),
+                .right = margin.right.value_or(0.0f),
+                .bottom = margin.bottom.value_or(0.0f),
+                .left = margin.left.value_or(0.0f)};
   resolve_auto_margins(in.left, in.right, margin.left, margin.right, box.margin.left,
                        box.margin.right, area.width, box.size.width);
   resolve_auto_margins(in.top, in.bottom, margin.top, margin.bottom, box.margin.top,

@@ -16,8 +16,8 @@ struct BlockItem {
   Size<OptF> max_size{};
   Point<Overflow> overflow{};
   Position position = Position::Relative;
-  Sides<Dimension> inset{};
-  Sides<Dimension> margin{};
+  Sides<LengthOrAuto> inset{};
+  Margins margin{};
   Sides<float> padding{};
   Sides<float> border{};
   Size<float> pb_sum{};
@@ -118,8 +118,10 @@ InFlowResult layout_in_flow(Context& cx, RunMode mode, std::vector<BlockItem>& i
     const float free_x = std::max(0.0f, inner_width - out.size.width - fixed_x_margins);
     const int auto_count = (margin.left ? 0 : 1) + (margin.right ? 0 : 1);
     const float auto_x = auto_count > 0 ? free_x / static_cast<float>(auto_count) : 0.0f;
-    const Sides<float> used_margin{margin.left.value_or(auto_x), margin.right.value_or(auto_x),
-                                   top_set.resolve(), bottom_set.resolve()};
+    const Sides<float> used_margin{.top = top_set.resolve(),
+                                   .right = margin.right.value_or(auto_x),
+                                   .bottom = bottom_set.resolve(),
+                                   .left = margin.left.value_or(auto_x)};
 
     const OptF in_left = resolve(it.inset.left, inner_width);
     const OptF in_right = resolve(it.inset.right, inner_width);

@@ -49,7 +49,7 @@ class Contributions {
         resolve_sides(s.padding, std::nullopt) + resolve_sides(s.border, std::nullopt);
     const float pb_sum = axis_ == kColumns ? horizontal(pb) : vertical(pb);
     float size = pb_sum + margins;
-    const Dimension own_min = axis_ == kColumns ? s.min_size.width : s.min_size.height;
+    const LengthOrAuto own_min = axis_ == kColumns ? s.min_size.width : s.min_size.height;
     const Range r = it.area[axis_];
     const std::vector<Track>& tracks = g_.tracks[axis_];
     bool auto_min = false;

@@ -10,34 +10,43 @@
 
 namespace plat::layout::detail {
 
-inline OptF resolve(Dimension d, OptF basis) {
+inline OptF resolve(LengthOrAuto d, OptF basis) {
   if (d.unit == Unit::Length) return d.value;
   if (d.unit == Unit::Percent && basis) return *basis * d.value;
   return std::nullopt;
 }
-inline float resolve_or_zero(Dimension d, OptF basis) {
+inline float resolve_or_zero(LengthOrAuto d, OptF basis) {
   return resolve(d, basis).value_or(0.0f);
 }
-inline float resolve_or_zero(LengthPercentage d, OptF basis) {
+inline float resolve_or_zero(Length d, OptF basis) {
   if (d.unit == Unit::Percent) return basis ? *basis * d.value : 0.0f;
   return d.value;
 }
-inline Size<OptF> resolve(Size<Dimension> s, Size<OptF> basis) {
+inline Size<OptF> resolve(Size<LengthOrAuto> s, Size<OptF> basis) {
   return {resolve(s.width, basis.width), resolve(s.height, basis.height)};
 }
 // Margins (auto as absent) against the containing block's width.
-inline Sides<OptF> resolve_margin(const Sides<Dimension>& m, OptF width) {
-  return {resolve(m.left, width), resolve(m.right, width), resolve(m.top, width),
-          resolve(m.bottom, width)};
+inline Sides<OptF> resolve_margin(const Margins& m, OptF width) {
+  return {.top = resolve(m.top, width),
+          .right = resolve(m.right, width),
+          .bottom = resolve(m.bottom, width),
+          .left = resolve(m.left, width)};
 }
-// Auto margins and insets as zero; every side against the containing block's width.
-inline Sides<float> resolve_sides(const Sides<Dimension>& s, OptF width) {
-  return {resolve_or_zero(s.left, width), resolve_or_zero(s.right, width),
-          resolve_or_zero(s.top, width), resolve_or_zero(s.bottom, width)};
+// Insets (auto as absent): left and right against the containing block's width, top and bottom
+// against its height.
+inline Sides<OptF> resolve_inset(const Sides<LengthOrAuto>& in, Size<OptF> block) {
+  return {.top = resolve(in.top, block.height),
+          .right = resolve(in.right, block.width),
+          .bottom = resolve(in.bottom, block.height),
+          .left = resolve(in.left, block.width)};
 }
-inline Sides<float> resolve_sides(const Sides<LengthPercentage>& s, OptF width) {
-  return {resolve_or_zero(s.left, width), resolve_or_zero(s.right, width),
-          resolve_or_zero(s.top, width), resolve_or_zero(s.bottom, width)};
+// Auto margins as zero, padding and border; every side against the containing block's width.
+template <class T, class U>
+Sides<float> resolve_sides(const Sides<T, U>& s, OptF width) {
+  return {.top = resolve_or_zero(s.top, width),
+          .right = resolve_or_zero(s.right, width),
+          .bottom = resolve_or_zero(s.bottom, width),
+          .left = resolve_or_zero(s.left, width)};
 }
 // Fills one missing side of a size from the other and the aspect ratio.
 Size<OptF> apply_aspect_ratio(Size<OptF> s, std::optional<float> ratio);

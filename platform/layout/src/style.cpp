@@ -16,8 +16,8 @@ bool same(float a, float b) {
 bool same(std::optional<float> a, std::optional<float> b) {
   return a.has_value() == b.has_value() && (!a || same(*a, *b));
 }
-template <class T>
-bool same(const Sides<T>& a, const Sides<T>& b) {
+template <class T, class U>
+bool same(const Sides<T, U>& a, const Sides<T, U>& b) {
   return a.left == b.left && a.right == b.right && a.top == b.top && a.bottom == b.bottom;
 }
 template <class T>
@@ -27,11 +27,11 @@ bool same(const Size<T>& a, const Size<T>& b) {
 
 }  // namespace
 
-bool operator==(const LengthPercentage& a, const LengthPercentage& b) {
+bool operator==(const Length& a, const Length& b) {
   return a.unit == b.unit && same(a.value, b.value);
 }
 
-bool operator==(const Dimension& a, const Dimension& b) {
+bool operator==(const LengthOrAuto& a, const LengthOrAuto& b) {
   return a.unit == b.unit && same(a.value, b.value);
 }
 
@@ -87,8 +87,7 @@ ResolvedBox resolve_box(const Style& s, Size<OptF> parent) {
   b.padding = resolve_sides(s.padding, parent.width);
   b.border = resolve_sides(s.border, parent.width);
   b.margin = resolve_sides(s.margin, parent.width);
-  b.inset = {resolve(s.inset.left, parent.width), resolve(s.inset.right, parent.width),
-             resolve(s.inset.top, parent.height), resolve(s.inset.bottom, parent.height)};
+  b.inset = resolve_inset(s.inset, parent);
   b.sizes = resolve_sizes(s, parent, sum_axes(b.padding + b.border));
   return b;
 }
@@ -104,8 +103,10 @@ void derive_from_style(Node& node, ItemData& item, const Style& s) {
                 s.box_sizing,
                 s.overflow,
                 s.align_self,
-                {s.margin.left.is_auto(), s.margin.right.is_auto(), s.margin.top.is_auto(),
-                 s.margin.bottom.is_auto()},
+                {.top = s.margin.top.is_auto(),
+                 .right = s.margin.right.is_auto(),
+                 .bottom = s.margin.bottom.is_auto(),
+                 .left = s.margin.left.is_auto()},
                 s.flex_basis,
                 s.flex_grow,
                 s.flex_shrink,
@@ -143,7 +144,7 @@ Size<OptF> apply_aspect_ratio(Size<OptF> s, std::optional<float> ratio) {
 }
 
 ResolvedSizes resolve_sizes_with_ratio(const Style& s, Size<OptF> parent, Size<float> adjust) {
-  auto one = [&](Size<Dimension> d) {
+  auto one = [&](Size<LengthOrAuto> d) {
     return add(apply_aspect_ratio(resolve(d, parent), s.aspect_ratio), adjust);
   };
   ResolvedSizes r{one(s.size), one(s.min_size), one(s.max_size)};

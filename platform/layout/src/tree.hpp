@@ -23,13 +23,13 @@ struct ItemStyle {
   Point<Overflow> overflow{};
   std::optional<AlignItems> align_self;
   Sides<bool> margin_is_auto{};
-  Dimension flex_basis{};
+  LengthOrAuto flex_basis{};
   float flex_grow = 0.0f;
   float flex_shrink = 1.0f;
   float scrollbar_width = 0.0f;
   std::optional<float> aspect_ratio;
   Size<bool> size_is_auto{};
-  Size<Dimension> max_size{};
+  Size<LengthOrAuto> max_size{};
 };
 
 // What a parent reads of a child on every pass over its items. Kept apart from the nodes so

@@ -92,7 +92,10 @@ inline Size<float> sum_axes(const Sides<float>& s) {
   return {horizontal(s), vertical(s)};
 }
 inline Sides<float> operator+(const Sides<float>& a, const Sides<float>& b) {
-  return {a.left + b.left, a.right + b.right, a.top + b.top, a.bottom + b.bottom};
+  return {.top = a.top + b.top,
+          .right = a.right + b.right,
+          .bottom = a.bottom + b.bottom,
+          .left = a.left + b.left};
 }
 
 // --- axis helpers: row means the main axis is horizontal ---

@@ -46,21 +46,20 @@ std::vector<std::string> split(const std::string& s, char sep) {
   return out;
 }
 
-Dimension dimension(const std::string& v) {
-  if (v == "auto") return Dimension::auto_();
-  if (v.ends_with("%")) return Dimension::percent(std::stof(v) / 100.0f);
-  return Dimension::length(std::stof(v));  // "12px" or "0"
+LengthOrAuto dimension(const std::string& v) {
+  if (v == "auto") return LengthOrAuto::auto_();
+  if (v.ends_with("%")) return LengthOrAuto::percent(std::stof(v) / 100.0f);
+  return LengthOrAuto::length(std::stof(v));  // "12px" or "0"
 }
 
-LengthPercentage length_percentage(const std::string& v) {
-  const Dimension d = dimension(v);
-  return d.unit == Unit::Percent ? LengthPercentage::percent(d.value)
-                                 : LengthPercentage::length(d.value);
+Length length_percentage(const std::string& v) {
+  const LengthOrAuto d = dimension(v);
+  return d.unit == Unit::Percent ? Length::percent(d.value) : Length::length(d.value);
 }
 
 // CSS's one-to-four value shorthand for the four sides.
-template <class T, class F>
-void four(const std::string& v, Sides<T>& out, F parse) {
+template <class T, class U, class F>
+void four(const std::string& v, Sides<T, U>& out, F parse) {
   std::vector<std::string> p;
   for (const std::string& s : split(v, ' ')) {
     if (!s.empty()) p.push_back(s);
@@ -68,7 +67,7 @@ void four(const std::string& v, Sides<T>& out, F parse) {
   if (p.size() == 1) p = {p[0], p[0], p[0], p[0]};
   if (p.size() == 2) p = {p[0], p[1], p[0], p[1]};
   if (p.size() == 3) p = {p[0], p[1], p[2], p[1]};
-  out = {parse(p[3]), parse(p[1]), parse(p[0]), parse(p[2])};  // top right bottom left
+  out = {.top = parse(p[0]), .right = parse(p[1]), .bottom = parse(p[2]), .left = parse(p[3])};
 }
 
 AlignItems align_items(const std::string& v) {

@@ -14,7 +14,7 @@ namespace {
 
 Style sized(float w, float h) {
   Style s;
-  s.size = {Dimension::length(w), Dimension::length(h)};
+  s.size = {LengthOrAuto::length(w), LengthOrAuto::length(h)};
   return s;
 }
 
@@ -229,7 +229,7 @@ TEST(Style, EqualityComparesFloatsByBits) {
       {"percent is not length", sized(1, 1),
        [] {
          Style s = sized(1, 1);
-         s.size.width = Dimension::percent(1);
+         s.size.width = LengthOrAuto::percent(1);
          return s;
        }(),
        false},
@@ -261,7 +261,7 @@ struct MeasuredTree {
     }
     Style row;
     row.flex_wrap = FlexWrap::Wrap;
-    row.padding.left = LengthPercentage::length(4);
+    row.padding.left = Length::length(4);
     root = *engine.new_with_children(row, columns);
   }
 
@@ -347,10 +347,10 @@ TEST(Caching, RoundedBoxesFollowTheLastComputation) {
   Engine e;
   const NodeId leaf = *e.new_leaf(sized(10.6f, 10));
   Style inner = sized(50, 20);
-  inner.margin.left = Dimension::length(0.3f);
+  inner.margin.left = LengthOrAuto::length(0.3f);
   const NodeId mid = *e.new_with_children(inner, std::vector<NodeId>{leaf});
   Style outer = sized(100, 20);
-  outer.padding.left = LengthPercentage::length(0.3f);
+  outer.padding.left = Length::length(0.3f);
   const NodeId root = *e.new_with_children(outer, std::vector<NodeId>{mid});
   ASSERT_TRUE(e.compute_layout(root, definite(100, 20)));
   EXPECT_EQ(e.layout(leaf).size.width, 10.0f);  // 0.6 to 11.2 in the window
@@ -407,12 +407,10 @@ TEST(Caching, StyleReplacementMarksDirtyOnlyWhenTheStyleDiffers) {
 TEST(Measure, TheCallbackSeesContentBoxSizes) {
   Engine e;
   Style s = sized(100, 50);
-  s.padding = {LengthPercentage::length(5), LengthPercentage::length(5),
-               LengthPercentage::length(2), LengthPercentage::length(2)};
-  s.border = {LengthPercentage::length(1), LengthPercentage::length(1), LengthPercentage::length(1),
-              LengthPercentage::length(1)};
-  s.size.height = Dimension::auto_();
-  s.max_size.height = Dimension::length(30);
+  s.padding = Sides<Length>::axes(px(5), px(2));
+  s.border = Sides<Length>::all(px(1));
+  s.size.height = LengthOrAuto::auto_();
+  s.max_size.height = LengthOrAuto::length(30);
   const NodeId leaf = *e.new_leaf(s);
   Style column;
   column.flex_direction = FlexDirection::Column;

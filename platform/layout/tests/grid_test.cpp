@@ -54,7 +54,7 @@ GridPlacement line(std::int16_t n) {
 Style grid(float w, float h) {
   Style s;
   s.display = Display::Grid;
-  s.size = {Dimension::length(w), Dimension::length(h)};
+  s.size = {LengthOrAuto::length(w), LengthOrAuto::length(h)};
   return s;
 }
 
@@ -119,7 +119,7 @@ struct MeasuredGrid {
     Style s;
     s.display = Display::Grid;
     s.grid_template_columns = {single(automatic()), single(fr(1)), single(fr(2))};
-    s.gap = {LengthPercentage::length(4), LengthPercentage::length(2)};
+    s.gap = {Length::length(4), Length::length(2)};
     root = *engine.new_with_children(s, leaves);
   }
 

@@ -21,16 +21,16 @@ struct Spec {
   bool measured = false;
 };
 
-Dimension random_dimension(std::mt19937& rng, bool allow_auto) {
+LengthOrAuto random_dimension(std::mt19937& rng, bool allow_auto) {
   switch (rng() % (allow_auto ? 4 : 3)) {
     case 0:
-      return Dimension::length(static_cast<float>(rng() % 120));
+      return LengthOrAuto::length(static_cast<float>(rng() % 120));
     case 1:
-      return Dimension::percent(static_cast<float>(rng() % 100) / 100.0f);
+      return LengthOrAuto::percent(static_cast<float>(rng() % 100) / 100.0f);
     case 2:
-      return Dimension::length(static_cast<float>(rng() % 2000) / 64.0f);
+      return LengthOrAuto::length(static_cast<float>(rng() % 2000) / 64.0f);
     default:
-      return Dimension::auto_();
+      return LengthOrAuto::auto_();
   }
 }
 
@@ -112,8 +112,8 @@ Style random_style(std::mt19937& rng, bool leaf) {
   if (maybe(10)) s.aspect_ratio = static_cast<float>(1 + rng() % 30) / 10.0f;
   if (maybe(20)) s.margin.left = random_dimension(rng, true);
   if (maybe(20)) s.margin.top = random_dimension(rng, true);
-  if (maybe(20)) s.padding.right = LengthPercentage::length(static_cast<float>(rng() % 10));
-  if (maybe(10)) s.border.bottom = LengthPercentage::length(static_cast<float>(rng() % 4));
+  if (maybe(20)) s.padding.right = Length::length(static_cast<float>(rng() % 10));
+  if (maybe(10)) s.border.bottom = Length::length(static_cast<float>(rng() % 4));
   if (maybe(20)) s.inset.left = random_dimension(rng, true);
   if (maybe(40)) s.flex_grow = static_cast<float>(rng() % 4) / 2.0f;
   if (maybe(20)) s.flex_shrink = static_cast<float>(rng() % 3);
@@ -124,7 +124,7 @@ Style random_style(std::mt19937& rng, bool leaf) {
     if (maybe(30)) s.align_items = static_cast<AlignItems>(rng() % 7);
     if (maybe(30)) s.justify_content = static_cast<AlignContent>(rng() % 9);
     if (maybe(30)) s.align_content = static_cast<AlignContent>(rng() % 9);
-    if (maybe(20)) s.gap.width = LengthPercentage::length(static_cast<float>(rng() % 8));
+    if (maybe(20)) s.gap.width = Length::length(static_cast<float>(rng() % 8));
     if (maybe(10)) s.overflow.x = Overflow::Hidden;
     if (maybe(25)) {
       s.display = Display::Grid;
@@ -134,8 +134,7 @@ Style random_style(std::mt19937& rng, bool leaf) {
       if (maybe(40)) s.grid_auto_rows = {random_track(rng), random_track(rng)};
       s.grid_auto_flow = static_cast<GridAutoFlow>(rng() % 4);
       if (maybe(30)) s.justify_items = static_cast<AlignItems>(rng() % 7);
-      if (maybe(20))
-        s.gap.height = LengthPercentage::percent(static_cast<float>(rng() % 10) / 100.0f);
+      if (maybe(20)) s.gap.height = Length::percent(static_cast<float>(rng() % 10) / 100.0f);
       if (maybe(20)) s.grid_template_areas = {{"r", 1, 3, 2, 3}};
     }
   }

@@ -181,9 +181,5 @@ class SizeAnimRegistry {
 // the size shown at `now`. A size seen for the first time is used at once; a percentage or
 // automatic side leaves the view alone. True while a size animation runs.
 bool reconcile_size_anim(ViewCore& root, SizeAnimRegistry& registry, Instant now);
-template <class Msg>
-bool reconcile_size_anim(View<Msg>& root, SizeAnimRegistry& registry, Instant now) {
-  return reconcile_size_anim(root.core(), registry, now);
-}
 
 }  // namespace vistral_compositor::anim

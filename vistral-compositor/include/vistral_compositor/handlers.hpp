@@ -19,7 +19,7 @@
 namespace vistral_compositor {
 
 // Stops the process with one diagnostic line: a broken invariant, never a user condition.
-[[noreturn]] void detener(std::string_view what);
+[[noreturn]] void halt(std::string_view what);
 
 // An optional message of any copyable type. Copying the box copies the message; small messages
 // live inline, larger ones on the heap.
@@ -141,7 +141,7 @@ MsgBox MsgBox::of(M message) {
 template <class M>
 const M* MsgBox::get() const {
   if (!ops_) return nullptr;
-  if (ops_ != &kOps<M>) detener("MsgBox: el mensaje guardado es de otro tipo");
+  if (ops_ != &kOps<M>) halt("MsgBox: el mensaje guardado es de otro tipo");
   return stored<M>(const_cast<unsigned char*>(buf_));
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "plat/layout/style.hpp"
+#include "plat/num/easing.hpp"
 #include "plat/vector/brush.hpp"
 #include "plat/vector/geometry.hpp"
 #include "vistral_compositor/handlers.hpp"
@@ -38,6 +39,16 @@ namespace vistral_compositor {
 
 using Color = plat::vector::Color;
 using Style = plat::layout::Style;
+// Lengths and sides, as builders take them: `.size({px(18), auto_length})`, `.padding(px(8))`,
+// `.margin({.top = px(10)})`, `.size({pct(50), px(40)})`.
+using plat::layout::auto_length;
+using plat::layout::Length;
+using plat::layout::LengthOrAuto;
+using plat::layout::Margins;
+using plat::layout::pct;
+using plat::layout::px;
+using plat::layout::Sides;
+using plat::layout::Size;
 using vistral_text::TextAlign;
 using vistral_text::TextRun;
 using vistral_text::TextSpan;
@@ -48,7 +59,7 @@ using Duration = std::chrono::nanoseconds;
 
 namespace anim {
 // 1 − (1 − t)³ with t clamped to [0, 1]; the standard curve of the toolkit's animations.
-float ease_out_cubic(float t);
+using plat::num::ease_out_cubic;
 }  // namespace anim
 
 // What makes a node a text leaf. Fields after `color` take these defaults from `View::text`.
@@ -386,7 +397,7 @@ struct RippleSpec {
   Duration duration{};
 };
 
-struct ViewCore;
+class ViewCore;
 
 // Handler kinds. Message handlers return an empty box for "no message".
 using Painter = SharedFn<void(plat::vector::Scene&, vistral_text::TypesetterProsa&, PaintRect)>;

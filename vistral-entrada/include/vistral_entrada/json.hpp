@@ -134,26 +134,26 @@ struct Enum<vistral_entrada::FuenteRueda> {
   static constexpr std::string_view name = "FuenteRueda";
   static constexpr std::string_view expecting = "enum FuenteRueda";
   static constexpr auto variants =
-      std::array{named("Raton", vistral_entrada::FuenteRueda::Raton),
+      std::array{named("Raton", vistral_entrada::FuenteRueda::Mouse),
                  named("Touchpad", vistral_entrada::FuenteRueda::Touchpad)};
 };
 
 template <>
-struct Enum<vistral_entrada::SentidoRueda::Valor> {
+struct Enum<vistral_entrada::SentidoRueda::Value> {
   static constexpr std::string_view name = "SentidoRueda";
   static constexpr std::string_view expecting = "enum SentidoRueda";
   static constexpr auto variants =
-      std::array{named("Clasico", vistral_entrada::SentidoRueda::Clasico),
+      std::array{named("Clasico", vistral_entrada::SentidoRueda::Classic),
                  named("Natural", vistral_entrada::SentidoRueda::Natural)};
 };
 template <>
-struct Codec<vistral_entrada::SentidoRueda> : Transparent<&vistral_entrada::SentidoRueda::valor> {};
+struct Codec<vistral_entrada::SentidoRueda> : Transparent<&vistral_entrada::SentidoRueda::value> {};
 
 template <>
 struct Record<vistral_entrada::PoliticaRueda> {
   using P = vistral_entrada::PoliticaRueda;
   static constexpr std::string_view name = "PoliticaRueda";
-  static constexpr auto fields = std::tuple{field("raton_natural", &P::raton_natural),
+  static constexpr auto fields = std::tuple{field("raton_natural", &P::mouse_natural),
                                             field("touchpad_natural", &P::touchpad_natural)};
 };
 

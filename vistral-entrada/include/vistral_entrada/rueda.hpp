@@ -3,8 +3,8 @@
 // through a list of items.
 //
 //   fijar_politica_rueda(/*raton=*/true, /*touchpad=*/false);
-//   politica_rueda().raton_natural;                    // true
-//   destino_diente(AccionDiente::Siguiente{}, 4, 5);   // 0: wraps around
+//   politica_rueda().mouse_natural;                    // true
+//   destino_diente(ToothStep::Next{}, 4, 5);   // 0: wraps around
 #pragma once
 
 #include <cstddef>
@@ -23,11 +23,11 @@ struct WheelDelta {
 };
 
 // Mouse wheels report line steps, touchpads pixels.
-enum class FuenteRueda : std::uint8_t { Raton, Touchpad };
+enum class FuenteRueda : std::uint8_t { Mouse, Touchpad };
 
 struct SentidoRueda {
-  enum Valor : std::uint8_t { Clasico, Natural };
-  Valor valor = Clasico;
+  enum Value : std::uint8_t { Classic, Natural };
+  Value value = Classic;
 
   // The direction words, matched exactly: no trimming, case kept.
   static std::optional<SentidoRueda> desde_id(std::string_view word);
@@ -36,29 +36,29 @@ struct SentidoRueda {
 
 // Natural direction per source.
 struct PoliticaRueda {
-  bool raton_natural = false;
+  bool mouse_natural = false;
   bool touchpad_natural = false;
   bool operator==(const PoliticaRueda&) const = default;
 };
 
 // The process's policy; both flags false until set.
 PoliticaRueda politica_rueda();
-void fijar_politica_rueda(bool raton_natural, bool touchpad_natural);
+void fijar_politica_rueda(bool mouse_natural, bool touchpad_natural);
 
 // Moving through n items.
-struct AccionDiente {
-  struct Siguiente {};
-  struct Anterior {};
-  struct Ir {
-    std::size_t indice;
+struct ToothStep {
+  struct Next {};
+  struct Previous {};
+  struct GoTo {
+    std::size_t index;
   };
-  struct Ultimo {};
+  struct Last {};
 };
-using Diente = std::variant<AccionDiente::Siguiente, AccionDiente::Anterior, AccionDiente::Ir,
-                            AccionDiente::Ultimo>;
+using ToothAction =
+    std::variant<ToothStep::Next, ToothStep::Previous, ToothStep::GoTo, ToothStep::Last>;
 
-// The index the action leads to from `actual` among `n` items: next and previous wrap around,
+// The index the action leads to from `current` among `n` items: next and previous wrap around,
 // a jump past the end lands on the last item; none when there are no items.
-std::optional<std::size_t> destino_diente(Diente accion, std::size_t actual, std::size_t n);
+std::optional<std::size_t> destino_diente(ToothAction action, std::size_t current, std::size_t n);
 
 }  // namespace vistral_entrada

@@ -43,9 +43,9 @@ class BlurCompositor {
 };
 
 // The scratch for a width × height texture: kept while the size stays, made anew otherwise.
-const BlurScratch& asegurar_scratch(const plat::gpu::Device& device,
-                                    std::optional<BlurScratch>& scratch,
-                                    std::uint32_t& scratch_width, std::uint32_t& scratch_height,
-                                    std::uint32_t width, std::uint32_t height, const char* label);
+const BlurScratch& ensure_scratch(const plat::gpu::Device& device,
+                                  std::optional<BlurScratch>& scratch, std::uint32_t& scratch_width,
+                                  std::uint32_t& scratch_height, std::uint32_t width,
+                                  std::uint32_t height, const char* label);
 
 }  // namespace vistral_hal

@@ -1,5 +1,5 @@
 // What the GPU layer takes from its process: the environment switches, how instances are made,
-// and the simulated device loss. Tests build their own Entorno; the program uses the process's.
+// and the simulated device loss. Tests build their own Environment; the program uses the process's.
 //
 // Every switch reads its variable at each call (the loss period excepted): absent or not valid
 // UTF-8 is its default, silently; otherwise the value is trimmed of Unicode white space and its
@@ -27,30 +27,30 @@ std::string_view name(ColorTarget target);
 
 // VISTRAL_SIMULATE_DEVICE_LOSS: every period-th check trips, counted across every surface that
 // shares this object. The period is read once, on the first check.
-class SimulacionPerdida {
+class DeviceLossSimulation {
  public:
-  explicit SimulacionPerdida(plat::sys::Env env) : env_(std::move(env)) {}
+  explicit DeviceLossSimulation(plat::sys::Env env) : env_(std::move(env)) {}
 
   // True when this acquire must report a lost device.
   bool trip();
-  std::optional<std::uint64_t> periodo();
-  std::uint64_t cuenta() const { return cuenta_.load(); }
+  std::optional<std::uint64_t> period();
+  std::uint64_t count() const { return count_.load(); }
 
  private:
   plat::sys::Env env_;
-  std::once_flag leido_;
-  std::optional<std::uint64_t> periodo_;
-  std::atomic<std::uint64_t> cuenta_{0};
+  std::once_flag read_once_;
+  std::optional<std::uint64_t> period_;
+  std::atomic<std::uint64_t> count_{0};
 };
 
-struct Entorno {
+struct Environment {
   plat::sys::Env env = plat::sys::Env::of({});  // none set unless given
-  std::function<plat::gpu::Instance(const plat::gpu::InstanceDescriptor&)> crear_instancia;
-  std::shared_ptr<SimulacionPerdida> simulacion;
+  std::function<plat::gpu::Instance(const plat::gpu::InstanceDescriptor&)> create_instance;
+  std::shared_ptr<DeviceLossSimulation> loss_simulation;
 };
 
 // The process's environment, the machine's back ends and one loss simulation for the process.
-std::shared_ptr<const Entorno> entorno_del_proceso();
+std::shared_ptr<const Environment> process_environment();
 
 // VISTRAL_GPU_BACKEND: the back ends asked for, or none. Writes "backend … pedido por …" for a
 // set, the warning for anything else (the empty value included).

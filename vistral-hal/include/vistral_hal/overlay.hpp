@@ -52,6 +52,6 @@ class OverlayCompositor {
 };
 
 // composite_rect's conversion: (2x/W − 1, 1 − 2y/H, 2(x + w)/W − 1, 1 − 2(y + h)/H).
-Ndc ndc_de_rect(Rect rect, std::uint32_t target_width, std::uint32_t target_height);
+Ndc ndc_of_rect(Rect rect, std::uint32_t target_width, std::uint32_t target_height);
 
 }  // namespace vistral_hal

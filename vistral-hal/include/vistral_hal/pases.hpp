@@ -29,6 +29,6 @@ struct Region {
   bool operator==(const Region&) const = default;
 };
 // Edges truncated toward zero after clamping to the texture (NaN counts as 0); none when empty.
-std::optional<Region> region_de_pase(const Rect& rect, std::uint32_t width, std::uint32_t height);
+std::optional<Region> pass_region(const Rect& rect, std::uint32_t width, std::uint32_t height);
 
 }  // namespace vistral_hal

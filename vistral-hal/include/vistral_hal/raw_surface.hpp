@@ -49,7 +49,7 @@ class RawSurface {
   plat::gpu::Instance instance_;
   plat::window::RawWindowHandle window_handle_;
   plat::window::RawDisplayHandle display_handle_;
-  std::shared_ptr<const Entorno> entorno_;
+  std::shared_ptr<const Environment> environment_;
 };
 
 static_assert(Surface<RawSurface>);

@@ -80,7 +80,7 @@ class WindowSurface {
   void soltar_vk_surface();
 
   const plat::gpu::SurfaceConfiguration& config() const { return config_; }
-  bool tiene_surface() const { return surface_.has_value(); }
+  bool has_surface() const { return surface_.has_value(); }
 
  private:
   WindowSurface() = default;
@@ -95,9 +95,9 @@ class WindowSurface {
   std::shared_ptr<plat::window::Window> window_;
   plat::gpu::Device device_;
   plat::gpu::Instance instance_;
-  bool perdido_ = false;
-  DevicePerdido device_perdido_;
-  std::shared_ptr<const Entorno> entorno_;
+  bool lost_ = false;
+  DeviceLostFlag device_lost_;
+  std::shared_ptr<const Environment> environment_;
 };
 
 static_assert(Surface<WindowSurface>);
@@ -109,7 +109,7 @@ std::optional<plat::gpu::TextureFormat> elegir_formato(
     const std::vector<plat::gpu::TextureFormat>& formats, ColorTarget target);
 // "VISTRAL_COLOR=… concedido: …", "… DEGRADADO a …: la surface no ofrece ninguno de […]; ofrece
 // […]" or "…: la surface no ofrece ningún formato".
-std::string informe_formato(ColorTarget pedido, std::optional<plat::gpu::TextureFormat> elegido,
+std::string informe_formato(ColorTarget asked, std::optional<plat::gpu::TextureFormat> chosen,
                             const std::vector<plat::gpu::TextureFormat>& formats);
 // The format to configure: the requested tier's chain, else the first listed, else none. Writes
 // "vistral-hal[label]: report" when VISTRAL_COLOR asked for anything.

@@ -8,7 +8,7 @@
 //
 //   paint_icon(scene, rect, Icon::play, theme.fg_text, 1.8f);       // centred, scaled to fit
 //   if (auto icon = Icon::from_glyph("⚙️")) use(*icon);              // Icon::settings
-//   auto v = View<Msg>().size(px(18, 18)).child(icon_view<Msg>(Icon::search, fg, 1.9f));
+//   auto v = View<Msg>().size({px(18), px(18)}).child(icon_view<Msg>(Icon::search, fg, 1.9f));
 //
 // Every icon is stroked, never filled, with round joins and caps, miter limit 4 and no dashes; its
 // stroke width is given in grid units, so it scales with the icon. Paths are built on each call

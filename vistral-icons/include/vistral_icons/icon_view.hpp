@@ -3,7 +3,7 @@
 // parent has (a size-less leaf in a flex row would be laid out 0 wide and vanish). Give it a
 // parent of the size the icon should have.
 //
-//   View<Msg>().size(px(18, 18)).flex_shrink(0).child(icon_view<Msg>(Icon::search, fg, 1.9f))
+//   View<Msg>().size({px(18), px(18)}).flex_shrink(0).child(icon_view<Msg>(Icon::search, fg, 1.9f))
 #pragma once
 
 #include "vistral_compositor/view.hpp"
@@ -11,8 +11,9 @@
 
 namespace vistral_icons {
 
-// The untyped node: the layout above and a painter holding copies of the icon, the colour and the
-// stroke width, which calls paint_icon with the node's rectangle and ignores the text engine.
+// The untyped node, built once here: the layout above and a painter holding copies of the icon,
+// the colour and the stroke width, which calls paint_icon with the node's rectangle and ignores
+// the text engine.
 vistral_compositor::ViewCore icon_view_core(Icon icon, const Color& color, float stroke_width);
 
 template <class Msg>

@@ -11,7 +11,7 @@
 namespace vistral_raster::gpu_atlas {
 
 // What the caller renders with: a layout with a texture at binding 0 and a sampler at binding 1.
-struct Recursos {
+struct Resources {
   plat::gpu::BindGroupLayout layout;
   plat::gpu::Sampler sampler;
 };
@@ -27,7 +27,7 @@ class AtlasTextura {
  public:
   // "vistral-raster-gpu-atlas": side × side R8Unorm texels (a side of 0 makes 1), copy
   // destination and texture binding; its bind group "vistral-raster-gpu-atlas-bg".
-  static AtlasTextura make(const plat::gpu::Device& device, const Recursos& recursos,
+  static AtlasTextura make(const plat::gpu::Device& device, const Resources& resources,
                            std::uint32_t side);
 
   // Uploads `rect` of `image` (one byte per texel, rows of side bytes) to the same place, cut at

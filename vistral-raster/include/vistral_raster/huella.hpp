@@ -58,7 +58,7 @@ class Hasher {
 };
 
 // One (label, fingerprint) pair of huella_por_tramo.
-using Tramo = std::pair<std::string_view, std::uint64_t>;
+using StreamHash = std::pair<std::string_view, std::uint64_t>;
 
 // The whole scene: every stream with its length first, the style list, the resources and the
 // five counters. Always present.
@@ -67,7 +67,7 @@ std::optional<std::uint64_t> huella_escena(const plat::vector::Scene& scene);
 // "path_tags", "path_data", "draw_tags", "draw_data", "transforms" (elements only, so an
 // empty list gives the hasher's initial value) and "resources" (hash_resources, list lengths
 // included).
-std::array<Tramo, 6> huella_por_tramo(const plat::vector::Scene& scene);
+std::array<StreamHash, 6> huella_por_tramo(const plat::vector::Scene& scene);
 
 // The path-data words read as floats, in order.
 std::vector<float> coords_de_paths(const plat::vector::Scene& scene);

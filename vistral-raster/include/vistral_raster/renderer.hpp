@@ -17,7 +17,7 @@
 namespace vistral_raster {
 
 // The rasterizer's name, as the diagnostics give it.
-inline constexpr std::string_view kNombreRasterizador = "plat-vector";
+inline constexpr std::string_view kRasterizerName = "plat-vector";
 
 struct RasterError {
   enum class Kind : std::uint8_t { Init, Render };

@@ -17,7 +17,7 @@ namespace vistral_text {
 namespace emoji {
 
 // Emoji_Presentation=Yes as of Unicode 16.0: sorted, maximal, inclusive ranges.
-std::span<const std::pair<std::uint32_t, std::uint32_t>> tabla_presentacion();
+std::span<const std::pair<std::uint32_t, std::uint32_t>> presentation_table();
 
 // True when the code point has Emoji_Presentation=Yes (Unicode 16.0); found by bisection.
 bool presentacion_emoji(std::uint32_t code_point);

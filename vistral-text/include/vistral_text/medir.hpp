@@ -44,16 +44,16 @@ struct PeticionWire {
   TextAlign align = TextAlign::Start;
 };
 
-struct Medida {
+struct Measurement {
   float width = 0.f;       // widest line without trailing white space
   float full_width = 0.f;  // with it
   float height = 0.f;
-  bool operator==(const Medida&) const = default;
+  bool operator==(const Measurement&) const = default;
 };
 
 // With spans: a rich layout of the spans (no clamping, spacing, overflow-anywhere, feature,
 // variation or width settings). Without: a clamped plain layout with every setting.
-Medida medir_peticion(TypesetterProsa& engine, std::string_view text, const PeticionWire& request,
-                      std::optional<float> max_width);
+Measurement medir_peticion(TypesetterProsa& engine, std::string_view text,
+                           const PeticionWire& request, std::optional<float> max_width);
 
 }  // namespace vistral_text::medir

@@ -8,8 +8,8 @@
 //
 //   publicar_acento_gradiente(stops);                        // exactly five, or it switches off
 //   if (auto fill = relleno_activo(base)) paint_with(*fill);
-//   fijar_tramo_de_pantalla(TramoDePantalla{100.f, 1920.f});
-//   if (auto ends = puntas_en_superficie()) linear_gradient(ends->inicio, ends->fin);
+//   fijar_tramo_de_pantalla(ScreenSpan{100.f, 1920.f});
+//   if (auto ends = puntas_en_superficie()) linear_gradient(ends->start, ends->end);
 //
 // Both settings start off and last until changed. They are lock-free cells any thread may read
 // and write: the stops are written before the flag, the position and width before theirs, so a
@@ -28,33 +28,33 @@ namespace vistral_theme {
 using Color = plat::vector::Color;
 
 // Five colours; each channel read back is a multiple of 1/255.
-using Gradiente = std::array<Color, 5>;
+using AccentGradient = std::array<Color, 5>;
 
 // Publishes `stops` when there are exactly five, each channel stored as the nearest byte (halves
 // up, out-of-range values saturating); any other count, none included, switches the gradient off
 // and leaves the stored stops as they were.
 void publicar_acento_gradiente(std::span<const Color> stops);
 // The published stops, or none. Five word reads, no allocation: painters may ask every frame.
-std::optional<Gradiente> acento_gradiente_vigente();
+std::optional<AccentGradient> acento_gradiente_vigente();
 // Each published stop averaged with `base` (red, green, blue), with `base`'s alpha; none when no
 // gradient is published.
-std::optional<Gradiente> relleno_activo(const Color& base);
+std::optional<AccentGradient> relleno_activo(const Color& base);
 
-// Where the window sits (`desde`, pixels) in a span `ancho` pixels wide.
-struct TramoDePantalla {
-  float desde = 0.f;
-  float ancho = 0.f;
+// Where the window sits (`position`, pixels) in a span `width` pixels wide.
+struct ScreenSpan {
+  float position = 0.f;
+  float width = 0.f;
 };
 // Sets the span when its width is above 0; none, or a width of 0, negative or NaN, clears it.
-void fijar_tramo_de_pantalla(std::optional<TramoDePantalla> tramo);
+void fijar_tramo_de_pantalla(std::optional<ScreenSpan> span);
 
-// The span's ends in window-surface coordinates: (−desde, 0) and (ancho − desde, 0).
-struct Puntas {
-  plat::vector::Point inicio;
-  plat::vector::Point fin;
-  bool operator==(const Puntas&) const = default;
+// The span's ends in window-surface coordinates: (−position, 0) and (width − position, 0).
+struct SpanEnds {
+  plat::vector::Point start;
+  plat::vector::Point end;
+  bool operator==(const SpanEnds&) const = default;
 };
 // None while no span is set.
-std::optional<Puntas> puntas_en_superficie();
+std::optional<SpanEnds> puntas_en_superficie();
 
 }  // namespace vistral_theme

@@ -48,7 +48,7 @@ struct RuntimeOptions {
   // The loop's: the runtime's only time source.
   plat::sys::MonotonicClock clock = plat::sys::system_monotonic_clock();
   plat::sys::WallClock wall = plat::sys::system_wall_clock();
-  std::shared_ptr<const vistral_hal::Entorno> entorno = vistral_hal::entorno_del_proceso();
+  std::shared_ptr<const vistral_hal::Environment> entorno = vistral_hal::process_environment();
   a11y::CrearAdaptador crear_adaptador = a11y::crear_adaptador_nulo;
 };
 

@@ -19,7 +19,7 @@ ViewCore resolve_layout_builders(const AppOps& app, const Estado& model, float w
 SelectableLayout build_selectable_layout(vistral_text::TypesetterProsa& typesetter,
                                          const vistral_compositor::TextSpec& t, float width,
                                          float height) {
-  SelectableLayout out{vistral_compositor::render::pintado::layout_pintado(typesetter, t, width),
+  SelectableLayout out{vistral_compositor::render::pintado::painted_layout(typesetter, t, width),
                        0.f};
   // Centred text is painted halfway down a taller node (computed in doubles, as painting does).
   if (t.align == vistral_compositor::TextAlign::Center)

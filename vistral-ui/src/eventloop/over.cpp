@@ -28,7 +28,7 @@ OverBox unir(const OverBox& a, const OverBox& b) {
 }
 
 // Streams whose fingerprint changed since the last scene, joined with ","; "nada" for none.
-std::string tramos_cambiados(const std::array<huella::Tramo, 6>& nuevos,
+std::string tramos_cambiados(const std::array<huella::StreamHash, 6>& nuevos,
                              std::array<std::uint64_t, 6>& previos) {
   std::string out;
   for (std::size_t i = 0; i < nuevos.size(); ++i) {

@@ -127,7 +127,7 @@ std::pair<float, float> pasos_de_rueda(const pw::ScrollDelta& delta,
   if (const auto* l = std::get_if<pw::LineDelta>(&delta)) {
     dx = l->x;
     dy = -l->y;
-    natural = politica.raton_natural;
+    natural = politica.mouse_natural;
   } else {
     const auto& p = std::get<pw::PixelDelta>(delta);
     dx = static_cast<float>(p.x / kPixelesPorPaso);

@@ -33,7 +33,7 @@ void Runtime::rebuild_gpu_after_device_loss(pw::ActiveLoop& loop) {
   if (s.rebuild_retry.due && now < *s.rebuild_retry.due) return;
   s.gpu_rebuild_pending = false;
   std::shared_ptr<pw::Window> window = s.window;
-  if (s.surface.tiene_surface()) s.surface.soltar_vk_surface();
+  if (s.surface.has_surface()) s.surface.soltar_vk_surface();
 
   auto stack = vistral_hal::Hal::recreate_for_window(window, o_.entorno);
   if (!stack) {

@@ -238,9 +238,9 @@ bool cuadro_completo(RuntimeState& s, const FrameContext& fc) {
   std::vector<vc::render::memo::TakenMemo> memos;
   vc::render::memo::take_memo_builders(view, memos);
   if (cr.on && perf::tomar_censo_una_vez()) {
-    vc::Censo censo;
+    vc::Census censo;
     vc::censo_rec(view, censo);
-    perf::set_censo(censo.nodes, censo.rares);
+    perf::set_censo(censo.nodes, censo.rare_records);
   }
   const auto t_view_fin = cr.marca();
   const Asig a_view_fin = cr.asig();

@@ -4,7 +4,7 @@
 // right after the slot.
 //
 //   std::vector<TakenMemo> taken;
-//   render::memo::take_memo_builders(view.core(), taken);
+//   render::memo::take_memo_builders(view, taken);  // view: the frame's ViewCore
 //   ... mount and lay out the frame ...
 //   if (!taken.empty()) render::memo::splice_memos(mounted.nodes, layout, taken, registry, engine);
 #pragma once

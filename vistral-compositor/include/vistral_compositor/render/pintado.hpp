@@ -24,13 +24,13 @@ std::optional<plat::vector::Affine> resolve_node_transform(
     const std::optional<TransformOrigin>& transform_origin, const vistral_layout::Rect& rect);
 
 // The text engine's style for a text node, with the given width limit.
-vistral_text::TextStyle estilo_de_texto(const TextSpec& t, std::optional<float> max_width);
+vistral_text::TextStyle text_style_of(const TextSpec& t, std::optional<float> max_width);
 // Its line clamp and finer settings, for plain (span- and run-less) text.
-vistral_text::Clamp recorte_de_texto(const TextSpec& t);
-vistral_text::Typography tipografia_de_texto(const TextSpec& t);
+vistral_text::Clamp clamp_of(const TextSpec& t);
+vistral_text::Typography typography_of(const TextSpec& t);
 // Plain text as painting lays it out in a node `width` wide: width limit width + 1, none with
 // `no_wrap`.
-vistral_text::PlainLayout layout_pintado(vistral_text::TypesetterProsa& typesetter,
+vistral_text::PlainLayout painted_layout(vistral_text::TypesetterProsa& typesetter,
                                          const TextSpec& t, float width);
 
 // Tiles whose width or height is at most this are not drawn.

@@ -6,8 +6,8 @@
 // The probe switches on with VISTRAL_DEBUG_CAPAS set to anything but "0", or while the marker
 // file "vistral-capas" exists in the runtime directory (looked at most once a second).
 //
-//   SondaCapas sonda({.clock = fake_clock, .env = Env::of({}), .runtime_dir = dir});
-//   if (sonda.activa()) sonda.reportar({.deepest = 3, .images_drawn = 1, .image_nodes = 2,
+//   LayerProbe probe({.clock = fake_clock, .env = Env::of({}), .runtime_dir = dir});
+//   if (probe.active()) probe.report({.deepest = 3, .images_drawn = 1, .image_nodes = 2,
 //                                      .nodes = 120});
 #pragma once
 
@@ -25,7 +25,7 @@
 namespace vistral_compositor::render::medicion {
 
 // What one painted range did.
-struct InformeRango {
+struct RangeReport {
   std::uint32_t deepest = 0;  // deepest layer nesting reached
   std::uint32_t images_drawn = 0;
   std::uint32_t image_nodes = 0;
@@ -41,7 +41,7 @@ struct Forma {
   std::uint32_t deepest = 0;
 };
 
-struct SondaConfig {
+struct LayerProbeConfig {
   plat::sys::MonotonicClock clock = plat::sys::system_monotonic_clock();
   plat::sys::Env env = plat::sys::Env::of({});
   // Where the marker and the report live; none: only the variable switches the probe on, and
@@ -51,9 +51,9 @@ struct SondaConfig {
   plat::sys::LineSink write;
 };
 
-class SondaCapas {
+class LayerProbe {
  public:
-  explicit SondaCapas(SondaConfig config);
+  explicit LayerProbe(LayerProbeConfig config);
 
   static constexpr std::uint32_t kDefaultMaxCapas = 4;
   // Cap on nested blend and opacity layers.
@@ -63,17 +63,17 @@ class SondaCapas {
 
   // The variable's answer (read once, at construction), else the marker's, looked at again only
   // when a second or more has passed since the last look.
-  bool activa();
+  bool active();
   // Adds the range to its node count's record; a second or more after the last flush, writes
   // the report line and empties the records.
-  void reportar(const InformeRango& informe);
+  void report(const RangeReport& range);
   // The deepest nesting ever reported.
   std::uint32_t pico() const { return pico_.load(std::memory_order_relaxed); }
 
  private:
   void flush_locked();
 
-  SondaConfig config_;
+  LayerProbeConfig config_;
   bool env_on_ = false;
   std::atomic<std::uint32_t> max_capas_{kDefaultMaxCapas};
   std::atomic<std::uint32_t> pico_{0};
@@ -89,10 +89,10 @@ class SondaCapas {
 };
 
 // The process-wide probe: the machine's clock and environment, the runtime directory.
-SondaCapas& sonda_proceso();
+LayerProbe& process_probe();
 std::uint32_t max_capas();
 void set_max_capas(std::uint32_t n);
 bool sonda_capas_activa();
-void reportar_capas(const InformeRango& informe);
+void reportar_capas(const RangeReport& report);
 
 }  // namespace vistral_compositor::render::medicion

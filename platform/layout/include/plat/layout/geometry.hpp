@@ -19,13 +19,27 @@ struct Point {
   T y{};
 };
 
-// One value per side of a box.
+// What a side takes when an initialiser leaves it out: the type's own default.
 template <class T>
+struct ValueInitialized {
+  static constexpr T value() { return T{}; }
+};
+
+// One value per side of a box, in CSS's order: top, right, bottom, left, so a positional and a
+// designated initialiser mean the same box. A side left out takes `Unset::value()`.
+template <class T, class Unset = ValueInitialized<T>>
 struct Sides {
-  T left{};
-  T right{};
-  T top{};
-  T bottom{};
+  T top = Unset::value();
+  T right = Unset::value();
+  T bottom = Unset::value();
+  T left = Unset::value();
+
+  // The same value on every side.
+  static constexpr Sides all(T v) { return {.top = v, .right = v, .bottom = v, .left = v}; }
+  // `horizontal` on the left and right, `vertical` on the top and bottom.
+  static constexpr Sides axes(T horizontal, T vertical) {
+    return {.top = vertical, .right = horizontal, .bottom = vertical, .left = horizontal};
+  }
 };
 
 // A pair of values along one axis.

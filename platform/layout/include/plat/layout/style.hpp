@@ -15,27 +15,46 @@ namespace plat::layout {
 
 enum class Unit : std::uint8_t { Length, Percent, Auto };
 
-// A length or a percentage (padding, border, gap).
-struct LengthPercentage {
+// A length in pixels or a percentage of the containing block; never auto (padding, border, gap).
+struct Length {
   Unit unit = Unit::Length;  // never Auto
-  float value = 0.0f;
+  float value = 0.0f;        // pixels, or the percentage as a fraction
 
-  static constexpr LengthPercentage length(float px) { return {Unit::Length, px}; }
-  static constexpr LengthPercentage percent(float fraction) { return {Unit::Percent, fraction}; }
-  friend bool operator==(const LengthPercentage& a, const LengthPercentage& b);
+  static constexpr Length length(float px) { return {Unit::Length, px}; }
+  static constexpr Length percent(float fraction) { return {Unit::Percent, fraction}; }
+  friend bool operator==(const Length& a, const Length& b);
 };
 
-// A length, a percentage or auto (sizes, margins, insets, flex basis).
-struct Dimension {
+// A length, a percentage or auto (sizes, margins, insets, flex basis). A default one is auto;
+// every Length is one.
+struct LengthOrAuto {
   Unit unit = Unit::Auto;
-  float value = 0.0f;
+  float value = 0.0f;  // pixels, or the percentage as a fraction
 
-  static constexpr Dimension length(float px) { return {Unit::Length, px}; }
-  static constexpr Dimension percent(float fraction) { return {Unit::Percent, fraction}; }
-  static constexpr Dimension auto_() { return {Unit::Auto, 0.0f}; }
+  constexpr LengthOrAuto() = default;
+  constexpr LengthOrAuto(Length l) : unit(l.unit), value(l.value) {}  // NOLINT: a length is one
+  static constexpr LengthOrAuto length(float px) { return Length::length(px); }
+  static constexpr LengthOrAuto percent(float fraction) { return Length::percent(fraction); }
+  static constexpr LengthOrAuto auto_() { return {}; }
   constexpr bool is_auto() const { return unit == Unit::Auto; }
-  friend bool operator==(const Dimension& a, const Dimension& b);
+  friend bool operator==(const LengthOrAuto& a, const LengthOrAuto& b);
 };
+
+// The short forms: px(10), pct(50) (half the containing block), auto_length.
+constexpr Length px(float pixels) {
+  return Length::length(pixels);
+}
+constexpr Length pct(float percent) {
+  return Length::percent(percent / 100.0f);
+}
+inline constexpr LengthOrAuto auto_length{};
+
+// A margin's side left out of an initialiser is 0, as CSS's initial margin; auto only where
+// asked for. (Insets and sizes left out stay auto.)
+struct ZeroLength {
+  static constexpr LengthOrAuto value() { return px(0.0f); }
+};
+using Margins = Sides<LengthOrAuto, ZeroLength>;
 
 enum class Display : std::uint8_t { Flex, Block, Grid, None };
 enum class Position : std::uint8_t { Relative, Absolute };
@@ -138,16 +157,15 @@ struct Style {
   Point<Overflow> overflow{Overflow::Visible, Overflow::Visible};
   float scrollbar_width = 0.0f;
   Position position = Position::Relative;
-  Sides<Dimension> inset{};
-  Size<Dimension> size{};
-  Size<Dimension> min_size{};
-  Size<Dimension> max_size{};
+  Sides<LengthOrAuto> inset{};
+  Size<LengthOrAuto> size{};
+  Size<LengthOrAuto> min_size{};
+  Size<LengthOrAuto> max_size{};
   std::optional<float> aspect_ratio;  // width / height
-  Sides<Dimension> margin{Dimension::length(0), Dimension::length(0), Dimension::length(0),
-                          Dimension::length(0)};
-  Sides<LengthPercentage> padding{};
-  Sides<LengthPercentage> border{};
-  Size<LengthPercentage> gap{};  // width: between columns, height: between rows
+  Margins margin{};
+  Sides<Length> padding{};
+  Sides<Length> border{};
+  Size<Length> gap{};  // width: between columns, height: between rows
   // Absent alignment values act as CSS's `normal`: stretch for items, flex-start packing for
   // content.
   std::optional<AlignItems> align_items;
@@ -158,7 +176,7 @@ struct Style {
   std::optional<AlignContent> justify_content;
   FlexDirection flex_direction = FlexDirection::Row;
   FlexWrap flex_wrap = FlexWrap::NoWrap;
-  Dimension flex_basis = Dimension::auto_();
+  LengthOrAuto flex_basis = auto_length;
   float flex_grow = 0.0f;
   float flex_shrink = 1.0f;
   std::vector<TrackTemplate> grid_template_rows;
