@@ -85,6 +85,14 @@ TSParser* pooled_parser(Language language) {
   return parser.get();
 }
 
+// The Python grammar's scanner keeps whether it is inside an f-string when the parser resets it
+// for the next parse, so a parse could start as if inside one and give another tree than the same
+// text parsed on a new parser. Scanning a plain string clears the flag: each parse of a pooled
+// Python parser is followed by this one.
+void clear_python_scanner(TSParser* parser) {
+  if (TSTree* tree = ts_parser_parse_string(parser, nullptr, "''", 2)) ts_tree_delete(tree);
+}
+
 const char* read_text(void* payload, std::uint32_t byte, TSPoint, std::uint32_t* bytes_read) {
   const std::string_view text = *static_cast<const std::string_view*>(payload);
   if (byte >= text.size()) {
@@ -251,9 +259,19 @@ LineSpans Highlighter::highlight_treesitter(Language language, std::string_view 
                                             NodeMapper mapper, SyntaxTree& tree) {
   if (text.size() > std::numeric_limits<std::uint32_t>::max()) return plain_lines(text);
   TSParser* parser = pooled_parser(language);
-  const TSTree* old = tree.language() == language ? tree.get() : nullptr;
   const TSInput input{&text, read_text, TSInputEncodingUTF8};
-  TSTree* parsed = ts_parser_parse(parser, old, input);
+  // The old tree serves only between texts without syntax errors. Where either side has one,
+  // tree-sitter's error recovery over reused subtrees can end in another tree than a fresh
+  // parse's, and the colours would then depend on the order of the edits: such a text is parsed
+  // from scratch.
+  const bool reusable =
+      tree.language() == language && !ts_node_has_error(ts_tree_root_node(tree.get()));
+  TSTree* parsed = ts_parser_parse(parser, reusable ? tree.get() : nullptr, input);
+  if (parsed != nullptr && reusable && ts_node_has_error(ts_tree_root_node(parsed))) {
+    ts_tree_delete(parsed);
+    parsed = ts_parser_parse(parser, nullptr, input);
+  }
+  if (language == Language::Python) clear_python_scanner(parser);
   if (parsed == nullptr) return plain_lines(text);
   tree.reset(parsed, language);
   return colour_tree(parsed, text, mapper);

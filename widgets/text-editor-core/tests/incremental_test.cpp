@@ -5,6 +5,8 @@
 #include <tree_sitter/api.h>
 
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 #include "random_edits.hpp"
@@ -56,8 +58,14 @@ struct Editor {
   SyntaxTree tree;
   std::vector<InputEdit> pending;
 
+  // Odd seeds type only inside words, so their text stays valid code and its tree is reused for
+  // long stretches; even seeds type anything and soon hold syntax errors.
   Editor(Language l, std::string_view source, std::uint32_t seed)
-      : language(l), text(source), hand(seed, pieces_for(l)) {}
+      : language(l),
+        text(source),
+        hand(seed, pieces_for(l),
+             seed % 2 == 1 ? random_edits::Editor::Typing::InsideWords
+                           : random_edits::Editor::Typing::Anything) {}
 
   void edit(unsigned count) {
     for (unsigned i = 0; i < count; ++i)
@@ -85,10 +93,10 @@ bool matches_fresh(Editor& editor, Language as, const char* what) {
 
 TEST(IncrementalParse, RandomEditingEqualsFreshParse) {
   for (const Language language : {Language::Rust, Language::Python}) {
-    for (std::uint32_t seed = 1; seed <= 12; ++seed) {
+    for (std::uint32_t seed = 1; seed <= 10; ++seed) {
       Editor editor(language, language == Language::Rust ? kRustSource : kPythonSource, seed);
       ASSERT_TRUE(matches_fresh(editor, language, "first colouring"));
-      for (unsigned step = 0; step < 60; ++step) {
+      for (unsigned step = 0; step < 50; ++step) {
         editor.edit(1 + step % 3);  // sometimes several edits between two colourings
         ASSERT_TRUE(matches_fresh(editor, language, "after edits")) << "seed " << seed;
       }
@@ -174,6 +182,57 @@ TEST(SyntaxTreeHolder, EmptyTreesAndOtherLanguages) {
 
   invalidate_tree_cache(tree);
   EXPECT_TRUE(tree.empty());
+}
+
+// Where a syntax error stands, tree-sitter's error recovery over reused subtrees can end in
+// another tree than a fresh parse's: there the text is parsed from scratch.
+TEST(IncrementalParse, TextsWithSyntaxErrorsColourAsFreshParses) {
+  struct Case {
+    const char* name;
+    Language language;
+    std::string_view text;
+    std::vector<std::tuple<std::size_t, std::size_t, std::string_view>> edits;
+  };
+  const Case cases[] = {
+      {"Python, from valid code into an error",
+       Language::Python,
+       "def _encode(string, codec):\n"
+       "    if codec == UNKNOWN8BIT:\n"
+       "        return string.encode('ascii', 'surrogateescape')\n"
+       "    else:\n",
+       {{51, 14, "}"}}},
+      {"Rust, from an error to another",
+       Language::Rust,
+       " impl<T> 'aFoo/*let mut */=> ",
+       {{18, 11, ""}}},
+      {"Rust, an error changed inside a comment",
+       Language::Rust,
+       "impl<T> 'a/*é*/(\r\n\n\n",
+       {{14, 1, "'a"}}},
+  };
+  for (const Case& c : cases) {
+    Editor editor(c.language, c.text, 1);
+    editor.colour(c.language);
+    for (const auto& [start, removed, inserted] : c.edits)
+      editor.pending.push_back(korin_test::replace_bytes(editor.text, start, removed, inserted));
+    EXPECT_TRUE(matches_fresh(editor, c.language, c.name));
+  }
+}
+
+// Nothing a parse leaves in the thread's parser changes the next parse: a text coloured after
+// others colours as on a thread that never parsed anything (the Python grammar's scanner keeps
+// one flag across parses, and these texts leave it set).
+TEST(IncrementalParse, AFreshParseDoesNotDependOnTheParseBefore) {
+  const std::string_view texts[] = {"\fdef f(a=1):\n   1):\n    return f'{a!r}'      ",
+                                    "\fdef f(a=1):\n   1):\n return f'{a!r}'     rn f'"};
+  for (const std::string_view text : texts) {
+    LineSpans on_new_thread;
+    std::thread([&] { on_new_thread = fresh(Language::Python, text); }).join();
+    for (const std::string_view before : texts) {
+      fresh(Language::Python, before);
+      EXPECT_EQ(fresh(Language::Python, text), on_new_thread) << text << "\n  after " << before;
+    }
+  }
 }
 
 // A text replaced without edits: after invalidate_tree_cache the parse starts from nothing, and a

@@ -19,16 +19,30 @@ using text_editor_core::highlight::InputEdit;
 
 class Editor {
  public:
-  // `pieces` are what typing inserts: bits of the language's syntax, breaks, non-ASCII letters.
-  Editor(std::uint32_t seed, std::span<const std::string_view> pieces)
-      : rng_(seed), pieces_(pieces) {}
+  // What the hand does besides undoing and redoing: anything (`pieces` are what it types: bits
+  // of the language's syntax, breaks, non-ASCII letters), or only letters typed and deleted
+  // inside words, which leaves valid code valid for long stretches of edits.
+  enum class Typing { Anything, InsideWords };
 
-  // One change of `text`: mostly an insertion or deletion at a character boundary, now and then
-  // an undo of the last change or a redo of the last undone one.
+  Editor(std::uint32_t seed, std::span<const std::string_view> pieces,
+         Typing typing = Typing::Anything)
+      : rng_(seed), pieces_(pieces), typing_(typing) {}
+
+  // One change of `text` at character boundaries, now and then an undo of the last change or a
+  // redo of the last undone one.
   InputEdit next(std::string& text) {
     const unsigned roll = pick(20);
     if (roll == 0 && !done_.empty()) return undo(text);
     if (roll == 1 && !undone_.empty()) return redo(text);
+    // A letter typed or deleted inside a word, where one can be found: half the time, or always.
+    const unsigned tries = typing_ == Typing::InsideWords ? 1000 : roll < 10 ? 1 : 0;
+    for (unsigned attempt = 0; attempt < tries; ++attempt) {
+      const std::size_t at = pick(text.size() + 1);
+      if (at > 0 && at + 1 < text.size() && word(text[at - 1]) && word(text[at])) {
+        if (pick(2) == 0) return change(text, at, 0, std::string(1, "abkxyz_0"[pick(8)]), true);
+        if (word(text[at + 1])) return change(text, at, 1, "", true);
+      }
+    }
     std::size_t start = boundary(text, pick(text.size() + 1));
     std::size_t end = start;
     const unsigned removing = pick(4) == 0 ? pick(40) : pick(3);
@@ -45,6 +59,9 @@ class Editor {
     std::string inserted;
   };
 
+  static bool word(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+  }
   unsigned pick(std::size_t n) {
     return static_cast<unsigned>(std::uniform_int_distribution<std::size_t>(0, n - 1)(rng_));
   }
@@ -77,6 +94,7 @@ class Editor {
 
   std::mt19937 rng_;
   std::span<const std::string_view> pieces_;
+  Typing typing_;
   std::vector<Change> done_;
   std::vector<Change> undone_;
 };
