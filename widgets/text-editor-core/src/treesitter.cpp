@@ -153,26 +153,31 @@ void add_spans(LineSpans& out, const Lines& lines, TSPoint from, TSPoint to, Hig
   }
 }
 
-std::string_view node_text(std::string_view text, TSNode node) {
-  const std::uint32_t start = ts_node_start_byte(node);
-  const std::uint32_t end = ts_node_end_byte(node);
-  if (start > end || end > text.size()) return {};
-  return text.substr(start, end - start);
-}
-
 std::optional<std::string_view> field_of(const char* name) {
   if (name == nullptr) return std::nullopt;
   return std::string_view(name);
 }
 
+// Where a node lies, read once.
+struct Extent {
+  std::uint32_t start_byte;
+  std::uint32_t end_byte;
+  TSPoint start;
+  TSPoint end;
+};
+
+Extent extent_of(TSNode node) {
+  return {ts_node_start_byte(node), ts_node_end_byte(node), ts_node_start_point(node),
+          ts_node_end_point(node)};
+}
+
 // An ancestor of the walk's current node.
 struct Frame {
   std::string_view kind;
-  // How far its children cover it, and where it ends.
+  Extent extent;
+  // How far its children cover it.
   std::uint32_t covered_byte;
   TSPoint covered_point;
-  std::uint32_t end_byte;
-  TSPoint end_point;
   // The colour of the parts of it that no visible child covers: the text of the grammar's hidden
   // tokens, such as a comment's words after "//" or a raw string's delimiters.
   std::optional<HighlightKind> gap_kind;
@@ -198,25 +203,29 @@ LineSpans colour_tree(const TSTree* tree, std::string_view text, NodeMapper mapp
   TSTreeCursor cursor = ts_tree_cursor_new(ts_tree_root_node(tree));
   while (true) {
     const TSNode node = ts_tree_cursor_current_node(&cursor);
+    const Extent at = extent_of(node);
     const std::string_view kind = ts_node_type(node);
     const std::string_view parent = frames.empty() ? std::string_view() : frames.back().kind;
     const auto field = field_of(ts_tree_cursor_current_field_name(&cursor));
-    const std::string_view source = node_text(text, node);
+    const std::string_view source = at.start_byte <= at.end_byte && at.end_byte <= text.size()
+                                        ? text.substr(at.start_byte, at.end_byte - at.start_byte)
+                                        : std::string_view();
     if (!frames.empty()) {
       Frame& up = frames.back();
-      close_gap(out, lines, up, ts_node_start_byte(node), ts_node_start_point(node));
-      up.covered_byte = std::max(up.covered_byte, ts_node_end_byte(node));
-      if (up.covered_byte == ts_node_end_byte(node)) up.covered_point = ts_node_end_point(node);
+      close_gap(out, lines, up, at.start_byte, at.start);
+      if (at.end_byte >= up.covered_byte) {
+        up.covered_byte = at.end_byte;
+        up.covered_point = at.end;
+      }
     }
     const auto colour = mapper(kind, parent, field, source);
     // A comment is comment through and through, whatever its pieces are called (the third "/"
     // of "///" is a marker node of its own): it is coloured whole, as a leaf.
     if (colour != HighlightKind::Comment && ts_tree_cursor_goto_first_child(&cursor)) {
-      frames.push_back({kind, ts_node_start_byte(node), ts_node_start_point(node),
-                        ts_node_end_byte(node), ts_node_end_point(node), colour});
+      frames.push_back({kind, at, at.start_byte, at.start, colour});
       continue;
     }
-    if (colour) add_spans(out, lines, ts_node_start_point(node), ts_node_end_point(node), *colour);
+    if (colour) add_spans(out, lines, at.start, at.end, *colour);
     // On to the next sibling, closing every ancestor left on the way up.
     bool done = false;
     while (!ts_tree_cursor_goto_next_sibling(&cursor)) {
@@ -224,16 +233,19 @@ LineSpans colour_tree(const TSTree* tree, std::string_view text, NodeMapper mapp
         done = true;
         break;
       }
-      close_gap(out, lines, frames.back(), frames.back().end_byte, frames.back().end_point);
+      Frame& up = frames.back();
+      close_gap(out, lines, up, up.extent.end_byte, up.extent.end);
       frames.pop_back();
     }
     if (done) break;
   }
   ts_tree_cursor_delete(&cursor);
 
+  const auto by_start = [](const Span& a, const Span& b) { return a.start < b.start; };
   for (std::size_t row = 0; row < out.size(); ++row) {
-    std::stable_sort(out[row].begin(), out[row].end(),
-                     [](const Span& a, const Span& b) { return a.start < b.start; });
+    // The walk meets the text in order, so a line's spans are nearly always sorted already.
+    if (!std::is_sorted(out[row].begin(), out[row].end(), by_start))
+      std::stable_sort(out[row].begin(), out[row].end(), by_start);
     out[row] = fill_gaps(out[row], lines.length(row));
   }
   return out;
