@@ -179,6 +179,10 @@ TEST(SyntaxTreeHolder, EmptyTreesAndOtherLanguages) {
   EXPECT_EQ(Highlighter{Language::Js}.highlight(text, tree), fresh(Language::Js, text));
   EXPECT_EQ(tree.get(), held);
   EXPECT_EQ(tree.language(), Language::Rust);
+  // Nor does a language without a grammar sent to tree-sitter: no tree, plain lines.
+  EXPECT_EQ(Highlighter::highlight_treesitter(Language::Js, text, rust_kind, tree),
+            plain_lines(text));
+  EXPECT_EQ(tree.get(), held);
 
   invalidate_tree_cache(tree);
   EXPECT_TRUE(tree.empty());

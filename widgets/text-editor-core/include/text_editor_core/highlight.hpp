@@ -22,8 +22,10 @@
 //   apply_pending_edits(tree, edits);
 //   lines = Highlighter{Language::Rust}.highlight(text, tree);        // parses incrementally
 //
-// The result is the same as a fresh parse's whenever the edits describe the change exactly.
-// Everything else is a pure function of its arguments; each thread keeps its own parsers.
+// The result is the same as a fresh parse's whenever the edits describe the change exactly: a
+// text with a syntax error, before or after the edits, is parsed from scratch, since tree-sitter's
+// error recovery over reused subtrees can end in another tree. Everything else is a pure function
+// of its arguments; each thread keeps its own parsers.
 #pragma once
 
 #include <cstddef>
@@ -178,9 +180,10 @@ struct Highlighter {
   // from scratch), and leaving the new tree in it. Other languages leave `tree` as it is.
   LineSpans highlight(std::string_view text, SyntaxTree& tree) const;
 
-  // Rust or Python through tree-sitter: parses `text` (against `tree` when it holds `language`),
-  // keeps the new tree in `tree` and colours the tree's leaves with `mapper`. Plain lines when no
-  // tree can be made (a language without a grammar, or a text past 4 GiB).
+  // Rust or Python through tree-sitter: parses `text` (against `tree` when it holds `language`
+  // and neither text has a syntax error), keeps the new tree in `tree` and colours the tree's
+  // leaves with `mapper`. Plain lines, `tree` unchanged, when no tree can be made (a language
+  // without a grammar, or a text past 4 GiB).
   static LineSpans highlight_treesitter(Language language, std::string_view text, NodeMapper mapper,
                                         SyntaxTree& tree);
 };
