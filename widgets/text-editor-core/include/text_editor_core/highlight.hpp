@@ -164,7 +164,10 @@ void apply_pending_edits(SyntaxTree& tree, std::span<const InputEdit> edits);
 void invalidate_tree_cache(SyntaxTree& tree);
 
 // Maps a leaf of a syntax tree to its colour: (leaf kind, parent kind, the field under which the
-// parent holds the leaf, the leaf's text) to a kind, or none to leave it to the gap filling.
+// parent holds the leaf, the leaf's text) to a kind, or none to leave it to the gap filling. A
+// node with children is asked the same for the parts of it no child covers (the grammar's hidden
+// tokens: a line comment's words, a raw string's delimiters); one it maps to Comment is coloured
+// whole, children included.
 using NodeMapper = std::optional<HighlightKind> (*)(std::string_view kind, std::string_view parent,
                                                     std::optional<std::string_view> field,
                                                     std::string_view text);
