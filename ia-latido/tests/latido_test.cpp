@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "prueba.hpp"
@@ -18,9 +19,13 @@ using ia_latido_prueba::nombres;
 using ia_latido_prueba::permisos;
 using ia_latido_prueba::RelojManual;
 
-// A root in a fresh folder and a clock the test moves.
+// A root in a fresh folder and a clock the test moves. The umask is 0 meanwhile, so the modes
+// seen are the modes asked for, whatever the runner's umask.
 class LatidoTest : public testing::Test {
  protected:
+  void SetUp() override { umask_ = ::umask(0); }
+  void TearDown() override { ::umask(umask_); }
+
   korin_test::TempDir dir_{"latido"};
   fs::path raiz_ = dir_ / "raiz";
   RelojManual reloj_;
@@ -30,6 +35,8 @@ class LatidoTest : public testing::Test {
     return anunciar_en(raiz_, app, "deepseek", "deepseek-chat", maquina_);
   }
   std::string uso_de(const Latido& l) const { return contenido(*l.archivo_uso()); }
+
+  mode_t umask_ = 0;
 };
 
 TEST_F(LatidoTest, AnAnnouncementWritesItsRunningRequestFileWhole) {
@@ -95,6 +102,15 @@ TEST_F(LatidoTest, ClosingWritesTheLastResultAndWithdrawsTheRunningRequest) {
   }
   EXPECT_EQ(permisos(raiz_ / "ultimo"), 0700u);
   EXPECT_EQ(nombres(raiz_), (std::vector<std::string>{"ultimo", "uso"}));
+}
+
+// A service's error of any size leaves a heartbeat line of bounded size.
+TEST_F(LatidoTest, AHugeErrorLeavesABoundedLine) {
+  Latido l = anunciar();
+  std::move(l).fallo("HTTP 500: \x1b[2J" + std::string(50'000'000, 'e') + "\nsegunda");
+  const std::string linea = contenido(raiz_ / "ultimo/notas");
+  EXPECT_EQ(linea, fmt::format("notas\terr\t{}\tdeepseek\tdeepseek-chat\t0\tHTTP 500: -[2J{}…\n",
+                               kAhora_us, std::string(1024 - 14, 'e')));
 }
 
 TEST_F(LatidoTest, DroppingAnOpenGuardOnlyWithdrawsItsFile) {

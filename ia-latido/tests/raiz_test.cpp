@@ -57,6 +57,25 @@ TEST(Limpio, LeavesNoTabLineBreakOrSlashAndNeverAnEmptyField) {
   };
   for (const Caso& c : casos)
     EXPECT_EQ(limpio(c.entrada), c.limpio) << c.entrada;
+
+  // A field keeps at most 1 KiB, however long what it comes from.
+  const std::string kib(1024, 'x');
+  struct Largo {
+    std::string entrada;
+    std::string limpio;
+  };
+  const Largo largos[] = {
+      {kib, kib},
+      {kib + "y", kib + "…"},
+      {std::string(50'000'000, 'x'), kib + "…"},
+      {std::string(1023, 'x') + "ñ", std::string(1023, 'x') + "…"},
+      {std::string(5000, '/'), std::string(1024, '-') + "…"},
+      {std::string(10'000, ' ') + "modelo" + std::string(10'000, ' '), "modelo"},
+      {"modelo" + std::string(10'000, ' ') + "z", "modelo" + std::string(1018, ' ') + "…"},
+  };
+  for (const Largo& l : largos)
+    EXPECT_EQ(limpio(l.entrada), l.limpio)
+        << l.entrada.substr(0, 20) << " (" << l.entrada.size() << ")";
 }
 
 TEST(AppPorDefecto, TakesQuarnellAppElseTheExecutablesFileName) {

@@ -41,9 +41,17 @@ ChatError no_arranco(const std::string& bin, const plat::process::StartError& er
       fmt::format("no pude ejecutar «{}»: {}", bin, plat::process::to_string(error)));
 }
 
-// Output bytes as text for a message: not-UTF-8 bytes replaced, surrounding white space gone.
+ChatError demasiado_grande(const std::string& bin) {
+  return ChatError::backend(
+      fmt::format("la salida de «{}» es demasiado grande (más de {} MiB, o una línea de más de {} "
+                  "MiB)",
+                  bin, plat::process::kMaxOutput >> 20, plat::process::kMaxLine >> 20));
+}
+
+// What the program printed, for a message: surrounding white space gone, at most 1 KiB, controls
+// replaced.
 std::string limpio(std::string_view bytes) {
-  return std::string(plat::unicode::trim_white_space(plat::unicode::utf8_lossy(bytes)));
+  return plat::unicode::peer_text(plat::unicode::trim_white_space(bytes));
 }
 
 std::size_t caracteres(std::string_view utf8) {
@@ -83,15 +91,24 @@ ClaudeCliClient ClaudeCliClient::clone_sin_sesion() const {
 
 ChatResult ClaudeCliClient::do_stream(const ChatRequest& request, const OnDelta& on_delta,
                                       std::stop_token stop) const {
+  return correr_stream(request, on_delta, std::move(stop), plazo(request));
+}
+
+ChatResult ClaudeCliClient::do_complete(const ChatRequest& request, std::stop_token stop) const {
+  return correr_complete(request, std::move(stop), plazo(request));
+}
+
+ChatResult ClaudeCliClient::correr_stream(const ChatRequest& request, const OnDelta& on_delta,
+                                          std::stop_token stop, Plazo plazo) const {
   const Comando comando = armar_cmd(request, kArgsStream);
   LectorStream lector;
   const auto run = plat::process::run(
-      comando.proceso,
-      {.deadline = plazo(request), .stop = stop, .on_line = [&](std::string_view line) {
-         if (const auto delta = lector.linea(line)) on_delta(*delta);
-       }});
+      comando.proceso, {.deadline = plazo, .stop = stop, .on_line = [&](std::string_view line) {
+                          if (const auto delta = lector.linea(line)) on_delta(*delta);
+                        }});
   if (!run) return std::unexpected(no_arranco(bin, run.error()));
   if (run->end == End::Stopped) return std::unexpected(ChatError::cancelled());
+  if (run->end == End::OutputTooLarge) return std::unexpected(demasiado_grande(bin));
   if (run->end == End::DeadlineReached)
     return std::unexpected(ChatError::network(fmt::format(
         "«{}» no terminó en los {} s que pidió quien llamó (alcanzó a emitir {} caracteres)", bin,
@@ -103,9 +120,10 @@ ChatResult ClaudeCliClient::do_stream(const ChatRequest& request, const OnDelta&
   const bool fallo = lector.error() || (!run->status->success() && !lector.resultado());
   if (fallo) {
     // Nothing shown yet: the session may be what failed, so the whole conversation goes again
-    // without it. The copy has no session and cannot retry a second time.
+    // without it, within what is left of the time. The copy has no session and cannot retry a
+    // second time.
     if (sesion && lector.texto().empty())
-      return clone_sin_sesion().do_stream(request, on_delta, stop);
+      return clone_sin_sesion().correr_stream(request, on_delta, stop, plazo);
     if (lector.error()) return std::unexpected(ChatError::backend(*lector.error()));
     return std::unexpected(ChatError::backend("claude salió con error: " + limpio(run->err)));
   }
@@ -116,11 +134,13 @@ ChatResult ClaudeCliClient::do_stream(const ChatRequest& request, const OnDelta&
   };
 }
 
-ChatResult ClaudeCliClient::do_complete(const ChatRequest& request, std::stop_token stop) const {
+ChatResult ClaudeCliClient::correr_complete(const ChatRequest& request, std::stop_token stop,
+                                            Plazo plazo) const {
   const Comando comando = armar_cmd(request, kArgsComplete);
-  const auto run = plat::process::run(comando.proceso, {.deadline = plazo(request), .stop = stop});
+  const auto run = plat::process::run(comando.proceso, {.deadline = plazo, .stop = stop});
   if (!run) return std::unexpected(no_arranco(bin, run.error()));
   if (run->end == End::Stopped) return std::unexpected(ChatError::cancelled());
+  if (run->end == End::OutputTooLarge) return std::unexpected(demasiado_grande(bin));
   if (run->end == End::DeadlineReached)
     return std::unexpected(ChatError::network(fmt::format(
         "«{}» no contestó en los {} s que pidió quien llamó", bin, *request.timeout_secs)));
@@ -129,7 +149,7 @@ ChatResult ClaudeCliClient::do_complete(const ChatRequest& request, std::stop_to
         fmt::format("no pude ejecutar «{}»: {}", bin, run->status.error().message())));
 
   if (!run->status->success()) {
-    if (sesion) return clone_sin_sesion().do_complete(request, stop);
+    if (sesion) return clone_sin_sesion().correr_complete(request, stop, plazo);
     std::string detalle = limpio(run->err);
     if (detalle.empty()) detalle = limpio(run->out);
     return std::unexpected(ChatError::backend("claude salió con error: " + detalle));

@@ -3,10 +3,14 @@
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <mutex>
+#include <set>
 
 #include "plat/sys/base64.hpp"
 #include "plat/sys/dirs.hpp"
@@ -21,6 +25,8 @@ using scriv_llm_core::ChatRequest;
 using scriv_llm_core::Role;
 
 namespace {
+
+constexpr std::string_view kPrefijoCarpeta = "tenvo-claude-";
 
 std::string_view extension(std::string_view media_type) {
   if (media_type == "image/jpeg") return "jpg";
@@ -62,6 +68,36 @@ constexpr std::string_view kSinLectura[] = {"Task",      "Bash",        "BashOut
                                             "Edit",      "Write",       "NotebookEdit", "WebFetch",
                                             "WebSearch", "SlashCommand"};
 
+// The image folders that a korin killed in the middle of a call left in `temp`: those of this
+// user named after a process that is gone. Each temporary folder is looked at once per process,
+// and not at all where /proc cannot tell which processes live.
+void barrer_huerfanas(const std::filesystem::path& temp) {
+  static std::mutex mutex;
+  static std::set<std::filesystem::path> barridas;
+  {
+    const std::scoped_lock lock(mutex);
+    if (!barridas.insert(temp).second) return;
+  }
+  std::error_code ec;
+  if (!std::filesystem::exists("/proc/self", ec)) return;
+  for (const auto& entry : std::filesystem::directory_iterator(temp, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.starts_with(kPrefijoCarpeta)) continue;
+    const std::string_view resto = std::string_view(name).substr(kPrefijoCarpeta.size());
+    unsigned long pid = 0;
+    const auto [end, error] = std::from_chars(resto.data(), resto.data() + resto.size(), pid);
+    if (error != std::errc{} || end == resto.data() || *end != '-' ||
+        pid == static_cast<unsigned long>(::getpid()) ||
+        std::filesystem::exists(fmt::format("/proc/{}", pid), ec))
+      continue;
+    struct stat info {};
+    if (::lstat(entry.path().c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+        info.st_uid != ::geteuid())
+      continue;
+    std::filesystem::remove_all(entry.path(), ec);
+  }
+}
+
 }  // namespace
 
 ImagenesTemporales::ImagenesTemporales(ImagenesTemporales&& other) noexcept
@@ -92,7 +128,8 @@ std::optional<std::filesystem::path> ImagenesTemporales::escribir(const std::fil
                                                                   std::string_view name,
                                                                   std::string_view bytes) {
   if (carpeta_.empty()) {
-    std::string pattern = (temp / "tenvo-claude-XXXXXX").string();
+    // The process in the name lets a later korin sweep the folder if this one is killed.
+    std::string pattern = (temp / fmt::format("{}{}-XXXXXX", kPrefijoCarpeta, ::getpid())).string();
     if (!::mkdtemp(pattern.data())) return std::nullopt;
     carpeta_ = pattern;
   }
@@ -116,6 +153,7 @@ Prompt ClaudeCliClient::preparar_prompt(const ChatRequest& request) const {
   const std::uint64_t llamada = LLAMADA.fetch_add(1);
   const auto pid = static_cast<std::uint32_t>(::getpid());
   const std::filesystem::path temp = plat::sys::temp_dir(entorno);
+  barrer_huerfanas(temp);
   std::string lista;
   for (std::size_t m = 0; m < request.messages.size(); ++m) {
     const auto& images = request.messages[m].images;

@@ -1,6 +1,7 @@
 #include "scriv_llm_claude_cli/salida.hpp"
 
 #include "plat/json/codec.hpp"
+#include "plat/unicode.hpp"
 #include "plat/unicode/text.hpp"
 
 namespace scriv_llm_claude_cli {
@@ -67,7 +68,8 @@ std::optional<std::string> LectorStream::linea(std::string_view line) {
   }
   if (*type == "result") {
     const std::string* result = texto_en(&value, "result");
-    if (es_error(value) && !error_) error_ = result ? *result : std::string(kErrorDeClaude);
+    if (es_error(value) && !error_)
+      error_ = result ? plat::unicode::peer_text(*result) : std::string(kErrorDeClaude);
     resultado_ = result ? std::optional<std::string>(*result) : std::nullopt;
     if (const Value* usage = campo(&value, "usage")) usage_ = uso_de(*usage);
   }
@@ -82,7 +84,8 @@ scriv_llm_core::ChatResult leer_respuesta(std::string_view out) {
   const Value& reply = *parsed;
   const std::string* result = texto_en(&reply, "result");
   if (es_error(reply))
-    return std::unexpected(ChatError::backend(result ? *result : std::string(kErrorDeClaude)));
+    return std::unexpected(ChatError::backend(result ? plat::unicode::peer_text(*result)
+                                                     : std::string(kErrorDeClaude)));
   const Value* usage = campo(&reply, "usage");
   return ChatResponse{
       .text = result ? *result : std::string(),

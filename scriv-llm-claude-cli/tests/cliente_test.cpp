@@ -260,4 +260,90 @@ TEST(Hygiene, NeitherAFloodOfStandardErrorNorALingeringDescendantHoldsTheCall) {
   }
 }
 
+// An agent that writes without pause is held to the request's time limit however it writes, and
+// what it writes is bounded: one line without end, or stream events without end, in either mode.
+TEST(Hygiene, AnAgentThatNeverStopsWritingEndsByItsTimeLimit) {
+  const std::string delta =
+      R"({"type":"stream_event","event":{"type":"content_block_delta","delta":{"text":"x"}}})";
+  const std::string bin = KORIN_FAKE_CLAUDE;
+  const std::string too_large = fmt::format(
+      "la salida de «{}» es demasiado grande (más de 64 MiB, o una línea de más de 8 MiB)", bin);
+  for (const std::string& flood : {std::string("unbroken"), "spam " + delta}) {
+    const Falso falso({flood});
+    for (const bool streaming : {false, true}) {
+      const ChatRequest request = kHola.con_espera(3);
+      const auto started = Clock::now();
+      const ChatResult result =
+          streaming ? stream(falso.cliente(), request).result : falso.cliente().complete(request);
+      EXPECT_LT(Clock::now() - started, 4s) << flood << (streaming ? " stream" : " complete");
+      ASSERT_FALSE(result.has_value());
+      const std::string& text = result.error().text;
+      EXPECT_TRUE(text == too_large || text.starts_with("«" + bin + "» no"))
+          << flood << (streaming ? " stream: " : " complete: ") << text;
+    }
+  }
+}
+
+// The retry without the session runs within what is left of the first attempt's time limit.
+TEST(Hygiene, TheRetryWithoutSessionKeepsTheTimeLimit) {
+  const std::string bin = KORIN_FAKE_CLAUDE;
+  for (const bool streaming : {false, true}) {
+    const Falso falso({"[sesion] sleep 3000", "[sesion] exit 1", "[sin-sesion] sleep 30000"});
+    const ClaudeCliClient client = falso.cliente().with_sesion(Sesion::nueva("s"));
+    const ChatRequest request = kHola.con_espera(4);
+    const auto started = Clock::now();
+    const ChatResult result = streaming ? stream(client, request).result : client.complete(request);
+    EXPECT_LT(Clock::now() - started, 5s) << (streaming ? "stream" : "complete");
+    EXPECT_EQ(falso.runs(), 2);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().kind, ChatError::Network) << result.error().text;
+  }
+}
+
+// What the agent says in a failure reaches the message at most 1 KiB long and without controls.
+TEST(ErrorTexts, WhatTheAgentSaysIsQuotedShortAndClean) {
+  const std::string long_err = "claude salió con error: " + std::string(1024, 'e') + "…";
+  struct Caso {
+    const char* que;
+    std::vector<std::string> script;
+    std::string want;
+  };
+  const Caso casos[] = {
+      {"a flood of standard error", {"flood 100000", "exit 1"}, long_err},
+      {"an error result with controls",
+       {R"(out {"type":"result","is_error":true,"result":"\u001b[2Jmal\nfin"})"},
+       "\uFFFD[2Jmal fin"},
+      {"a long error result",
+       {R"(out {"type":"result","is_error":true,"result":")" + std::string(3000, 'r') + "\"}"},
+       std::string(1024, 'r') + "…"},
+  };
+  for (const Caso& c : casos) {
+    const Falso falso(c.script);
+    for (const bool streaming : {false, true}) {
+      const ChatResult result =
+          streaming ? stream(falso.cliente(), kHola).result : falso.cliente().complete(kHola);
+      EXPECT_EQ(result, std::unexpected(ChatError::backend(c.want)))
+          << c.que << (streaming ? " stream" : " complete");
+    }
+  }
+}
+
+// A korin killed in the middle of a call leaves its image folder behind; a later process sweeps
+// it, and only it, at its first call.
+TEST(Client, ImageFoldersOfAProcessThatIsGoneAreSwept) {
+  const Falso falso({R"(out {"result":"ok"})"});
+  const std::filesystem::path dead = falso.tmp() / "tenvo-claude-99999999-Ab3dE9";
+  const std::filesystem::path live =
+      falso.tmp() / fmt::format("tenvo-claude-{}-Zz9yX8", ::getppid());
+  const std::filesystem::path other = falso.tmp() / "tenvo-claude-img-1-0-0-0.png";
+  for (const auto& dir : {dead, live})
+    std::filesystem::create_directory(dir);
+  std::ofstream(dead / "tenvo-claude-img-99999999-0-0-0.png") << "png";
+  std::ofstream(other) << "png";
+  EXPECT_TRUE(falso.cliente().complete(kHola));
+  EXPECT_FALSE(std::filesystem::exists(dead));
+  EXPECT_TRUE(std::filesystem::exists(live));
+  EXPECT_TRUE(std::filesystem::exists(other));
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <bitset>
 #include <chrono>
 #include <limits>
 #include <utility>
@@ -60,17 +61,14 @@ std::optional<ChatError> judge_status(int status, std::string_view body, ErrorMe
   if (status == 401 || status == 403) return ChatError::invalid_credential();
   if (status == 429) return ChatError::rate_limited();
   if (status >= 200 && status <= 299) return std::nullopt;
-  std::optional<std::string> message = error_message ? error_message(body) : std::nullopt;
-  // Hidden before decoding too, so a key with bytes that are not UTF-8 goes as well.
-  std::string detail =
-      message ? std::move(*message) : plat::unicode::utf8_lossy(hide_key(std::string(body), key));
+  const std::optional<std::string> message = error_message ? error_message(body) : std::nullopt;
   return ChatError::backend(fmt::format("HTTP {}: {}", plat::http::status_text(status),
-                                        hide_key(std::move(detail), key)));
+                                        reply_text(message ? *message : body, key)));
 }
 
 ChatError unreadable_reply(const plat::json::Error& error, std::string_view key) {
   return ChatError::backend(
-      fmt::format("parseo response: {}", hide_key(plat::json::to_string(error), key)));
+      fmt::format("parseo response: {}", reply_text(plat::json::to_string(error), key)));
 }
 
 ChatError http_client_error(std::string_view description) {
@@ -78,13 +76,45 @@ ChatError http_client_error(std::string_view description) {
 }
 
 std::string hide_key(std::string text, std::string_view key) {
-  if (key.size() < 8) return text;
+  if (key.size() < kKeyShown) return text;
   std::size_t at = 0;
   while ((at = text.find(key, at)) != std::string::npos) {
     text.replace(at, key.size(), "***");
     at += 3;
   }
-  return text;
+  // A token is a run of bytes that all occur in the key, so no piece of the key is ever split.
+  std::bitset<256> in_key;
+  for (const char c : key)
+    in_key.set(static_cast<unsigned char>(c));
+  const auto keyish = [&](char c) { return in_key[static_cast<unsigned char>(c)]; };
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t end = i;
+    while (end < text.size() && keyish(text[end]))
+      ++end;
+    if (end == i) {
+      out += text[i++];
+      continue;
+    }
+    const std::string_view token(text.data() + i, end - i);
+    bool shares = false;
+    for (std::size_t w = 0; !shares && w + kKeyShown <= token.size(); ++w)
+      shares = key.find(token.substr(w, kKeyShown)) != std::string_view::npos;
+    out += shares ? std::string_view("***") : token;
+    i = end;
+  }
+  return out;
+}
+
+std::string reply_text(std::string_view text, std::string_view key) {
+  // Only the start can show; a key that starts inside it lies whole in this much.
+  const std::string_view head = text.substr(0, plat::unicode::kPeerTextLimit + key.size() + 4);
+  // Hidden before decoding and after, so a key with bytes that are not UTF-8 goes as well as one
+  // that decoding makes whole.
+  std::string quoted = hide_key(plat::unicode::peer_text(hide_key(std::string(head), key)), key);
+  if (head.size() < text.size() && !quoted.ends_with("…")) quoted += "…";
+  return quoted;
 }
 
 }  // namespace scriv_llm_core

@@ -68,6 +68,12 @@ TEST(HideKey, ReplacesEveryOccurrenceOfAKeyOfEightBytesOrMore) {
       {"sin clave", "", "sin clave"},
       {"clave ñandú-ñandú", "ñandú-ñandú", "clave ***"},
       {"otra cosa", "sk-0123456789", "otra cosa"},
+      // Any token sharing eight bytes in a row with the key goes whole.
+      {"clave sk-012345678 rechazada", "sk-0123456789", "clave *** rechazada"},
+      {"key=k-0123456789&x=1", "sk-0123456789", "key=***&x=1"},
+      {"(sk-0123456789ab)", "sk-0123456789", "(***ab)"},
+      {"ver 23456789:", "sk-0123456789", "ver ***:"},
+      {"siete: k-01234.", "sk-0123456789", "siete: k-01234."},
   };
   for (const Case& c : cases)
     EXPECT_EQ(hide_key(c.text, c.key), c.expected) << c.text;
@@ -82,6 +88,27 @@ TEST(ErrorTexts, UnreadableReplyAndHttpClient) {
           "parseo response: invalid type: string \"***\", expected u32 at line 1 column 12"));
   EXPECT_EQ(to_string(scriv_llm_core::http_client_error("Failed initialization")),
             "error de red: construir cliente HTTP: Failed initialization");
+}
+
+// A failure body of any size gives an error text of at most 1 KiB of it, without controls; the
+// key is hidden wherever the cut falls.
+TEST(JudgeStatus, AHugeBodyGivesAShortCleanText) {
+  const std::string key = "sk-0123456789";
+  const std::string prefix = "HTTP 500 Internal Server Error: ";
+  const std::string huge = "\x1b[31m" + std::string(50'000'000, 'x');
+  const std::optional<ChatError> got = judge_status(500, huge, nullptr, key);
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->text, prefix + "\uFFFD[31m" + std::string(1024 - 7, 'x') + "…");
+
+  for (std::size_t at : {1000u, 1015u, 1020u, 1030u}) {
+    const std::string body = std::string(at, 'a') + key + std::string(2000, 'b');
+    const std::string text = judge_status(500, body, after_msg, key)->text;
+    EXPECT_EQ(text.find("0123456"), std::string::npos) << at << ": " << text;
+    EXPECT_LE(text.size(), prefix.size() + 1024 + std::string("…").size()) << at;
+  }
+  const std::string message = "msg:" + std::string(5000, 'm');
+  EXPECT_EQ(judge_status(502, message, after_msg, key)->text,
+            "HTTP 502 Bad Gateway: " + std::string(1024, 'm') + "…");
 }
 
 }  // namespace

@@ -77,6 +77,13 @@ TEST(GeminiStatus, EachStatusRow) {
        std::unexpected(ChatError::backend("HTTP 400 Bad Request: API key not valid."))},
       {{.status = 502, .body = page},
        std::unexpected(ChatError::backend("HTTP 502 Bad Gateway: " + page))},
+      // A service that echoes the key it refuses: the key is hidden.
+      {{.status = 400,
+        .body = R"({"error":{"code":400,"message":"API key not valid: )" + std::string(kKey) +
+                R"(","status":"INVALID_ARGUMENT"}})"},
+       std::unexpected(ChatError::backend("HTTP 400 Bad Request: API key not valid: ***"))},
+      {{.status = 400, .body = "clave " + std::string(kKey)},
+       std::unexpected(ChatError::backend("HTTP 400 Bad Request: clave ***"))},
       {{.status = 404, .body = R"({"message":"flat"})"},
        std::unexpected(ChatError::backend(R"(HTTP 404 Not Found: {"message":"flat"})"))},
       {{.body = R"({"candidates":[]})"},

@@ -27,7 +27,8 @@ std::filesystem::path raiz(const Plataforma& plataforma = Plataforma::sistema())
 
 // A field fit for the one-line formats: control characters (U+0000..U+001F, U+007F..U+009F) and
 // "/" become "-", then surrounding Unicode white space goes; an empty result is "?". Bytes that
-// are not UTF-8 become U+FFFD.
+// are not UTF-8 become U+FFFD. A field keeps at most 1 KiB, cut at a character and marked "…",
+// so no text (a service's whole error body) can make a heartbeat line large.
 std::string limpio(std::string_view campo);
 
 // $QUARNELL_APP cleaned, unless it is empty or only white space; else the executable's file

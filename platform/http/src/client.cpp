@@ -21,6 +21,8 @@ CURLcode global_init() {
   return result;
 }
 
+constexpr const char* kTooLarge = "respuesta demasiado grande";
+
 // What libcurl said, on one line: its error buffer when it wrote one, else the code's text.
 std::string describe(CURLcode code, const char* buffer) {
   std::string text = buffer[0] != '\0' ? buffer : curl_easy_strerror(code);
@@ -39,9 +41,11 @@ long limit_ms(std::chrono::milliseconds limit) {
 // Follows the response heads as they arrive, so a failure can tell whether the final head (not
 // an interim 1xx one) was complete before it.
 struct Exchange {
+  std::size_t max_body = 0;
   std::string body;
   bool interim = false;  // the head being read is a 1xx one
   bool head_arrived = false;
+  bool too_large = false;  // the body went past max_body
 };
 
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
@@ -58,7 +62,12 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
 }
 
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
-  static_cast<Exchange*>(user)->body.append(data, size * count);
+  auto& ex = *static_cast<Exchange*>(user);
+  if (size * count > ex.max_body - ex.body.size()) {
+    ex.too_large = true;
+    return 0;  // libcurl stops the transfer
+  }
+  ex.body.append(data, size * count);
   return size * count;
 }
 
@@ -141,7 +150,7 @@ std::expected<Response, Failure> Client::post(const Request& request, std::stop_
   }
   const std::unique_ptr<curl_slist, ListDeleter> headers(with_expect);
 
-  Exchange ex;
+  Exchange ex{.max_body = options_.max_body};
   char error[CURL_ERROR_SIZE] = {};
   CURL* e = easy.get();
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, error);
@@ -203,6 +212,7 @@ std::expected<Response, Failure> Client::post(const Request& request, std::stop_
   const Failure::Stage failed_at =
       ex.head_arrived ? Failure::Stage::InBody : Failure::Stage::BeforeHead;
   if (cancelled) return std::unexpected(failure(Failure::Stage::Cancelled, "stopped"));
+  if (ex.too_large) return std::unexpected(failure(Failure::Stage::InBody, kTooLarge));
   if (multi_error) return std::unexpected(failure(failed_at, *multi_error));
   if (!result) return std::unexpected(failure(failed_at, curl_easy_strerror(CURLE_RECV_ERROR)));
   if (*result != CURLE_OK) return std::unexpected(failure(failed_at, describe(*result, error)));

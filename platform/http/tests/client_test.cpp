@@ -250,4 +250,43 @@ TEST(Tls, TheSystemRootsRefuseTheSelfSignedServerAndItsCertificateAsExtraCaAccep
   }
 }
 
+// A body without end stops at the client's limit: memory stays bounded whatever the server sends.
+TEST(Post, ABodyPastTheLimitStopsTheExchange) {
+  struct Case {
+    const char* what;
+    Reply reply;
+  };
+  const std::string chunk(64 * 1024, 'x');
+  const Case cases[] = {
+      {"without end", {.body = chunk, .endless = true}},
+      {"without end under a 500", {.status = 500, .body = chunk, .endless = true}},
+      {"announced and sent whole", {.body = std::string(300 * 1024, 'y')}},
+  };
+  for (const Case& c : cases) {
+    Server server({c.reply});
+    const auto started = Clock::now();
+    const auto reply = client({.max_body = 256 * 1024}).post(post_to(server));
+    EXPECT_LT(seconds_since(started), 10.0) << c.what;
+    ASSERT_FALSE(reply.has_value()) << c.what;
+    EXPECT_EQ(reply.error(), (Failure{Stage::InBody, "respuesta demasiado grande"})) << c.what;
+  }
+  // Up to the limit is fine, and the default limit is a few MiB.
+  Server server({{.body = std::string(256 * 1024, 'z')}});
+  EXPECT_TRUE(client({.max_body = 256 * 1024}).post(post_to(server)));
+  EXPECT_EQ(ClientOptions{}.max_body, 4u * 1024 * 1024);
+  Server endless({{.body = chunk, .endless = true}});
+  EXPECT_EQ(client().post(post_to(endless)).error().description, "respuesta demasiado grande");
+}
+
+// The certificate must name the host the URL names: the loopback certificate is issued for
+// 127.0.0.1 alone, so "localhost" is refused before anything is sent.
+TEST(Tls, TheCertificateMustNameTheHost) {
+  Server server({{.body = "secreto"}}, {.tls = true});
+  const std::string url = "https://localhost:" + std::to_string(server.port()) + "/v1/chat";
+  const auto reply = client({.extra_ca_file = Server::certificate_file()}).post({.url = url});
+  ASSERT_FALSE(reply.has_value());
+  EXPECT_EQ(reply.error().stage, Stage::BeforeHead);
+  EXPECT_TRUE(server.received().empty());
+}
+
 }  // namespace

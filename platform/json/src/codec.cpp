@@ -3,7 +3,8 @@
 // What was found, in "invalid type" and "invalid value" messages: null; boolean `true`; integer
 // `-12` (beyond 64 bits, its digits as written); floating point `60.0` (the double read, in the
 // file's number layout, so 6e1 is also `60.0` and 1e300 is `1e+300`); string "text" (decoded,
-// unescaped); sequence; map.
+// unescaped); sequence; map. What the input spelled out (a text, digits, a variant's name) is
+// quoted as plat::unicode::peer_text gives it: at most 1 KiB, controls replaced.
 #include "plat/json/codec.hpp"
 
 #include <fmt/format.h>
@@ -11,13 +12,14 @@
 #include <unordered_map>
 
 #include "plat/json/number.hpp"
+#include "plat/unicode.hpp"
 
 namespace plat::json {
 namespace {
 
 std::string describe(const Number& n) {
   if (!n.integer) return fmt::format("floating point `{}`", format_f64(n.value));
-  if (!n.exact) return fmt::format("integer `{}`", n.literal);
+  if (!n.exact) return fmt::format("integer `{}`", plat::unicode::peer_text(n.literal));
   return fmt::format("integer `{}{}`", n.negative ? "-" : "", n.magnitude);
 }
 
@@ -47,7 +49,7 @@ bool Source::invalid_type(std::string_view expected) {
     case Kind::String: {
       std::string s;
       if (!string(s)) return false;
-      found = fmt::format("string \"{}\"", s);
+      found = fmt::format("string \"{}\"", plat::unicode::peer_text(s));
       break;
     }
     case Kind::Array:
@@ -93,7 +95,8 @@ bool fail_unknown_variant(Source& in, At at, std::string_view name,
                           std::span<const std::string_view> expected) {
   std::string list;
   if (expected.empty()) {
-    return in.fail(at, fmt::format("unknown variant `{}`, there are no variants", name));
+    return in.fail(at, fmt::format("unknown variant `{}`, there are no variants",
+                                   plat::unicode::peer_text(name)));
   } else if (expected.size() == 1) {
     list = fmt::format("`{}`", expected[0]);
   } else if (expected.size() == 2) {
@@ -103,7 +106,8 @@ bool fail_unknown_variant(Source& in, At at, std::string_view name,
     for (std::size_t i = 0; i < expected.size(); ++i)
       list += fmt::format("{}`{}`", i == 0 ? "" : ", ", expected[i]);
   }
-  return in.fail(at, fmt::format("unknown variant `{}`, expected {}", name, list));
+  return in.fail(
+      at, fmt::format("unknown variant `{}`, expected {}", plat::unicode::peer_text(name), list));
 }
 
 bool fail_expected_value(Source& in, At at) {

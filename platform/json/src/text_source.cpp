@@ -167,9 +167,15 @@ bool TextSource::scan_number(Number* value) {
     while (digit_here())
       ++pos_;
   }
-  if (!value) return true;  // skipped: only the grammar matters, so a skipped 1e400 is fine
-
   const std::string_view literal = text_.substr(start, pos_ - start);
+  if (!value) {
+    // A skipped number keeps the range of a read one (nothing that rounds to infinity), so a
+    // text reads alike whether or not a record knows the key it stands under.
+    if ((!n.integer || !n.exact) && !literal_to_double(literal))
+      return fail_at(start, "number out of range");
+    return true;
+  }
+
   const std::optional<double> d = literal_to_double(literal);
   if (!n.integer) {
     if (!d) return fail_at(start, "number out of range");

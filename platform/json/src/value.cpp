@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace plat::json {
 
@@ -46,6 +47,17 @@ Value* Object::find(std::string_view key) {
   for (Member& m : members_)
     if (m.key == key) return &m.value;
   return nullptr;
+}
+
+const Value* Object::find_sorted(std::string_view key) const {
+  const auto at = std::lower_bound(
+      members_.begin(), members_.end(), key,
+      [](const Member& m, std::string_view k) { return std::string_view(m.key) < k; });
+  return at != members_.end() && at->key == key ? &at->value : nullptr;
+}
+
+Value* Object::find_sorted(std::string_view key) {
+  return const_cast<Value*>(std::as_const(*this).find_sorted(key));
 }
 
 Value& Object::set(std::string key, Value value) {

@@ -233,6 +233,32 @@ TEST(Records, RefusalsSayWhatWasFoundAndExpected) {
     EXPECT_EQ(error_of(c.text), c.error) << c.text;
 }
 
+// A message quotes what the input spelled out at most 1 KiB long, with its controls replaced, so
+// a hostile reply cannot make a huge error text or put escape sequences on a terminal.
+TEST(Records, QuotedInputIsShortAndHasNoControls) {
+  const std::string long_text(5000, 'a');
+  const std::string kept = std::string(1024, 'a') + "…";
+  const std::string digits(3000, '7');
+  struct Case {
+    std::string text;
+    std::string error;
+  };
+  const Case cases[] = {
+      {R"({"lang": "x", "octave": ")" + long_text + R"("})",
+       "invalid type: string \"" + kept + "\", expected i32 at line 1 column 25"},
+      {R"({"lang": "x", "octave": "\u001b[2J\r\n"})",
+       "invalid type: string \"\uFFFD[2J  \", expected i32 at line 1 column 25"},
+      {R"({"lang": )" + digits + "}", "invalid type: integer `" + std::string(1024, '7') +
+                                          "…`, expected a string at line 1 column 10"},
+      {R"({"lang": "x", "octave": 1, "hits": [")" + long_text + R"("]})",
+       "unknown variant `" + kept +
+           "`, expected one of `Rest`, `Strum`, `Voice`, `Span` at line 1 "
+           "column 37"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(error_of(c.text), c.error) << c.text.substr(0, 60);
+}
+
 TEST(Records, AKeyedOnlyRecordRefusesThePositionalForm) {
   EXPECT_EQ(from_text<Entry>(R"({"id": "a"})"), Entry{"a"});
   EXPECT_EQ(to_string(from_text<Entry>(R"(["a"])").error()),
@@ -243,8 +269,15 @@ TEST(Records, UnknownValuesAreSkippedWithoutRecursionOrDepthCount) {
   const std::string deep = std::string(200000, '[') + std::string(200000, ']');
   const auto s = from_text<Settings>(R"({"lang": "x", "deep": )" + deep + R"(, "octave": 1})");
   ASSERT_TRUE(s) << to_string(s.error());
-  // Still checked for well-formedness, including numbers beyond the double range being fine.
-  EXPECT_TRUE(from_text<Settings>(R"({"lang": "x", "n": 1e400, "octave": 1})"));
+  // Still checked for well-formedness and for the range every number keeps: what rounds to
+  // infinity is refused as it is where a record or a generic value reads it.
+  EXPECT_TRUE(from_text<Settings>(R"({"lang": "x", "n": 1e300, "m": 1e-400, "octave": 1})"));
+  for (const std::string& big :
+       {std::string("1e400"), std::string("-4e407"), std::string(400, '9')}) {
+    const std::string text = R"({"lang": "x", "n": )" + big + R"(, "octave": 1})";
+    EXPECT_EQ(error_of(text), "number out of range at line 1 column 20") << big;
+    EXPECT_EQ(to_string(parse(text).error()), "number out of range at line 1 column 20") << big;
+  }
   EXPECT_EQ(error_of(R"({"lang": "x", "n": [1, {"a" 1}], "octave": 1})"),
             "expected `:` at line 1 column 29");
   EXPECT_EQ(error_of(std::string(R"({"lang": "x", "n": )") + std::string(1000, '[')),

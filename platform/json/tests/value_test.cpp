@@ -192,4 +192,19 @@ TEST(Value, SortKeysOrdersEveryObjectByBytes) {
   EXPECT_EQ(to_text(*v, plat::json::Layout::Compact), R"({"a":{"e":2,"é":1},"b":[{"Z":2,"z":1}]})");
 }
 
+TEST(Value, FindSortedLooksUpByBinarySearch) {
+  auto v = parse(R"({"b": 2, "a": 1, "é": 4, "c": 3, "": 0})");
+  ASSERT_TRUE(v);
+  plat::json::sort_keys(*v);
+  plat::json::Object& o = *v->object();
+  for (const auto& [key, want] :
+       {std::pair<const char*, int>{"", 0}, {"a", 1}, {"b", 2}, {"c", 3}, {"é", 4}})
+    EXPECT_EQ(o.find_sorted(key), o.find(key)) << key;
+  for (const char* missing : {"0", "bb", "d", "\xFF", "A"})
+    EXPECT_EQ(o.find_sorted(missing), nullptr) << missing;
+  *o.find_sorted("c") = Value{30};
+  EXPECT_EQ(*o.find("c"), Value{30});
+  EXPECT_EQ(plat::json::Object{}.find_sorted("a"), nullptr);
+}
+
 }  // namespace

@@ -230,9 +230,16 @@ void Server::answer(Connection& c, const Reply& reply) {
   std::string head = fmt::format("HTTP/1.1 {} \r\n", reply.status);
   for (const auto& [name, value] : reply.headers)
     head += fmt::format("{}: {}\r\n", name, value);
-  head += fmt::format("Content-Length: {}\r\nConnection: close\r\n\r\n",
-                      reply.content_length.value_or(reply.body.size()));
+  if (!reply.endless)
+    head += fmt::format("Content-Length: {}\r\n", reply.content_length.value_or(reply.body.size()));
+  head += "Connection: close\r\n\r\n";
   if (!c.write(head)) return;
+  if (reply.endless) {
+    // Until the client closes, or the destructor shuts the connection down.
+    while (!reply.body.empty() && c.write(reply.body)) {
+    }
+    return;
+  }
 
   const std::string_view body = reply.body;
   const std::size_t split = std::min(reply.pause_after, body.size());

@@ -1,6 +1,6 @@
-// Reading a running child: its two pipes, its pidfd (readable once it has exited) and an eventfd
-// that a stop request writes are watched by one poll, so no read ever blocks and a deadline or
-// a stop is noticed at once.
+// Reading a running child: its two pipes, its keeper's pidfd (readable once the child has exited
+// and the keeper has ended what it left behind) and an eventfd that a stop request writes are
+// watched by one poll, so no read ever blocks and a deadline or a stop is noticed at once.
 #include <poll.h>
 #include <signal.h>
 #include <sys/eventfd.h>
@@ -38,16 +38,30 @@ class Sink {
   explicit Sink(const RunOptions& options, Finished& finished)
       : on_line_(options.on_line), finished_(finished) {}
 
-  void out(std::string_view bytes) {
+  // False once standard output, or the line being read, has gone past its limit: what lies
+  // beyond is dropped.
+  bool out(std::string_view bytes) {
+    if (bytes.size() > kMaxOutput - total_) {
+      bytes = bytes.substr(0, kMaxOutput - total_);
+      too_large_ = true;
+    }
+    total_ += bytes.size();
     if (!on_line_) {
       finished_.out += bytes;
-      return;
+      return !too_large_;
     }
+    // Only the new bytes are searched: a long line costs once, not once per chunk.
+    std::size_t search = line_.size();
     line_ += bytes;
     std::size_t from = 0;
-    for (std::size_t nl; (nl = line_.find('\n', from)) != std::string::npos; from = nl + 1)
+    for (std::size_t nl; (nl = line_.find('\n', search)) != std::string::npos;) {
+      if (nl - from > kMaxLine) break;
       on_line_(std::string_view(line_).substr(from, nl - from));
+      from = search = nl + 1;
+    }
     line_.erase(0, from);
+    if (line_.size() > kMaxLine) too_large_ = true;
+    return !too_large_;
   }
 
   // The last line, when the output ended without a line feed.
@@ -72,6 +86,8 @@ class Sink {
   const std::function<void(std::string_view)>& on_line_;
   Finished& finished_;
   std::string line_;
+  std::size_t total_ = 0;
+  bool too_large_ = false;
 };
 
 // One read of what is there; false once the pipe has nothing more to give (end or error).
@@ -92,17 +108,18 @@ bool read_some(Fd& fd, std::string& buffer, std::size_t limit = kChunk) {
 }
 
 // After the child has exited its output is all in the pipe: read exactly what is there, so a
-// descendant that keeps writing cannot keep the reader going.
+// descendant that keeps writing cannot keep the reader going. False when `deliver` refused more.
 template <class Deliver>
-void drain(Fd& fd, std::string& buffer, Deliver deliver) {
-  if (!fd) return;
+bool drain(Fd& fd, std::string& buffer, Deliver deliver) {
+  if (!fd) return true;
   int pending = 0;
   if (::ioctl(fd.get(), FIONREAD, &pending) != 0) pending = 0;
   auto left = static_cast<std::size_t>(pending);
   while (left > 0 && read_some(fd, buffer, std::min(left, kChunk)) && !buffer.empty()) {
     left -= buffer.size();
-    deliver(buffer);
+    if (!deliver(buffer)) return false;
   }
+  return true;
 }
 
 }  // namespace
@@ -154,25 +171,32 @@ std::expected<Finished, StartError> run(const Command& command, const RunOptions
       end = End::Exited;
       break;
     }
+    const auto out = [&](std::string_view bytes) { return sink.out(bytes); };
+    const auto err = [&](std::string_view bytes) {
+      sink.err(bytes);
+      return true;
+    };
     if (fds[3].revents) {
       end = End::Stopped;
-    } else if (n == 0) {
-      if (options.deadline && Clock::now() >= *options.deadline) end = End::DeadlineReached;
+    } else if (fds[0].revents && read_some(child.out, buffer) && !out(buffer)) {
+      end = End::OutputTooLarge;
+    } else if (fds[2].revents) {
+      if (fds[1].revents && read_some(child.err, buffer)) err(buffer);
+      end = drain(child.out, buffer, out) ? End::Exited : End::OutputTooLarge;
+      drain(child.err, buffer, err);
     } else {
-      if (fds[0].revents && read_some(child.out, buffer)) sink.out(buffer);
-      if (fds[1].revents && read_some(child.err, buffer)) sink.err(buffer);
-      if (fds[2].revents) {
-        drain(child.out, buffer, [&](std::string_view b) { sink.out(b); });
-        drain(child.err, buffer, [&](std::string_view b) { sink.err(b); });
-        end = End::Exited;
-      }
+      if (fds[1].revents && read_some(child.err, buffer)) err(buffer);
+      // On every pass, not only when the pipes are quiet: a child that never stops writing
+      // would otherwise keep the run going for ever.
+      if (options.deadline && Clock::now() >= *options.deadline) end = End::DeadlineReached;
     }
   }
   on_stop.reset();
 
-  // Killed while the child is still unreaped, so its id cannot name another group yet.
-  ::kill(-child.pid, SIGKILL);
-  auto status = detail::reap(child.pid);
+  // Ended early: the keeper ends the child and everything it started. Exited: the keeper has
+  // already ended what the child left behind, and is on its way out.
+  if (*end != End::Exited) detail::end_run(child);
+  auto status = detail::finish_run(child);
   finished.end = *end;
   if (*end == End::Exited) {
     sink.out_ended();

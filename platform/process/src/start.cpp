@@ -1,10 +1,11 @@
 // Starting a child: everything the child needs (path, argument and environment arrays) is built
 // before fork, because between fork and execve a threaded process may only make
 // async-signal-safe calls. The child reports a failed step through a close-on-exec pipe, which
-// a successful execve closes.
+// a successful execve closes. A piped child is started by its keeper (keeper.cpp).
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -20,14 +21,6 @@ namespace plat::process {
 namespace {
 
 using detail::Fd;
-
-// The step a child reports when it fails before its program runs.
-enum class Step : int { Directory = 1, Exec = 2 };
-
-struct Report {
-  Step step;
-  int error;
-};
 
 std::unexpected<StartError> failed(int error, std::string what = {}) {
   return std::unexpected(StartError{
@@ -77,19 +70,21 @@ bool make_pipe(Fd& read_end, Fd& write_end) {
   return above_stdio(read_end) && above_stdio(write_end);
 }
 
-void write_report(int fd, Step step) {
-  const Report report{step, errno};
+}  // namespace
+
+namespace detail {
+
+void write_report(int fd, Step step, int error) {
+  const Report report{step, error};
   // Nothing to do if the parent cannot hear it: the exit status still says the start failed.
   [[maybe_unused]] const ssize_t n = ::write(fd, &report, sizeof report);
 }
 
 // Runs in the child, between fork and execve: async-signal-safe calls only, no allocation.
-[[noreturn]] void become_program(const char* path, char* const* argv, char* const* envp,
-                                 const char* cwd, int null_in, int out, int err, int report,
-                                 bool die_with_parent, pid_t parent) {
-  const bool piped = null_in >= 0;
+void become_program(const Program& program, pid_t parent) {
+  const bool piped = program.null_in >= 0;
   if (piped) ::setpgid(0, 0);
-  if (die_with_parent) {
+  if (program.die_with_parent) {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     // The parent may have gone between fork and prctl; then nobody would send the signal.
     if (::getppid() != parent) ::_exit(127);
@@ -103,22 +98,23 @@ void write_report(int fd, Step step) {
   ::sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
 
-  if (piped && (::dup2(null_in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0)) {
-    write_report(report, Step::Exec);
+  if (piped && (::dup2(program.null_in, 0) < 0 || ::dup2(program.out, 1) < 0 ||
+                ::dup2(program.err, 2) < 0)) {
+    write_report(program.report, Step::Exec, errno);
     ::_exit(127);
   }
-  if (cwd && ::chdir(cwd) != 0) {
-    write_report(report, Step::Directory);
+  if (program.cwd && ::chdir(program.cwd) != 0) {
+    write_report(program.report, Step::Directory, errno);
     ::_exit(127);
   }
   // Descriptors that other code opened without close-on-exec stay out of the program too.
   ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
-  ::execve(path, argv, envp);
-  write_report(report, Step::Exec);
+  ::execve(program.path, program.argv, program.envp);
+  write_report(program.report, Step::Exec, errno);
   ::_exit(127);
 }
 
-}  // namespace
+}  // namespace detail
 
 std::string to_string(const StartError& error) {
   std::string text = error.code.message();
@@ -186,31 +182,45 @@ std::expected<Started, StartError> start(const Command& command, Wiring wiring) 
   for (std::string& line : env_text)
     envp.push_back(line.data());
   envp.push_back(nullptr);
-  const char* cwd = command.cwd.empty() ? nullptr : command.cwd.c_str();
-
   Started started;
-  Fd null_in, out_write, err_write, report_read, report_write;
+  Fd null_in, out_write, err_write, report_read, report_write, talk;
   if (piped) {
     null_in.reset(::open("/dev/null", O_RDONLY | O_CLOEXEC));
     if (!null_in || !above_stdio(null_in)) return failed(errno);
     if (!make_pipe(started.out, out_write) || !make_pipe(started.err, err_write))
       return failed(errno);
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return failed(errno);
+    started.keeper.reset(ends[0]);
+    talk.reset(ends[1]);
+    if (!above_stdio(started.keeper) || !above_stdio(talk)) return failed(errno);
   }
   if (!make_pipe(report_read, report_write)) return failed(errno);
 
+  const Program program{
+      .path = path.c_str(),
+      .argv = argv.data(),
+      .envp = envp.data(),
+      .cwd = command.cwd.empty() ? nullptr : command.cwd.c_str(),
+      .null_in = null_in.get(),
+      .out = out_write.get(),
+      .err = err_write.get(),
+      .report = report_write.get(),
+      .die_with_parent = command.die_with_parent,
+  };
   const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
   if (pid < 0) return failed(errno);
-  if (pid == 0)
-    become_program(path.c_str(), argv.data(), envp.data(), cwd, null_in.get(), out_write.get(),
-                   err_write.get(), report_write.get(), command.die_with_parent, parent);
+  if (pid == 0) {
+    if (piped) keep(program, talk.get());
+    become_program(program, parent);
+  }
 
-  // Set from both sides, so the group exists whichever runs first.
-  if (piped) ::setpgid(pid, pid);
   out_write.reset();
   err_write.reset();
   report_write.reset();
   null_in.reset();
+  talk.reset();
 
   Report report{};
   ssize_t got;
@@ -231,7 +241,11 @@ std::expected<Started, StartError> start(const Command& command, Wiring wiring) 
   started.pidfd.reset(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
   if (!started.pidfd) {
     const int error = errno;
-    ::kill(piped ? -pid : pid, SIGKILL);
+    if (piped) {
+      end_run(started);
+    } else {
+      ::kill(pid, SIGKILL);
+    }
     ::waitpid(pid, nullptr, 0);
     return failed(error);
   }

@@ -38,8 +38,8 @@ class Fd {
 
 // How the child is wired to korin.
 enum class Wiring : bool {
-  // Standard input from the null device, output and error to pipes, a process group of its own:
-  // what run() reads and kills.
+  // Standard input from the null device, output and error to pipes, a process group of its own,
+  // and a keeper between korin and the child: what run() reads and ends.
   Piped,
   // korin's own standard streams and process group: a program that runs on by itself (and may
   // read the terminal, which a background group could not).
@@ -47,14 +47,55 @@ enum class Wiring : bool {
 };
 
 struct Started {
-  pid_t pid = -1;  // also the child's process group when piped
-  Fd pidfd;        // readable once the child has exited
-  Fd out;          // read ends, non-blocking; none when inherited
+  // Inherited: the child. Piped: the run's keeper, a fork of korin that starts the child and is
+  // the subreaper of everything the child starts, so that whatever leaves the child's process
+  // group or session still ends with the run.
+  pid_t pid = -1;
+  Fd pidfd;  // readable once `pid` has exited
+  Fd out;    // read ends, non-blocking; none when inherited
   Fd err;
+  Fd keeper;  // piped: korin's end of the socket to the keeper
 };
 
 // Starts the child and returns once it has run the program or failed to.
 std::expected<Started, StartError> start(const Command& command, Wiring wiring);
+
+// The step that failed before the program ran, as the child (or its keeper) reports it through
+// a close-on-exec pipe that a successful execve closes.
+enum class Step : int { Directory = 1, Exec = 2, Start = 3 };
+struct Report {
+  Step step;
+  int error;
+};
+void write_report(int fd, Step step, int error);
+
+// Everything the child does between fork and execve, prepared beforehand: from here on only
+// async-signal-safe calls are made.
+struct Program {
+  const char* path;
+  char* const* argv;
+  char* const* envp;
+  const char* cwd;   // none: korin's own
+  int null_in = -1;  // piped: the null device and the write ends of the two pipes
+  int out = -1;
+  int err = -1;
+  int report = -1;
+  bool die_with_parent = false;
+};
+[[noreturn]] void become_program(const Program& program, pid_t parent);
+
+// The keeper of a piped run, in a fork of korin: starts the child, then ends the child's whole
+// tree when the child exits or korin asks over `talk` (korin's end gone counts as asking when the
+// child dies with korin), reports how the child ended over `talk` and exits.
+[[noreturn]] void keep(const Program& program, int talk);
+
+// Piped: asks the keeper to end the child and everything it started (it does so by itself once
+// the child exits).
+void end_run(Started& run);
+
+// Piped: waits for the keeper, which has ended every descendant of the child, and returns how the
+// child ended.
+std::expected<ExitStatus, std::error_code> finish_run(Started& run);
 
 // Waits for the child to end and reaps it.
 std::expected<ExitStatus, std::error_code> reap(pid_t pid);

@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -313,6 +315,98 @@ TEST(Run, RunsOnSeveralThreadsKeepTheirOwnPipes) {
   }
   for (std::size_t t = 0; t < outs.size(); ++t)
     EXPECT_EQ(outs[t], std::string(4, static_cast<char>('0' + t)));
+}
+
+// A child that writes without pause never keeps the run past its deadline: the deadline is
+// looked at on every pass, not only when the pipes fall quiet.
+TEST(Run, TheDeadlineHoldsWhileOutputFlows) {
+  // A reader slower than the writer, so output is always waiting, yet too slow to reach the
+  // output limit before the deadline.
+  std::size_t lines = 0;
+  RunOptions options;
+  options.deadline = Clock::now() + 2s;
+  options.on_line = [&](std::string_view) {
+    if (++lines % 1000 == 0) std::this_thread::sleep_for(1ms);
+  };
+  const auto started = Clock::now();
+  const Finished finished = run_ok(child({"repeat:gota"}), options);
+  EXPECT_LT(Clock::now() - started, 3s);
+  EXPECT_EQ(finished.end, End::DeadlineReached);
+  EXPECT_GT(lines, 0u);
+}
+
+// Standard output is bounded whole and by lines: past the limit the run ends, with what was read
+// up to it, well before any deadline.
+TEST(Run, OutputPastItsLimitEndsTheRun) {
+  struct Case {
+    const char* what;
+    const char* action;
+    bool by_lines;
+  };
+  const Case cases[] = {
+      {"a whole output without end", "spew", false},
+      {"a whole output of lines without end", "repeat:gota", false},
+      {"one line without end", "spew", true},
+      {"lines without end", "repeat:gota", true},
+  };
+  for (const Case& c : cases) {
+    std::size_t delivered = 0, longest = 0;
+    RunOptions options{.deadline = Clock::now() + 60s};
+    if (c.by_lines)
+      options.on_line = [&](std::string_view line) {
+        delivered += line.size() + 1;
+        longest = std::max(longest, line.size());
+      };
+    const auto started = Clock::now();
+    const Finished finished = run_ok(child({c.action}), options);
+    EXPECT_LT(Clock::now() - started, 30s) << c.what;
+    EXPECT_EQ(finished.end, End::OutputTooLarge) << c.what;
+    EXPECT_LE(finished.out.size(), plat::process::kMaxOutput) << c.what;
+    EXPECT_LE(delivered, plat::process::kMaxOutput) << c.what;
+    EXPECT_LE(longest, plat::process::kMaxLine) << c.what;
+    if (!c.by_lines) {
+      EXPECT_EQ(finished.out.size(), plat::process::kMaxOutput) << c.what;
+    }
+  }
+}
+
+// A descendant that left the child's process group and session (setsid) is still the run's:
+// nothing the child started outlives run(), whichever way the run ends.
+TEST(Run, ADescendantThatLeftTheSessionEndsWithTheRun) {
+  const korin_test::TempDir dir("korin-process");
+  for (const bool child_exits : {true, false}) {
+    const std::string file = (dir / (child_exits ? "exits" : "sleeps")).string();
+    std::vector<std::string> actions = {"escapee:" + file, "out:listo"};
+    if (!child_exits) actions.push_back("sleep:30000");
+    const Finished finished =
+        run_ok(child(actions), {.deadline = Clock::now() + (child_exits ? 30s : 1s)});
+    EXPECT_EQ(finished.end, child_exits ? End::Exited : End::DeadlineReached);
+    EXPECT_EQ(finished.out, "listo\n");
+    const pid_t escapee = pid_in(file);
+    ASSERT_GT(escapee, 0);
+    EXPECT_FALSE(running(escapee)) << (child_exits ? "after the child exited" : "at the deadline");
+    if (running(escapee)) ::kill(escapee, SIGKILL);
+  }
+}
+
+// korin killed in the middle of a run that dies with it: its whole tree goes too.
+TEST(Run, ARunThatDiesWithKorinTakesItsWholeTreeAlong) {
+  const korin_test::TempDir dir("korin-process");
+  const std::string file = (dir / "escapee").string();
+  Command command = child({"escapee:" + file, "sleep:30000"});
+  command.die_with_parent = true;
+  const pid_t korin = ::fork();
+  if (korin == 0) {
+    plat::process::run(command);
+    ::_exit(0);
+  }
+  while (pid_in(file) <= 0)
+    std::this_thread::sleep_for(1ms);
+  ::kill(korin, SIGKILL);
+  ::waitpid(korin, nullptr, 0);
+  const pid_t escapee = pid_in(file);
+  EXPECT_FALSE(running(escapee));
+  if (running(escapee)) ::kill(escapee, SIGKILL);
 }
 
 }  // namespace

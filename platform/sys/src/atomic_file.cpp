@@ -1,9 +1,14 @@
 #include "plat/sys/atomic_file.hpp"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
 #include <utility>
 
 namespace plat::sys {
@@ -41,6 +46,29 @@ std::expected<int, std::error_code> create_temporary(const std::filesystem::path
   }
 }
 
+// "config.json" -> "config.<six>.json.tmp": the random part before the extension keeps the name
+// ending the way the format's temporaries do.
+std::filesystem::path unique_name(const std::filesystem::path& target) {
+  static constexpr std::string_view kLetters =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  // From the kernel each time: processes forked from one another must not draw the same names.
+  unsigned char bytes[6] = {};
+  if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+    const auto now =
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    for (std::size_t i = 0; i < sizeof bytes; ++i)
+      bytes[i] =
+          static_cast<unsigned char>((now ^ static_cast<std::uint64_t>(::getpid())) >> (8 * i));
+  }
+  std::string six(6, ' ');
+  for (std::size_t i = 0; i < six.size(); ++i)
+    six[i] = kLetters[bytes[i] % kLetters.size()];
+  const std::filesystem::path name = target.filename();
+  std::filesystem::path temp = target;
+  temp.replace_filename(name.stem().string() + "." + six + name.extension().string() + ".tmp");
+  return temp;
+}
+
 }  // namespace
 
 AtomicFile::AtomicFile(int fd, std::filesystem::path target, std::filesystem::path temp)
@@ -48,6 +76,7 @@ AtomicFile::AtomicFile(int fd, std::filesystem::path target, std::filesystem::pa
 
 AtomicFile::AtomicFile(AtomicFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
+      owns_temp_(std::exchange(other.owns_temp_, false)),
       target_(std::move(other.target_)),
       temp_(std::move(other.temp_)) {}
 
@@ -63,10 +92,20 @@ std::expected<AtomicFile, std::error_code> AtomicFile::open(std::filesystem::pat
   return AtomicFile(*fd, std::move(target), std::move(temp));
 }
 
+std::expected<AtomicFile, std::error_code> AtomicFile::open_unique(std::filesystem::path target,
+                                                                   std::filesystem::perms mode) {
+  for (int attempt = 0;; ++attempt) {
+    std::filesystem::path temp = unique_name(target);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          static_cast<mode_t>(mode));
+    if (fd >= 0) return AtomicFile(fd, std::move(target), std::move(temp));
+    if (errno != EEXIST || attempt == 100) return std::unexpected(last_error());
+  }
+}
+
 void AtomicFile::discard() {
-  if (fd_ < 0) return;
-  ::close(fd_);
-  fd_ = -1;
+  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+  if (!std::exchange(owns_temp_, false)) return;
   std::error_code ignored;
   std::filesystem::remove(temp_, ignored);
 }
@@ -88,21 +127,36 @@ std::expected<void, std::error_code> AtomicFile::write(std::string_view text) {
   return write(std::as_bytes(std::span(text.data(), text.size())));
 }
 
-std::expected<void, std::error_code> AtomicFile::commit() {
+std::expected<void, std::error_code> AtomicFile::finish() {
   if (fd_ < 0) return std::unexpected(std::make_error_code(std::errc::bad_file_descriptor));
-  if (::fsync(fd_) < 0) {
-    const auto ec = last_error();
+  const bool synced = ::fsync(fd_) == 0;
+  std::error_code ec = synced ? std::error_code{} : last_error();
+  if (::close(std::exchange(fd_, -1)) < 0 && !ec) ec = last_error();
+  if (ec) {
     discard();
     return std::unexpected(ec);
   }
-  const int fd = std::exchange(fd_, -1);
-  if (::close(fd) < 0 || ::rename(temp_.c_str(), target_.c_str()) < 0) {
-    const auto ec = last_error();
+  return {};
+}
+
+std::expected<void, std::error_code> AtomicFile::publish() {
+  if (fd_ >= 0) {
+    if (auto finished = finish(); !finished) return finished;
+  }
+  if (!owns_temp_) return std::unexpected(std::make_error_code(std::errc::bad_file_descriptor));
+  owns_temp_ = false;
+  if (::rename(temp_.c_str(), target_.c_str()) < 0) return std::unexpected(last_error());
+  return fsync_folder(target_);
+}
+
+std::expected<void, std::error_code> AtomicFile::commit() {
+  if (auto finished = finish(); !finished) return finished;
+  auto published = publish();
+  if (!published) {
     std::error_code ignored;
     std::filesystem::remove(temp_, ignored);
-    return std::unexpected(ec);
   }
-  return fsync_folder(target_);
+  return published;
 }
 
 std::expected<void, std::error_code> write_atomic(const std::filesystem::path& target,

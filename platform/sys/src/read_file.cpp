@@ -1,32 +1,57 @@
 #include "plat/sys/read_file.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 
 namespace plat::sys {
 
+namespace {
+
+std::error_code read_error() {
+  return {errno, std::generic_category()};
+}
+
+// Closes the descriptor whichever way reading ends.
+struct OpenFile {
+  int fd;
+  ~OpenFile() { ::close(fd); }
+};
+
+}  // namespace
+
 std::expected<std::string, std::error_code> read_file(const std::filesystem::path& path,
                                                       ReadOptions options) {
-  const int flags = O_RDONLY | O_CLOEXEC | (options.follow_links ? 0 : O_NOFOLLOW);
+  const int flags =
+      O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (options.follow_links ? 0 : O_NOFOLLOW);
   const int fd = ::open(path.c_str(), flags);
-  if (fd < 0) return std::unexpected(std::error_code(errno, std::generic_category()));
+  if (fd < 0) return std::unexpected(read_error());
+  const OpenFile file{fd};
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return std::unexpected(read_error());
+  if (S_ISDIR(info.st_mode))
+    return std::unexpected(std::make_error_code(std::errc::is_a_directory));
+  if (!S_ISREG(info.st_mode)) return std::unexpected(make_error_code(FileError::NotRegular));
+  const std::size_t limit = options.max_bytes.value_or(SIZE_MAX);
+  const auto too_large = std::unexpected(std::make_error_code(std::errc::file_too_large));
+  if (static_cast<std::uint64_t>(info.st_size) > limit) return too_large;
+
   std::string out;
+  // Files of /proc and /sys say 0 and may hold more: the limit is kept while reading too.
   char chunk[1 << 16];
   for (;;) {
     const ssize_t n = ::read(fd, chunk, sizeof chunk);
     if (n < 0) {
       if (errno == EINTR) continue;
-      // Opening a folder succeeds; reading it is where EISDIR comes from.
-      const std::error_code ec(errno, std::generic_category());
-      ::close(fd);
-      return std::unexpected(ec);
+      return std::unexpected(read_error());
     }
     if (n == 0) break;
+    if (static_cast<std::size_t>(n) > limit - out.size()) return too_large;
     out.append(chunk, static_cast<std::size_t>(n));
   }
-  ::close(fd);
   return out;
 }
 

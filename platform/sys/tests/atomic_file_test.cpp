@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <optional>
+#include <regex>
 #include <sstream>
 
 namespace {
@@ -161,6 +163,62 @@ TEST_F(AtomicFileTest, UnwritableFolderIsAnError) {
   const auto r = write_atomic(target, dir_ / "missing" / "f.tmp", std::string_view("x"));
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), std::errc::no_such_file_or_directory);
+}
+
+// Saves that may run at once each get a temporary of their own, so none can publish another's
+// half-written file.
+TEST_F(AtomicFileTest, AUniqueTemporaryIsEverySavesOwn) {
+  const mode_t old_mask = umask(0);
+  auto a = AtomicFile::open_unique(dir_ / "config.json", plat::sys::owner_only);
+  auto b = AtomicFile::open_unique(dir_ / "config.json");
+  auto c = AtomicFile::open_unique(dir_ / "notas");
+  umask(old_mask);
+  ASSERT_TRUE(a && b && c);
+  EXPECT_NE(a->temp(), b->temp());
+  for (const auto* file : {&*a, &*b})
+    EXPECT_TRUE(std::regex_match(file->temp().filename().string(),
+                                 std::regex(R"(config\.[A-Za-z0-9]{6}\.json\.tmp)")))
+        << file->temp();
+  EXPECT_TRUE(
+      std::regex_match(c->temp().filename().string(), std::regex(R"(notas\.[A-Za-z0-9]{6}\.tmp)")));
+  EXPECT_EQ(a->temp().parent_path(), dir_);
+  EXPECT_EQ(fs::status(a->temp()).permissions(), fs::perms(0600));
+  EXPECT_EQ(fs::status(b->temp()).permissions(), fs::perms(0666));
+
+  // Written whole and flushed under its own name first; the target changes only on publish.
+  std::ofstream(dir_ / "config.json") << "old";
+  ASSERT_TRUE(a->write(std::string_view("de a")));
+  ASSERT_TRUE(b->write(std::string_view("de b")));
+  ASSERT_TRUE(a->finish());
+  ASSERT_TRUE(b->finish());
+  EXPECT_EQ(read(a->temp()), "de a");
+  EXPECT_EQ(read(dir_ / "config.json"), "old");
+  ASSERT_TRUE(b->publish());
+  EXPECT_EQ(read(dir_ / "config.json"), "de b");
+  EXPECT_FALSE(fs::exists(b->temp()));
+  const fs::path dropped = a->temp();
+  { const AtomicFile never_published = std::move(*a); }  // its temporary goes with it
+  EXPECT_FALSE(fs::exists(dropped));
+  { const AtomicFile unused = std::move(*c); }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+TEST_F(AtomicFileTest, AFailedPublishLeavesTheTemporaryItNames) {
+  const fs::path target = dir_ / "busy.json";
+  fs::create_directory(target);
+  std::ofstream(target / "inside") << "kept";
+  fs::path temp;
+  {
+    auto file = AtomicFile::open_unique(target);
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(file->write(std::string_view("nuevo")));
+    ASSERT_TRUE(file->finish());
+    const auto published = file->publish();
+    ASSERT_FALSE(published);
+    temp = file->temp();
+  }
+  EXPECT_EQ(read(temp), "nuevo");
+  EXPECT_EQ(read(target / "inside"), "kept");
 }
 
 }  // namespace

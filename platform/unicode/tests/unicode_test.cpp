@@ -111,4 +111,35 @@ TEST(Utf8, JsonTestSuiteByteCasesAreRefused) {
   }
 }
 
+TEST(PeerText, ControlsAreReplacedAndTheTextIsCutAtACharacter) {
+  struct Case {
+    const char* name;
+    std::string in;
+    std::size_t limit;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"plain text passes", "HTTP error: quota", 1024, "HTTP error: quota"},
+      {"white-space controls become spaces",
+       "a\tb\r\nc\vd\fe\xC2\x85"
+       "f",
+       1024, "a b  c d e f"},
+      {"an escape sequence loses its escape", "\x1B[2J\x1B]0;title\x07", 1024,
+       R + "[2J" + R + "]0;title" + R},
+      {"NUL, DEL and C1 controls", std::string("a\0b\x7F\xC2\x9B", 6), 1024, "a" + R + "b" + R + R},
+      {"ill-formed bytes", "ok\xFF", 1024, "ok" + R},
+      {"exactly the limit is not cut", "abcd", 4, "abcd"},
+      {"one byte more is", "abcde", 4, "abcd…"},
+      {"never inside a character", "abc\xC3\xB1", 4, "abc…"},
+      {"a replacement counts its three bytes", "ab\x01", 4, "ab…"},
+      {"nothing", "", 1024, ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(plat::unicode::peer_text(c.in, c.limit), c.out) << c.name;
+
+  // A body of 50 MB gives 1 KiB and the mark.
+  const std::string huge(50'000'000, 'x');
+  EXPECT_EQ(plat::unicode::peer_text(huge), std::string(1024, 'x') + "…");
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // ClaudeCliClient: a ChatClient that runs the Claude Code program once per call.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -68,6 +69,15 @@ class ClaudeCliClient final : public scriv_llm_core::ChatClient {
   scriv_llm_core::ChatResult do_stream(const scriv_llm_core::ChatRequest& request,
                                        const scriv_llm_core::OnDelta& on_delta,
                                        std::stop_token stop) const override;
+
+ private:
+  // When the call must be over; the retry without the session keeps the first attempt's.
+  using Plazo = std::optional<std::chrono::steady_clock::time_point>;
+  scriv_llm_core::ChatResult correr_complete(const scriv_llm_core::ChatRequest& request,
+                                             std::stop_token stop, Plazo plazo) const;
+  scriv_llm_core::ChatResult correr_stream(const scriv_llm_core::ChatRequest& request,
+                                           const scriv_llm_core::OnDelta& on_delta,
+                                           std::stop_token stop, Plazo plazo) const;
 };
 
 }  // namespace scriv_llm_claude_cli

@@ -29,9 +29,10 @@ struct Sesion {
 // which keeps the image file names of concurrent calls apart.
 inline std::atomic<std::uint64_t> LLAMADA{0};
 
-// The image files of one call, in a folder of their own (mode 0700) inside the temporary
-// folder; each file is created new, never through a link, with mode 0600. The folder goes, with
-// everything in it, when the value does.
+// The image files of one call, in a folder of their own (mode 0700, "tenvo-claude-<pid>-XXXXXX")
+// inside the temporary folder; each file is created new, never through a link, with mode 0600.
+// The folder goes, with everything in it, when the value does; the folders a killed korin left
+// are swept when a later process first prepares a prompt.
 class ImagenesTemporales {
  public:
   ImagenesTemporales() = default;

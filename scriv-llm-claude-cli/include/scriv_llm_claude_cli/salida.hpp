@@ -17,8 +17,9 @@ class LectorStream {
   // Reads one line (trimmed; blank lines and lines that are not JSON are skipped). A
   // "stream_event" whose "event" is a "content_block_delta" with a string "delta"."text" gives
   // that text (also when empty), which joins texto(). A "result" line sets the result text (a
-  // string "result", else none), the error text when "is_error" is true ("result", else
-  // "error de claude"; once set it stays) and the usage when "usage" is there.
+  // string "result", else none), the error text when "is_error" is true ("result" as
+  // plat::unicode::peer_text quotes it, else "error de claude"; once set it stays) and the usage
+  // when "usage" is there.
   std::optional<std::string> linea(std::string_view line);
 
   const std::string& texto() const { return texto_; }
@@ -35,8 +36,8 @@ class LectorStream {
 
 // The one reply of a plain run ("--output-format json") that exited with 0: the "result" text
 // (empty when it is not a string), stop reason "end_turn" and the usage when "usage" is there;
-// "salida de claude no es JSON: {}" when the output does not parse; the "result" text, or
-// "error de claude", when "is_error" is true.
+// "salida de claude no es JSON: {}" when the output does not parse; the "result" text (quoted as
+// plat::unicode::peer_text does), or "error de claude", when "is_error" is true.
 scriv_llm_core::ChatResult leer_respuesta(std::string_view out);
 
 // The counts of a "usage" value: "input_tokens", "output_tokens", "cache_read_input_tokens" and

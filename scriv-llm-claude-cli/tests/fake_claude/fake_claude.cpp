@@ -7,6 +7,8 @@
 //   flood N    N bytes on standard error                    sleep MS   wait
 //   grandchild start a process that keeps the output open and sleeps a minute; its id goes to
 //              the run's "grandchild"
+//   spam TEXT  TEXT and a line feed on standard output, again and again without end
+//   unbroken   standard output without end and without a line feed
 //   exit N     end with that code
 #include <dirent.h>
 #include <sys/stat.h>
@@ -121,6 +123,16 @@ int main(int argc, char** argv, char** envp) {
         ::_exit(0);
       }
       record(run_dir + "/grandchild", std::to_string(pid));
+    } else if (verb == "spam") {
+      const std::string line = value + "\n";
+      while (std::fwrite(line.data(), 1, line.size(), stdout) == line.size()) {
+      }
+      return 1;
+    } else if (verb == "unbroken") {
+      const std::string chunk(64 * 1024, 'x');
+      while (std::fwrite(chunk.data(), 1, chunk.size(), stdout) == chunk.size()) {
+      }
+      return 1;
     } else if (verb == "exit") {
       return std::stoi(value);
     }

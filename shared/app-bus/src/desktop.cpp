@@ -18,18 +18,10 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kDefaultDataDirs = "/usr/local/share:/usr/share";
 
-// One directory of the current descent, by identity rather than by name: a link that leads back
-// up the tree names the same directory differently.
-struct DirId {
-  dev_t dev;
-  ino_t ino;
-  bool operator==(const DirId&) const = default;
-};
-
 std::optional<DirId> dir_id(const fs::path& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
-  return DirId{info.st_dev, info.st_ino};
+  return DirId{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
 std::vector<std::string_view> split_nonempty(std::string_view text, char at) {
@@ -62,25 +54,33 @@ bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
   return std::ranges::equal(a, b, [&](char x, char y) { return lower(x) == lower(y); });
 }
 
-void scan(const fs::path& dir, const std::string& prefix, std::vector<DirId>& descent,
-          std::unordered_set<std::string>& seen, std::vector<entry::AppEntry>& out) {
+// What is left of one applications directory's scan.
+struct Budget {
+  std::size_t entries = kMaxScanEntries;
+};
+
+void scan(const fs::path& dir, const std::string& prefix, int depth, Scan& state, Budget& budget,
+          std::vector<entry::AppEntry>& out) {
   std::error_code ec;
   fs::directory_iterator it(dir, ec);
   for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    // Past the budget only the applications directory's own files are still read.
+    if (budget.entries == 0 && depth > 1) return;
+    if (budget.entries > 0) --budget.entries;
     const fs::path& path = it->path();
     const std::string name = path.filename().native();
     if (const auto id = dir_id(path)) {
-      if (std::ranges::find(descent, *id) != descent.end()) continue;  // a loop: already inside
-      descent.push_back(*id);
-      scan(path, prefix + name + "/", descent, seen, out);
-      descent.pop_back();
+      // A directory reached again through a link, here or anywhere earlier in the scan, is not
+      // read twice: a fan-out of links cannot multiply its entries, nor a link loop go round.
+      if (budget.entries > 0 && depth < kMaxScanDepth && state.visited.insert(*id).second)
+        scan(path, prefix + name + "/", depth + 1, state, budget, out);
       continue;
     }
     if (path.extension() != ".desktop") continue;
     std::string file_id = plat::unicode::utf8_lossy(prefix + name);
     std::ranges::replace(file_id, '/', '-');
-    if (!seen.insert(file_id).second) continue;
-    const auto text = plat::sys::read_file(path);
+    if (!state.seen.insert(file_id).second) continue;
+    const auto text = plat::sys::read_file(path, {.max_bytes = kMaxDesktopEntryBytes});
     if (!text || !plat::unicode::is_valid_utf8(*text)) continue;
     if (auto found = parse_desktop_entry(file_id, *text)) out.push_back(std::move(*found));
   }
@@ -103,10 +103,10 @@ std::vector<fs::path> search_list(const plat::sys::Env& env) {
 }
 
 std::vector<entry::AppEntry> discover_desktop_entries(const plat::sys::Env& env) {
-  std::unordered_set<std::string> seen;
+  Scan state;
   std::vector<entry::AppEntry> out;
   for (const fs::path& dir : search_list(env))
-    collect_desktop_dir(dir, dir, seen, out);
+    collect_desktop_dir(dir, dir, state, out);
   return out;
 }
 
@@ -114,18 +114,26 @@ std::vector<entry::AppEntry> discover_desktop_entries() {
   return discover_desktop_entries(plat::sys::Env::process());
 }
 
-void collect_desktop_dir(const fs::path& root, const fs::path& dir,
-                         std::unordered_set<std::string>& seen, std::vector<entry::AppEntry>& out) {
+void collect_desktop_dir(const fs::path& root, const fs::path& dir, Scan& state,
+                         std::vector<entry::AppEntry>& out) {
   std::string prefix;
   if (dir != root) {
     const fs::path below = dir.lexically_relative(root);
     const bool inside = !below.empty() && *below.begin() != "..";
     prefix = (inside ? below : dir).native() + "/";
   }
-  std::vector<DirId> descent;
-  if (const auto id = dir_id(root)) descent.push_back(*id);
-  if (const auto id = dir_id(dir); id && dir != root) descent.push_back(*id);
-  scan(dir, prefix, descent, seen, out);
+  if (const auto id = dir_id(root); id && dir != root) state.visited.insert(*id);
+  const auto id = dir_id(dir);
+  if (!id || !state.visited.insert(*id).second) return;
+  Budget budget;
+  scan(dir, prefix, 1, state, budget, out);
+}
+
+void collect_desktop_dir(const fs::path& root, const fs::path& dir,
+                         std::unordered_set<std::string>& seen, std::vector<entry::AppEntry>& out) {
+  Scan state{.seen = std::move(seen)};
+  collect_desktop_dir(root, dir, state, out);
+  seen = std::move(state.seen);
 }
 
 std::optional<entry::AppEntry> parse_desktop_entry(std::string_view id, std::string_view text) {

@@ -66,7 +66,7 @@ std::string quoted(const fs::path& path) {
 
 // The file's text, or why it could not be had; text that is not UTF-8 counts as unreadable.
 std::expected<std::string, std::error_code> read_text(const fs::path& path) {
-  auto bytes = plat::sys::read_file(path);
+  auto bytes = plat::sys::read_file(path, {.max_bytes = kMaxAppFileBytes});
   if (bytes && !plat::unicode::is_valid_utf8(*bytes))
     return std::unexpected(std::make_error_code(std::errc::illegal_byte_sequence));
   return bytes;

@@ -234,12 +234,71 @@ TEST(DiscoverDesktopEntries, TreesOfApplicationsDirectories) {
         {"a/applications/sub/up", "..", true},
         {"a/applications/sub/self", ".", true}},
        {"sub-y.desktop Y", "x.desktop X"}},
-      {"a link to a sibling directory is followed",
-       {{"a/applications/real/z.desktop", app_text("Z")}, {"a/applications/alias", "real", true}},
-       {"alias-z.desktop Z", "real-z.desktop Z"}},
+      // Read once, where the scan first reaches it (the data home comes first).
+      {"a link to another directory is followed, and that directory read once",
+       {{"a/applications/real/z.desktop", app_text("Z")},
+        {"home/applications/alias", "../../a/applications/real", true}},
+       {"alias-z.desktop Z"}},
+      {"an applications directory that links to another is read once",
+       {{"a/applications/z.desktop", app_text("Z")}, {"b/applications", "../a/applications", true}},
+       {"z.desktop Z"}},
   };
   for (const Row& row : rows)
     EXPECT_EQ(scanned(row.nodes), row.want) << row.behaviour;
+}
+
+// Links that fan out, two at each of 16 levels, all to the next level: 65,536 ways to one file,
+// which is read once. A link to "/" ends at the scan's limits, and the real entries are found.
+TEST(DiscoverDesktopEntries, LinksCannotMultiplyOrStretchTheScan) {
+  const korin_test::TempDir root("korin-desktop");
+  fs::create_directories(root / "home/applications");
+  for (int level = 0; level <= 16; ++level)
+    fs::create_directories(root / "tree" / fmt::format("d{}", level));
+  for (int level = 0; level < 16; ++level)
+    for (const char* link : {"a", "b"})
+      fs::create_symlink(fmt::format("../d{}", level + 1),
+                         root / "tree" / fmt::format("d{}", level) / link);
+  std::ofstream(root / "tree/d16/x.desktop") << app_text("X");
+  fs::create_symlink(root / "tree/d0", root / "home/applications/fan");
+  fs::create_directories(root / "a/applications");
+  fs::create_symlink("/", root / "a/applications/raiz");
+  std::ofstream(root / "a/applications/y.desktop") << app_text("Y");
+  const Env env = Env::of(
+      {{"XDG_DATA_HOME", (root / "home").string()}, {"XDG_DATA_DIRS", (root / "a").string()}});
+
+  const auto started = std::chrono::steady_clock::now();
+  fs::rename(root / "a/applications/raiz", root / "raiz-aparte");  // the fan-out alone first
+  const auto fanned = app_bus::desktop::discover_desktop_entries(env);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(100));
+  std::vector<std::string> labels;
+  for (const AppEntry& e : fanned)
+    labels.push_back(e.label);
+  std::ranges::sort(labels);
+  EXPECT_EQ(labels, (std::vector<std::string>{"X", "Y"}));
+
+  fs::rename(root / "raiz-aparte", root / "a/applications/raiz");
+  const auto before_root = std::chrono::steady_clock::now();
+  const auto with_root = app_bus::desktop::discover_desktop_entries(env);
+  EXPECT_LT(std::chrono::steady_clock::now() - before_root, std::chrono::seconds(10));
+  EXPECT_TRUE(std::ranges::any_of(with_root, [](const AppEntry& e) { return e.label == "Y"; }));
+  EXPECT_TRUE(std::ranges::any_of(with_root, [](const AppEntry& e) { return e.label == "X"; }));
+}
+
+// A FIFO or a link to a device named like a desktop entry is passed over at once.
+TEST(DiscoverDesktopEntries, AFifoOrADeviceNamedLikeAnEntryIsSkippedAtOnce) {
+  const korin_test::TempDir root("korin-desktop");
+  fs::create_directories(root / "home/applications");
+  ASSERT_EQ(::mkfifo((root / "home/applications/fifo.desktop").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", root / "home/applications/zero.desktop");
+  std::ofstream(root / "home/applications/ok.desktop") << app_text("Ok");
+  std::ofstream(root / "home/applications/big.desktop")
+      << app_text("Big") << std::string(app_bus::desktop::kMaxDesktopEntryBytes, '#');
+  const auto started = std::chrono::steady_clock::now();
+  const auto found = app_bus::desktop::discover_desktop_entries(
+      Env::of({{"XDG_DATA_HOME", (root / "home").string()}, {"XDG_DATA_DIRS", "/nonexistent"}}));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].label, "Ok");
 }
 
 TEST(CollectDesktopDir, IdentifiersAreRelativeToTheStartingDirectory) {

@@ -1,7 +1,9 @@
 #include "app_bus/registry.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <fstream>
 #include <set>
 
@@ -130,6 +132,32 @@ TEST(Discover, OnlyFilesEndingInTomlWithALineForEachOneSkipped) {
   EXPECT_TRUE(AppRegistry::discover(Env::of({})).entries().empty());
   fs::remove_all(dirs.apps());
   EXPECT_TRUE(AppRegistry::discover(dirs.env()).entries().empty());
+}
+
+// What cannot be read says why at once, on one line whose path is escaped: a FIFO, a link to a
+// device, a file past the limit, and a name with a backslash.
+TEST(Discover, HostileFilesAreSkippedAtOnceWithAnEscapedLine) {
+  const UserDirs dirs;
+  ASSERT_EQ(::mkfifo((dirs.apps() / "tubo.toml").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dirs.apps() / "cero.toml");
+  dirs.app_file("grande.toml", app_toml("g", "G") + "# " +
+                                   std::string(app_bus::registry::kMaxAppFileBytes, 'x') + "\n");
+  dirs.app_file("a\\b.toml", "id = \"sin launch\"\n");
+  dirs.app_file("bueno.toml", app_toml("bueno", "Bueno"));
+  const plat::sys::CapturedLines captured;
+  const auto started = std::chrono::steady_clock::now();
+  const AppRegistry registry = AppRegistry::discover(dirs.env());
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+  EXPECT_EQ(labels_of(registry), std::vector<std::string>{"Bueno"});
+  const std::string apps = dirs.apps().string();
+  const std::vector<std::string> texts = captured.texts();
+  EXPECT_EQ(std::set<std::string>(texts.begin(), texts.end()),
+            (std::set<std::string>{
+                "app-bus: no se pudo leer \"" + apps + "/tubo.toml\": no es un archivo regular",
+                "app-bus: no se pudo leer \"" + apps + "/cero.toml\": no es un archivo regular",
+                "app-bus: no se pudo leer \"" + apps + "/grande.toml\": File too large",
+                "app-bus: \"" + apps + "/a\\\\b.toml\" no declara una app válida",
+            }));
 }
 
 TEST(SeedDefaultApps, WritesTheSeedFilesOnceIntoAFolderWithoutTomlFiles) {

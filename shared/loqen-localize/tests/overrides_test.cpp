@@ -134,6 +134,10 @@ TEST(Platform, EnvironmentGivesTheConfigFolderAndTheUserLocale) {
        "/h/.config/vesk",
        "en-US"},
       {{{"LC_ALL", ""}, {"LC_MESSAGES", "C"}, {"LANG", "es_PE"}}, std::nullopt, std::nullopt},
+      // LC_ALL wins over LC_MESSAGES, and an empty one is skipped for it.
+      {{{"LC_ALL", "qu_PE"}, {"LC_MESSAGES", "en_US"}}, std::nullopt, "qu-PE"},
+      {{{"LC_ALL", ""}, {"LC_MESSAGES", "en_US"}, {"LANG", "es_PE"}}, std::nullopt, "en-US"},
+      {{{"LC_MESSAGES", ""}, {"LANG", "qu_PE.UTF-8"}}, std::nullopt, "qu-PE"},
       {{{"LANG", "POSIX"}}, std::nullopt, std::nullopt},
       {{}, std::nullopt, std::nullopt},
   };

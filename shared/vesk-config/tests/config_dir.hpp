@@ -23,7 +23,8 @@ class ConfigDirTest : public testing::Test {
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     root_ = tmpl;
     dir_ = root_ / "vesk";  // not created: saving and watching must create it
-    old_umask_ = umask(022);
+    // 0, so a file's mode is the mode it was created with, whatever the runner's umask.
+    old_umask_ = umask(0);
     platform_.config_dir = [dir = dir_] { return std::optional(dir); };
     platform_.state_dir = [dir = root_ / "state" / "vesk"] { return std::optional(dir); };
     platform_.power_supply_root = root_ / "power";  // missing: on mains

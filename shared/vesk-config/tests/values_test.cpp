@@ -43,6 +43,17 @@ TEST(LayerValues, MergeJson) {
   }
 }
 
+// Objects out of byte order (never read from a file here, but merge_json is public) merge member
+// by member all the same.
+TEST(LayerValues, MergeJsonOfObjectsOutOfOrder) {
+  auto base = plat::json::parse(R"({"z":1,"m":{"y":"2","x":"1"},"a":0})");
+  auto overlay = plat::json::parse(R"({"m":{"x":"9"},"b":true,"z":2})");
+  ASSERT_TRUE(base && overlay);
+  vesk_config::merge_json(*base, std::move(*overlay));
+  plat::json::sort_keys(*base);
+  EXPECT_EQ(compact(*base), R"({"a":0,"b":true,"m":{"x":"9","y":"2"},"z":2})");
+}
+
 TEST(LayerValues, DiffSparse) {
   struct Case {
     const char* base;

@@ -6,7 +6,8 @@
 //   wire.hpp    Header, the header-value byte check and the standard reason phrases.
 //
 // Every exchange opens its own connection and blocks the calling thread until the reply has
-// arrived whole, the time limit runs out or the caller's std::stop_token asks it to stop. Only
+// arrived whole, the time limit runs out, the body goes past its limit (4 MiB unless the client
+// says otherwise) or the caller's std::stop_token asks it to stop. Only
 // http and https are spoken; redirects are not followed; TLS is verified against the system's
 // roots (plus one extra CA file, for tests).
 //

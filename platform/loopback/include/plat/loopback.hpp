@@ -40,6 +40,7 @@ struct Reply {
   std::optional<std::size_t> content_length;  // announced instead of the body's size; a larger
                                               // one leaves the body short when the server closes
   bool hang_up = false;                       // close the connection instead of answering
+  bool endless = false;  // the body again and again, with no length, until the client leaves
 };
 
 struct Options {

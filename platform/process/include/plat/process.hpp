@@ -4,9 +4,11 @@
 // as shell syntax.
 //
 // run(): standard input is the null device; standard output and error are pipes that run()
-// reads while it waits. The child leads a process group of its own, and nothing it started
-// outlives run(): whichever way the run ends, the group is killed and the child reaped before
-// run() returns.
+// reads while it waits. The child leads a process group of its own under a keeper, a small fork
+// of korin that is the subreaper of everything the child starts, and nothing the child started
+// outlives run(): whichever way the run ends, every descendant (one that left the group and the
+// session with setsid included) is killed and reaped before run() returns. Standard output is
+// bounded (kMaxOutput, kMaxLine) and the deadline holds however fast the child writes.
 //
 // spawn(): the child shares korin's standard streams and process group and runs on by itself.
 // The caller may wait() for it, or release() it (dropping the Child does the same): a released
@@ -92,7 +94,8 @@ struct RunOptions {
   // A stop request ends the run at once.
   std::stop_token stop;
   // When set, receives standard output one line at a time, without its line feed (a last line
-  // without one included), while the child runs; Finished::out then stays empty.
+  // without one included), while the child runs; Finished::out then stays empty. A line longer
+  // than kMaxLine ends the run (End::OutputTooLarge) instead of being handed over.
   std::function<void(std::string_view line)> on_line;
 };
 
@@ -100,16 +103,21 @@ enum class End : std::uint8_t {
   Exited,           // the child exited and its output was read
   DeadlineReached,  // the deadline passed first
   Stopped,          // a stop was requested first
+  OutputTooLarge,   // standard output, or one line of it, went past its limit first
 };
 
 // Standard error is kept to its last 64 KiB.
 inline constexpr std::size_t kErrorTail = 64 * 1024;
+// Standard output is read up to 64 MiB in all, kept whole or handed out by lines.
+inline constexpr std::size_t kMaxOutput = 64 * 1024 * 1024;
+// In line mode a line is waited for up to 8 MiB.
+inline constexpr std::size_t kMaxLine = 8 * 1024 * 1024;
 
 struct Finished {
   End end = End::Exited;
   // After End::Exited: how the child ended, or why that could not be learnt.
   std::expected<ExitStatus, std::error_code> status = std::unexpected(std::error_code());
-  std::string out;  // standard output, unless RunOptions::on_line took it
+  std::string out;  // standard output (at most kMaxOutput), unless RunOptions::on_line took it
   std::string err;  // the end of standard error, at most kErrorTail bytes
 };
 
@@ -121,10 +129,11 @@ std::expected<std::filesystem::path, StartError> find_program(
     std::string_view name, std::optional<std::string_view> path_list);
 
 // Starts the command and reads both pipes until the child has exited and its output is drained,
-// the deadline passes or a stop is requested. Reading does not wait for the pipes to close: a
-// descendant that keeps them open does not hold the run. Then the child's process group is
-// killed and the child reaped. Every descriptor korin holds stays out of the child, which gets
-// only 0, 1 and 2.
+// the deadline passes, a stop is requested or standard output goes past its limit. Reading does
+// not wait for the pipes to close: a descendant that keeps them open does not hold the run. Then
+// the child and all its descendants are killed and reaped. Every descriptor korin holds stays
+// out of the child, which gets only 0, 1 and 2. With die_with_parent, korin's death ends the
+// whole tree too; without, the child runs on to its own end and its descendants end with it.
 std::expected<Finished, StartError> run(const Command& command, const RunOptions& options = {});
 
 // A child started by spawn(). Move-only; dropping it releases it.

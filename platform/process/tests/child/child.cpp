@@ -8,6 +8,9 @@
 //   signal:N     raise that signal
 //   grandchild:FILE  start a process that keeps both pipes open and sleeps a minute; its id goes
 //                to FILE
+//   escapee:FILE     the same, but it leaves the process group and session first (setsid)
+//   spew         standard output without end and without a line feed
+//   repeat:TEXT  TEXT and a line feed on standard output, again and again without end
 #include <dirent.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -37,6 +40,13 @@ void list_fds() {
   }
   ::closedir(dir);
   put(stdout, line + "\n");
+}
+
+void write_pid(const std::string& path, pid_t pid) {
+  if (FILE* file = std::fopen(path.c_str(), "w")) {
+    std::fprintf(file, "%d\n", pid);
+    std::fclose(file);
+  }
 }
 
 }  // namespace
@@ -82,16 +92,35 @@ int main(int argc, char** argv) {
       return std::stoi(value);
     } else if (verb == "signal") {
       ::raise(std::stoi(value));
+    } else if (verb == "spew") {
+      const std::string chunk(64 * 1024, 'x');
+      while (std::fwrite(chunk.data(), 1, chunk.size(), stdout) == chunk.size()) {
+      }
+      return 1;
+    } else if (verb == "repeat") {
+      const std::string line = value + "\n";
+      while (std::fwrite(line.data(), 1, line.size(), stdout) == line.size()) {
+      }
+      return 1;
     } else if (verb == "grandchild") {
       const pid_t pid = ::fork();
       if (pid == 0) {
         ::sleep(60);
         ::_exit(0);
       }
-      if (FILE* file = std::fopen(value.c_str(), "w")) {
-        std::fprintf(file, "%d\n", pid);
-        std::fclose(file);
+      write_pid(value, pid);
+    } else if (verb == "escapee") {
+      // The file appears once the grandchild has left: the run cannot end before that.
+      const std::string partial = value + ".part";
+      if (::fork() == 0) {
+        ::setsid();
+        write_pid(partial, ::getpid());
+        std::rename(partial.c_str(), value.c_str());
+        ::sleep(60);
+        ::_exit(0);
       }
+      while (::access(value.c_str(), F_OK) != 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   }
   return 0;

@@ -23,6 +23,9 @@
 
 namespace app_bus::registry {
 
+// An application file is read up to 1 MiB.
+inline constexpr std::size_t kMaxAppFileBytes = 1024 * 1024;
+
 // What open_with started: the handler, and its process (none for a kind that starts nothing).
 struct Opened {
   entry::AppEntry handler;
@@ -52,7 +55,8 @@ class AppRegistry {
       std::string_view mime, std::string_view target) const;
 
   // The application files of app_file::apps_dir alone (files ending exactly in ".toml"). A file
-  // that cannot be read, or declares no application, is skipped with an "app-bus: " line.
+  // that cannot be read (anything but a regular file, or one past kMaxAppFileBytes), or declares
+  // no application, is skipped with an "app-bus: " line.
   static AppRegistry discover(const plat::sys::Env& env);
   static AppRegistry discover();
   // Application files, then the desktop entries whose lower-cased label no entry has yet.

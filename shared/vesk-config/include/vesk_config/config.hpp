@@ -92,7 +92,11 @@ struct VeskConfig {
   // Writes what differs from the layers below (User: from the defaults alone, its secrets split
   // off into credenciales.json). Refuses, touching nothing, while a layer file cannot be read,
   // holds no JSON, or the merged layers do not fit the record: saving then would lose what they
-  // hold. Files are owner-only. Two saves of one layer must not run at once.
+  // hold. Files are owner-only. Saves of one layer, from any process, take turns on a lock file
+  // ("config.json.lock", at most kSaveLockPatience); each writes temporaries of its own, all of
+  // them before renaming any, and should config.json fail to be put in place the credentials go
+  // back to what they were. A failed rename names its temporary. A layer file that is a link is
+  // written through it, in the link target's folder.
   static std::expected<std::filesystem::path, ConfigError> save_to(
       const VeskConfig& config, ConfigLayer layer, const Platform& platform = system_platform());
 

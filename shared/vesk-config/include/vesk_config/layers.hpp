@@ -8,6 +8,8 @@
 // `error`.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -18,6 +20,14 @@
 #include "vesk_config/platform.hpp"
 
 namespace vesk_config {
+
+// A layer file is read up to 64 MiB; a larger one, or anything but a regular file at its name (a
+// FIFO, a link to a device), is an unreadable layer.
+inline constexpr std::size_t kMaxLayerBytes = 64 * 1024 * 1024;
+
+// A save waits at most 5 s for another process's save of the same layer ("<file>.lock" beside
+// the layer files), then fails naming the lock.
+inline constexpr std::chrono::seconds kSaveLockPatience{5};
 
 enum class ConfigLayer : std::uint8_t {
   Defaults = 0,     // the default record, no file
@@ -50,7 +60,7 @@ std::optional<std::filesystem::path> credentials_path(const Platform& platform =
 
 // ---- Values ----
 // Objects merge member by member (recursively); anything else in the overlay replaces the base.
-// Keys stay in byte order when both values had them so.
+// Keys stay in byte order when both values had them so, and then the merge is one pass over both.
 void merge_json(plat::json::Value& base, plat::json::Value overlay);
 
 // What `full` holds that `base` does not: equal members (1 and 1.0 differ) and objects in which

@@ -6,12 +6,15 @@
 // without it, so each test's platform starts fresh while the system's lives for the process.
 #pragma once
 
+#include <expected>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <system_error>
 
 #include "plat/fswatch.hpp"
+#include "plat/sys/atomic_file.hpp"
 #include "plat/sys/clock.hpp"
 #include "plat/sys/env.hpp"
 
@@ -33,6 +36,10 @@ struct Platform {
   // inotify cannot be set up, unless polling is forced).
   plat::fswatch::Options watch = {};
   std::shared_ptr<SharedState> shared = new_shared_state();
+  // Puts a save's written temporary in place of its file (AtomicFile::publish). Tests put one in
+  // its place that fails, to see what a save leaves then.
+  std::function<std::expected<void, std::error_code>(plat::sys::AtomicFile&)> publish =
+      [](plat::sys::AtomicFile& file) { return file.publish(); };
 };
 
 // Directories by the XDG rules over `env` (plat::sys::user_dir with the application "vesk"); the

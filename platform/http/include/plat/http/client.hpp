@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -14,10 +15,16 @@
 
 namespace plat::http {
 
+// Replies are kept in memory up to 4 MiB by default: far more than a chat reply needs.
+inline constexpr std::size_t kMaxReplyBody = 4 * 1024 * 1024;
+
 struct ClientOptions {
   // The limit of one whole exchange: connecting, sending, waiting for the head, reading the body.
   // A limit of zero or less runs out at once.
   std::chrono::milliseconds timeout = std::chrono::seconds(60);
+  // A longer body ends the exchange (Stage::InBody, "respuesta demasiado grande") and closes
+  // its connection, whatever the status.
+  std::size_t max_body = kMaxReplyBody;
   // Certificates trusted besides the system's roots (the tests' self-signed loopback server).
   std::optional<std::filesystem::path> extra_ca_file;
 };
@@ -39,7 +46,8 @@ struct Failure {
   enum class Stage : std::uint8_t {
     BeforeHead,  // no final response head: a bad URL, no connection, TLS refused, the limit ran
                  // out, or the server closed without answering (1xx heads do not count)
-    InBody,      // the head had arrived; reading the body failed or ran out of time
+    InBody,      // the head had arrived; reading the body failed, ran out of time or went past
+                 // ClientOptions::max_body
     Cancelled,   // the caller's stop token asked the exchange to stop
   };
   Stage stage = Stage::BeforeHead;

@@ -34,6 +34,10 @@ class Object {
  public:
   const Value* find(std::string_view key) const;
   Value* find(std::string_view key);
+  // The same for members in byte order of their keys (as sort_keys leaves them), by binary
+  // search: what merges of large objects use.
+  const Value* find_sorted(std::string_view key) const;
+  Value* find_sorted(std::string_view key);
   // Replaces the value of an existing key in place, else appends the member.
   Value& set(std::string key, Value value);
   const std::vector<Member>& members() const { return members_; }

@@ -1,6 +1,15 @@
-// Atomic file replacement: the content goes to a temporary sibling (named by the caller), which
-// is flushed to disk and renamed over the target, so a reader sees the old file or the new one,
-// never a torn one. A failed write removes the temporary and leaves the target untouched.
+// Atomic file replacement: the content goes to a temporary sibling (named by the caller, or made
+// unique), which is flushed to disk and renamed over the target, so a reader sees the old file or
+// the new one, never a torn one. A failed write removes the temporary and leaves the target
+// untouched.
+//
+// A save that must publish several files together writes each whole first (finish), then renames
+// them one after the other (publish):
+//
+//   auto a = AtomicFile::open_unique(dir / "a.json");   // dir/a.Xq3k9Z.json.tmp
+//   auto b = AtomicFile::open_unique(dir / "b.json");
+//   ... write both, finish() both ...
+//   if (auto p = a->publish(); !p) fail(a->temp(), p.error());  // the temporary stays for a look
 #pragma once
 
 #include <cstddef>
@@ -26,15 +35,33 @@ class AtomicFile {
                                                          std::filesystem::path temp,
                                                          std::filesystem::perms mode = kFileMode);
 
+  // A temporary of its own beside `target`, which no other save (of this process or another)
+  // can be writing: the target's name with six random letters and digits before its extension
+  // and ".tmp" after ("config.json" -> "config.Xq3k9Z.json.tmp", "notes" -> "notes.Xq3k9Z.tmp"),
+  // created exclusively with `mode`.
+  static std::expected<AtomicFile, std::error_code> open_unique(
+      std::filesystem::path target, std::filesystem::perms mode = kFileMode);
+
   AtomicFile(AtomicFile&& other) noexcept;
   AtomicFile& operator=(AtomicFile&&) = delete;
   AtomicFile(const AtomicFile&) = delete;
-  ~AtomicFile();  // without a successful commit: closes and removes the temporary
+  // Without a commit or a publish: closes and removes the temporary.
+  ~AtomicFile();
+
+  const std::filesystem::path& target() const { return target_; }
+  const std::filesystem::path& temp() const { return temp_; }
 
   std::expected<void, std::error_code> write(std::span<const std::byte> bytes);
   std::expected<void, std::error_code> write(std::string_view text);
 
-  // fsync, close, rename over the target, fsync the folder. On failure the temporary is removed.
+  // fsync and close: the content is whole on disk under the temporary's name. On failure the
+  // temporary is removed.
+  std::expected<void, std::error_code> finish();
+  // After finish: rename the temporary over the target and fsync the folder. A failed rename
+  // leaves the temporary where it is (temp() names it) and no longer owns it.
+  std::expected<void, std::error_code> publish();
+
+  // finish and publish; on any failure the temporary is removed.
   std::expected<void, std::error_code> commit();
 
  private:
@@ -42,6 +69,7 @@ class AtomicFile {
   void discard();
 
   int fd_ = -1;
+  bool owns_temp_ = true;  // the temporary is this value's to remove
   std::filesystem::path target_;
   std::filesystem::path temp_;
 };

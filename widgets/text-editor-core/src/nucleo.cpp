@@ -1,0 +1,99 @@
+#include "text_editor_core/nucleo.hpp"
+
+#include <fmt/format.h>
+
+#include <cstdlib>
+
+#include "plat/sys/diag.hpp"
+
+namespace text_editor_core {
+
+namespace {
+
+// The rope checks its own bounds; this one is the line length's, which reads one line further.
+void need_line(std::uint64_t line, std::uint64_t len_lines) {
+  if (line < len_lines) return;
+  plat::sys::write_line(plat::sys::Stream::Err,
+                        fmt::format("text_editor_core: la línea {} está fuera del texto (0..={})",
+                                    line, len_lines - 1));
+  std::abort();
+}
+
+// Characters of a line's break that its length leaves out.
+std::uint64_t left_out(plat::rope::Break end) {
+  switch (end) {
+    case plat::rope::Break::LineFeed:
+      return 1;
+    case plat::rope::Break::CrLf:
+      return 2;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+Nucleo Nucleo::from_str(std::string_view text) {
+  Nucleo n;
+  n.rope_ = plat::rope::Rope::from_str(text);
+  return n;
+}
+
+std::string Nucleo::text() const {
+  return rope_.text();
+}
+
+std::string Nucleo::slice(std::uint64_t start, std::uint64_t end) const {
+  return rope_.slice(start, end);
+}
+
+void Nucleo::insert(std::uint64_t offset, std::string_view text) {
+  rope_.insert(offset, text);
+}
+
+void Nucleo::remove(std::uint64_t start, std::uint64_t end) {
+  rope_.remove(start, end);
+}
+
+char32_t Nucleo::char_at(std::uint64_t offset) const {
+  return rope_.char_at(offset);
+}
+
+std::uint64_t Nucleo::char_to_byte(std::uint64_t offset) const {
+  return rope_.char_to_byte(offset);
+}
+
+std::uint64_t Nucleo::char_to_line(std::uint64_t offset) const {
+  return rope_.char_to_line(offset);
+}
+
+std::uint64_t Nucleo::line_to_char(std::uint64_t line) const {
+  return rope_.line_to_char(line);
+}
+
+std::uint64_t Nucleo::line_to_byte(std::uint64_t line) const {
+  return rope_.line_to_byte(line);
+}
+
+std::uint64_t Nucleo::line_len_chars(std::uint64_t line) const {
+  need_line(line, rope_.len_lines());
+  const std::uint64_t start = rope_.line_to_char(line);
+  const std::uint64_t end = rope_.line_to_char(line + 1);
+  if (end == start || rope_.char_at(end - 1) != U'\n') return end - start;
+  return end - start - (end - start >= 2 && rope_.char_at(end - 2) == U'\r' ? 2 : 1);
+}
+
+std::string Nucleo::line_string(std::uint64_t line) const {
+  return rope_.line(line);
+}
+
+std::vector<std::uint64_t> Nucleo::line_lens() const {
+  std::vector<std::uint64_t> lens;
+  lens.reserve(rope_.len_lines());
+  plat::rope::Lines walk = rope_.lines();
+  for (plat::rope::Line line; walk.next(line);)
+    lens.push_back(line.chars - left_out(line.end));
+  return lens;
+}
+
+}  // namespace text_editor_core

@@ -1,0 +1,236 @@
+// state: the editing state every text field and editor embeds. One text with a primary cursor and
+// any number of extra cursors, its undo history and options, click series and pointer drags, the
+// whole key table, the input method's composition, the parser edits owed to the highlighter and
+// the guard lines no caret may rest on. A plain value: nothing in it runs by itself, and it is
+// used from one thread (`pending_edits` changes even through a const state).
+//
+// Every change of the text raises `revision` by one and appends one parser edit per changed
+// range to `pending_edits`. An edit at several cursors runs from the highest caret offset down,
+// and the cursors already done follow each later change: a position before it stays, one at or
+// after the end of the removed text moves by the difference in length, one inside it goes to the
+// end of the new text. Cut and paste act at the primary cursor; the extra ones follow the same
+// way. A single-line state turns every line break it is given into a space.
+//
+//   EditorState s = EditorState::with_options({.single_line = true});
+//   s.set_text("hola");                                       // caret at the end
+//   s.apply_key({.key = Key::character("!"), .text = "!"});   // Changed: "hola!"
+//   s.apply_key({.key = Key::named(NamedKey::Enter)});        // NotHandled: one line only
+//   MemClipboard clip;
+//   s.select_all();
+//   s.apply_key_with_clipboard({.key = Key::character("c"), .modifiers = {.ctrl = true}}, clip);
+//   clip.get();                                               // "hola!"
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "plat/sys/clock.hpp"
+#include "text_editor/geometria.hpp"
+#include "text_editor/input_edit.hpp"
+#include "text_editor_core/buffer.hpp"
+#include "text_editor_core/clipboard.hpp"
+#include "text_editor_core/cursor.hpp"
+#include "text_editor_core/ops.hpp"
+#include "text_editor_core/undo.hpp"
+#include "vistral_entrada/teclado.hpp"
+
+namespace text_editor {
+
+using text_editor_core::Buffer;
+using text_editor_core::Clipboard;
+using text_editor_core::Cursor;
+using text_editor_core::EditDelta;
+using text_editor_core::Pos;
+using text_editor_core::UndoStack;
+using vistral_entrada::ImeEvent;
+using vistral_entrada::KeyEvent;
+
+struct EditorOptions {
+  std::string comment_prefix = "//";  // toggled by Command+/
+  std::uint64_t tab_width = 2;        // columns of one indentation unit
+  std::uint64_t page_rows = 12;       // rows moved by PageUp and PageDown
+  bool soft_tabs = true;              // indent with tab_width spaces, not a tab
+  bool single_line = false;           // no Enter, no auto-pairs, line breaks given become spaces
+  bool auto_pairs = true;             // an opening bracket or quote brings its partner
+};
+
+// The input method's composition in progress; never part of the text.
+struct Preedit {
+  std::string text;
+  std::optional<std::pair<std::size_t, std::size_t>> cursor;  // as the input method reports it
+  bool operator==(const Preedit&) const = default;
+};
+
+// What an event did: the text changed (and `revision` rose by one); the event was used without
+// changing the text; or it was ignored, nothing changed, and the caller may pass it on.
+enum class KeyOutcome : std::uint8_t { Changed, Handled, NotHandled };
+
+using ClickTime = plat::sys::MonotonicClock::time_point;
+
+// A point or a movement of the pointer, in px.
+struct DragPoint {
+  float x = 0.0f;
+  float y = 0.0f;
+  bool operator==(const DragPoint&) const = default;
+};
+
+// The primary cursor followed by the extra ones in their order; valid while the cursors stay.
+class AllCursors {
+ public:
+  AllCursors(const Cursor& primary, const std::vector<Cursor>& extras)
+      : primary_(&primary), extras_(&extras) {}
+  std::size_t size() const { return 1 + extras_->size(); }
+  const Cursor& operator[](std::size_t i) const { return i == 0 ? *primary_ : (*extras_)[i - 1]; }
+
+  class iterator {
+   public:
+    using value_type = Cursor;
+    using difference_type = std::ptrdiff_t;
+    const Cursor& operator*() const { return (*all_)[i_]; }
+    iterator& operator++() { return ++i_, *this; }
+    iterator operator++(int) { return iterator(all_, i_++); }
+    bool operator==(const iterator&) const = default;
+    iterator() = default;
+
+   private:
+    friend class AllCursors;
+    iterator(const AllCursors* all, std::size_t i) : all_(all), i_(i) {}
+    const AllCursors* all_ = nullptr;
+    std::size_t i_ = 0;
+  };
+  iterator begin() const { return {this, 0}; }
+  iterator end() const { return {this, size()}; }
+
+ private:
+  const Cursor* primary_;
+  const std::vector<Cursor>* extras_;
+};
+
+struct EditorState {
+  Cursor cursor;                      // the primary cursor, the only one a single-line field uses
+  std::vector<Cursor> extra_cursors;  // every edit and move applies to these too
+  Buffer buffer;
+  UndoStack undo;
+  EditorOptions options;
+  std::vector<std::uint64_t> guard_lines;  // ascending, no duplicates: no caret rests on these
+  std::uint64_t scroll_row = 0;            // first row shown
+  float scroll_offset = 0.0f;              // px scrolled inside scroll_row
+  float scroll_x = 0.0f;                   // px of horizontal scroll
+  std::optional<Preedit> preedit;
+  std::uint64_t revision = 0;                    // raised by one on every change of the text
+  mutable std::vector<InputEdit> pending_edits;  // not yet handed to the highlighter
+  std::optional<ClickTime> last_click_time;
+  std::uint64_t last_click_line = 0;
+  std::uint64_t last_click_col = 0;
+  std::uint32_t click_count = 0;         // 1, 2 or 3 after a click
+  std::optional<DragPoint> drag_origin;  // press point of the drag in progress
+  DragPoint drag_delta;                  // the drag's steps summed since its press
+  bool follow_caret = true;              // set by keys, clicks and drags; whoever scrolls clears it
+
+  // Construction: an empty text, the default options.
+  EditorState() = default;
+  static EditorState with_options(EditorOptions options);
+
+  // The whole text replaced: no guard lines, a plain caret at the end, no undo history,
+  // `revision` + 1. Extra cursors stay (clamped when next used).
+  void set_text(std::string_view text);
+  std::string text() const;
+  // The primary cursor's selected text; none without a selection or for an empty one.
+  std::optional<std::string> selected_text() const;
+  std::uint64_t line_count() const;                                   // at least 1
+  std::optional<std::string> linea_o_nada(std::uint64_t line) const;  // with its break
+  bool is_empty() const;
+  bool has_selection() const;
+
+  // The cursor set. Positions are clamped to the text; a caret beyond it is the same caret as
+  // the clamped one.
+  void select_all();  // no extra cursors; the primary selects the whole text
+  // A plain extra caret at the clamped position, unless a cursor's caret is there already.
+  void add_cursor_at(std::uint64_t line, std::uint64_t col);
+  AllCursors all_cursors() const { return {cursor, extra_cursors}; }
+  // Drops every extra cursor whose caret an earlier cursor (the primary first) already has.
+  void dedupe_cursors();
+  // A plain primary caret, moved off guard lines.
+  void set_caret_at(std::uint64_t line, std::uint64_t col);
+  // The primary's selection grows (from its caret, without an anchor) to the position.
+  void extend_selection_to(std::uint64_t line, std::uint64_t col);
+  void select_word_at(std::uint64_t line, std::uint64_t col);
+  void select_paragraph_at(std::uint64_t line);
+
+  // A click: within 450 ms of the last one, on its line and at most a column away, it continues
+  // the series (caret, word, paragraph, caret, …); else it places the caret. Ends a drag.
+  void register_click_at(std::uint64_t line, std::uint64_t col, ClickTime t);
+  void register_click(std::uint64_t line, std::uint64_t col);  // at the monotonic clock's now
+  // One step of a drag on a plain grid (text from (10, 7) px in the box, row 0 = scroll_row):
+  // (x, y) is the press point, (dx, dy) the movement since the previous step. A new press point
+  // places the caret there; every step extends the selection to press point + summed steps.
+  void pointer_drag(const EditorMetrics& metrics, float x, float y, float dx, float dy);
+
+  // The key table. A released key is NotHandled; Escape drops the extra cursors; named keys move,
+  // edit and indent at every cursor; Command (ctrl or meta) with a letter selects all, copies,
+  // cuts, pastes, duplicates lines, undoes, redoes and toggles comments; other keys type their
+  // text at every cursor (control characters are refused), with auto-pairs at a single caret.
+  KeyOutcome apply_key_with_clipboard(const KeyEvent& event, Clipboard& clipboard);
+  KeyOutcome apply_key(const KeyEvent& event);  // copy stores nothing, paste finds nothing
+  // Compositions are kept in `preedit`, outside the text; a commit types its text at every
+  // cursor, with neither auto-pairs nor the control-character filter.
+  KeyOutcome apply_ime_event(const ImeEvent& event);
+  // Both characters at the primary caret, which ends between them; one undo step. The caller
+  // raises `revision`.
+  void insert_pair(char32_t open, char32_t close);
+  // Records an edit made elsewhere on the buffer and the primary cursor: parser edit, undo step
+  // (never merged), `revision` + 1.
+  void registrar_edicion(EditDelta delta);
+
+  // Guard lines.
+  void set_guard_lines(std::vector<std::uint64_t> lines);  // sorted, duplicates dropped
+  bool is_guard_line(std::uint64_t line) const;
+  // Every cursor (the primary first) moved off guard lines; direction < 0 looks up first.
+  void snap_off_guards(std::int32_t direction);
+
+ private:
+  using Move = std::function<void(Cursor&, const Buffer&, bool extend)>;
+  using Edit = std::function<std::optional<EditDelta>(Buffer&, Cursor&)>;
+
+  // The per-cursor appliers. The edits return whether any cursor changed the text; the caller
+  // raises `revision`.
+  void apply_move_all(const Move& move, bool extend);
+  bool apply_edit_all(const Edit& edit, bool coalesce = false);
+  bool apply_edit_all_co(std::string_view text, bool coalesce);
+  // An edit at the primary cursor alone, recorded with registrar_edicion; the extras follow.
+  void edit_primary(std::string_view text);
+  void record_parser_edit(const EditDelta& delta) const;
+
+  KeyOutcome dispatch(const KeyEvent& event, Clipboard& clipboard);
+  KeyOutcome named_key(const KeyEvent& event);
+  KeyOutcome command_key(const KeyEvent& event, Clipboard& clipboard);
+  KeyOutcome typed_text(const KeyEvent& event);
+  KeyOutcome auto_pair(char32_t ch, std::string_view text);
+  KeyOutcome add_cursor_beside(bool above);
+  KeyOutcome undo_step(bool redo);
+  KeyOutcome edit_everywhere(const Edit& edit);  // Changed when any cursor changed the text
+  KeyOutcome changed();                          // revision + 1
+};
+
+namespace state {
+
+// The parser edit of a delta at start_byte, which stands at (start_row, start_column) as the
+// parser counts. Both ends count their rows by the line feeds of `removed` and `inserted`.
+InputEdit compute_input_edit(std::uint64_t start_byte, std::uint64_t start_row,
+                             std::uint64_t start_column, const EditDelta& delta);
+
+// A caret on a guard line goes to the nearest free line in the first direction (down unless
+// direction < 0), else in the other, at min(goal_col, the line's length) with no anchor.
+// Nothing happens when it is not on one, or when every line in reach is one.
+void snap_cursor_off_guard(Cursor& cursor, const Buffer& buffer,
+                           std::span<const std::uint64_t> guards, std::int32_t direction);
+
+}  // namespace state
+}  // namespace text_editor
