@@ -4,6 +4,12 @@
 //   - shared-mime-info's freedesktop database (43,765 lines, 2.4 MB, XML): at most 60 ms;
 //   - TOML, YAML, Markdown and CSS, each 10,000 lines made by repeating the crates' manifests,
 //     workflows and notes and pydoc's style sheet: at most 16 ms each (one frame at 60 Hz).
+// And Python and Rust through tree-sitter, on Python's _pydecimal.py (6,425 lines) and rayon's
+// iter/mod.rs (3,385 lines): a fresh colouring, and one typed character followed by the colouring
+// an editor asks for, parsed against the tree of the text before it: inside a word (the text stays
+// valid, the tree is reused), into a syntax error (the reuse is tried, then the text parsed
+// afresh) and while another line holds an error (parsed afresh). The editor's goal for one typed
+// character is one frame at 60 Hz, 16 ms, for the whole road from the key to the spans.
 // Measure pinned to a core:
 //   taskset -c 2 build/release/bench/highlight
 #include "text_editor_core/highlight.hpp"
@@ -18,12 +24,16 @@
 #include <string>
 #include <vector>
 
+#include "support/text_edits.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 using text_editor_core::highlight::Highlighter;
+using text_editor_core::highlight::InputEdit;
 using text_editor_core::highlight::Language;
+using text_editor_core::highlight::SyntaxTree;
 
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -138,5 +148,84 @@ void BM_Css(benchmark::State& state) {
   colour(state, Language::Css, text, 16);
 }
 BENCHMARK(BM_Css)->Unit(benchmark::kMillisecond);
+
+// The standard library's _pydecimal.py of the installed Python 3.
+std::string pydecimal() {
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator("/usr/lib", ec))
+    if (e.path().filename().string().starts_with("python3.") &&
+        fs::exists(e.path() / "_pydecimal.py"))
+      return read_file(e.path() / "_pydecimal.py");
+  return {};
+}
+
+const std::string& python_text() {
+  static const std::string text = pydecimal();
+  return text;
+}
+const std::string& rust_text() {
+  static const std::string text = read_file(kCrates / "rayon-1.6.1/src/iter/mod.rs");
+  return text;
+}
+
+void BM_PythonFresh(benchmark::State& state) {
+  colour(state, Language::Python, python_text(), 16);
+}
+BENCHMARK(BM_PythonFresh)->Unit(benchmark::kMillisecond);
+
+void BM_RustFresh(benchmark::State& state) {
+  colour(state, Language::Rust, rust_text(), 16);
+}
+BENCHMARK(BM_RustFresh)->Unit(benchmark::kMillisecond);
+
+// Each iteration types `typed` at `at` and colours, or deletes it again and colours, in turn: one
+// edit and one colouring against the tree of the text before it. With `error_at`, an unclosed
+// bracket stands there from the start.
+void typed(benchmark::State& state, Language language, std::string text, std::string_view word,
+           std::string_view typed, std::string_view error_at = {}) {
+  if (text.empty()) {
+    state.SkipWithError("the file is missing (scripts/deps installs it)");
+    return;
+  }
+  if (!error_at.empty()) korin_test::replace_bytes(text, text.find(error_at), 0, "(");
+  const std::size_t at = text.find(word);
+  if (at == std::string::npos) {
+    state.SkipWithError("the word to type in is not in the file");
+    return;
+  }
+  const Highlighter highlighter{language};
+  SyntaxTree tree;
+  highlighter.highlight(text, tree);
+  bool inserted = false;
+  for (auto _ : state) {
+    const InputEdit edit = inserted ? korin_test::replace_bytes(text, at, typed.size(), "")
+                                    : korin_test::replace_bytes(text, at, 0, typed);
+    inserted = !inserted;
+    apply_pending_edits(tree, std::span(&edit, 1));
+    const auto spans = highlighter.highlight(text, tree);
+    benchmark::DoNotOptimize(spans.data());
+  }
+  state.counters["goal_ms"] = 16;
+}
+
+void BM_PythonTypedInWord(benchmark::State& state) {
+  typed(state, Language::Python, python_text(), "sqrt(self, context", "x");
+}
+BENCHMARK(BM_PythonTypedInWord)->Unit(benchmark::kMillisecond);
+
+void BM_PythonTypedIntoError(benchmark::State& state) {
+  typed(state, Language::Python, python_text(), "def sqrt(self, context", "(");
+}
+BENCHMARK(BM_PythonTypedIntoError)->Unit(benchmark::kMillisecond);
+
+void BM_PythonTypedBesideError(benchmark::State& state) {
+  typed(state, Language::Python, python_text(), "sqrt(self, context", "x", "def ln(self");
+}
+BENCHMARK(BM_PythonTypedBesideError)->Unit(benchmark::kMillisecond);
+
+void BM_RustTypedInWord(benchmark::State& state) {
+  typed(state, Language::Rust, rust_text(), "for_each<OP>(self, op", "x");
+}
+BENCHMARK(BM_RustTypedInWord)->Unit(benchmark::kMillisecond);
 
 }  // namespace

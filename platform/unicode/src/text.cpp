@@ -153,6 +153,13 @@ std::optional<Scalar> first_scalar(std::string_view text) {
   return Scalar{static_cast<char32_t>(c), static_cast<std::size_t>(i)};
 }
 
+Scalar next_scalar(std::string_view text) {
+  std::int64_t i = 0;
+  if (text.empty()) return {};
+  const UChar32 c = next_code_point(text, i);
+  return Scalar{static_cast<char32_t>(c), static_cast<std::size_t>(i)};
+}
+
 std::u32string to_utf32(std::string_view text) {
   std::u32string out;
   out.reserve(text.size());

@@ -137,4 +137,33 @@ TEST(CodePoints, FirstScalarIsReadStrictly) {
     EXPECT_EQ(first_scalar(c.text), c.want) << c.what;
 }
 
+TEST(CodePoints, NextScalarStepsAsToUtf32Reads) {
+  struct Case {
+    const char* what;
+    std::string_view text;
+    Scalar want;
+  };
+  const Case cases[] = {
+      {"ASCII", "+x", Scalar{U'+', 1}},
+      {"three bytes", "\xE2\x80\xA8z", Scalar{0x2028, 3}},
+      {"empty", "", Scalar{0, 0}},
+      {"a lone continuation byte", "\x80\x80", Scalar{0xFFFD, 1}},
+      {"an overlong form: one byte at a time", "\xC0\x80", Scalar{0xFFFD, 1}},
+      {"cut short: the whole maximal subpart", "\xF0\x9F\x8Ez", Scalar{0xFFFD, 3}},
+      {"a surrogate", "\xED\xA0\x80", Scalar{0xFFFD, 1}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(next_scalar(c.text), c.want) << c.what;
+
+  // Stepping through a mixed text meets exactly the characters to_utf32 gives.
+  const std::string_view text = "a\xF0\x9F\x8E\xC3\xB1\xE0\x80\xFF\xF0\x9F\x8E\xB5\x80";
+  std::u32string stepped;
+  for (std::string_view rest = text; !rest.empty();) {
+    const Scalar s = next_scalar(rest);
+    stepped.push_back(s.value);
+    rest.remove_prefix(s.length);
+  }
+  EXPECT_EQ(stepped, to_utf32(text));
+}
+
 }  // namespace

@@ -139,13 +139,19 @@ std::string_view Language::rotulo() const {
 }
 
 LineSpans Highlighter::highlight(std::string_view text) const {
+  SyntaxTree none;  // called alone, a colouring has no earlier tree to reuse
+  return highlight(text, none);
+}
+
+LineSpans Highlighter::highlight(std::string_view text, SyntaxTree& tree) const {
   using namespace sintaxis;
   switch (language.id()) {
     case Language::Text:
-    // Until their grammars arrive, Rust and Python are shown plain.
-    case Language::Rust:
-    case Language::Python:
       return plain_lines(text);
+    case Language::Rust:
+      return highlight_treesitter(Language::Rust, text, rust_kind, tree);
+    case Language::Python:
+      return highlight_treesitter(Language::Python, text, python_kind, tree);
     case Language::Wat:
       return wat(text);
     case Language::Toml:

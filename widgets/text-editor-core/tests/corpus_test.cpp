@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "random_edits.hpp"
 #include "support/span_lines.hpp"
 #include "text_editor_core/highlight.hpp"
 
@@ -21,7 +22,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using text_editor_core::highlight::Highlighter;
+using text_editor_core::highlight::InputEdit;
 using text_editor_core::highlight::Language;
+using text_editor_core::highlight::LineSpans;
+using text_editor_core::highlight::SyntaxTree;
 
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -110,6 +114,18 @@ std::vector<Corpus> corpora() {
     if (e.path().filename().string().starts_with("python3.") &&
         fs::exists(e.path() / "pydoc_data/_pydoc.css"))
       pydoc_css.push_back(e.path() / "pydoc_data/_pydoc.css");
+  const Keep python_module = [](const fs::path& p) {
+    return p.extension() == ".py" && fs::file_size(p) > 0;  // a package's __init__.py may be empty
+  };
+  // Python's own modules: a spread of the standard library, and the whole email package, whose
+  // files hold form feeds.
+  const fs::path python_lib =
+      pydoc_css.empty() ? fs::path() : pydoc_css.front().parent_path().parent_path();
+  const std::vector<fs::path> python_modules =
+      python_lib.empty()
+          ? std::vector<fs::path>{}
+          : concat({pick(files_below(python_lib, false), python_module, 25),
+                    pick(files_below(python_lib / "email", true), python_module, 40)});
   return {
       {"jQuery", Language::Js, {"/usr/share/javascript/jquery/jquery.js"}, "libjs-jquery"},
       {"C headers", Language::C,
@@ -144,6 +160,9 @@ std::vector<Corpus> corpora() {
        {"/usr/share/mime/packages/freedesktop.org.xml", "/etc/fonts/fonts.conf"},
        "shared-mime-info, fontconfig-config"},
       {"pydoc's style sheet", Language::Css, pydoc_css, "python3"},
+      {"Python's standard library", Language::Python, python_modules, "python3"},
+      {"blake3 crates' Rust sources", Language::Rust, pick(crates, extension(".rs"), 40),
+       "librust-blake3-dev"},
   };
 }
 
@@ -174,8 +193,10 @@ TEST(Corpus, EveryLineCoveredBySpansInOrder) {
     for (const fs::path& path : corpus.files) {
       const std::string text = read_file(path);
       ASSERT_FALSE(text.empty()) << path << ": missing or empty; from " << corpus.package;
-      EXPECT_EQ(korin_test::span_lines_fault(text, highlighter.highlight(text)), "")
-          << corpus.name << ": " << path;
+      const LineSpans lines = highlighter.highlight(text);
+      EXPECT_EQ(korin_test::span_lines_fault(text, lines), "") << corpus.name << ": " << path;
+      EXPECT_EQ(korin_test::buffer_span_lines_fault(text, spans_by_buffer_line(text, lines)), "")
+          << corpus.name << ", by buffer line: " << path;
     }
   }
 }
@@ -196,6 +217,39 @@ TEST(Corpus, UnifiedDiffsBetweenCorpusFiles) {
     }
   }
   EXPECT_GT(diffs, 10u) << "diff (diffutils) did not run";
+}
+
+// Random edits replayed on real files, each colouring parsed against the file's previous tree:
+// the same colours as a fresh parse, still in the buffer's form. A few files of moderate size
+// keep this quick under the sanitizers.
+TEST(Corpus, RandomEditsOnRealFilesColourAsFreshParses) {
+  for (const Corpus& corpus : corpora()) {
+    if (corpus.language != Language::Rust && corpus.language != Language::Python) continue;
+    const auto pieces = corpus.language == Language::Rust
+                            ? std::span<const std::string_view>(random_edits::kRustPieces)
+                            : std::span<const std::string_view>(random_edits::kPythonPieces);
+    const auto modest = [](const fs::path& p) { return fs::file_size(p) < 24 * 1024; };
+    const std::vector<fs::path> sample = pick(corpus.files, modest, 4);
+    EXPECT_EQ(sample.size(), 4u) << corpus.name;
+    const Highlighter highlighter{corpus.language};
+    for (std::size_t f = 0; f < sample.size(); ++f) {
+      std::string text = read_file(sample[f]);
+      random_edits::Editor hand(static_cast<std::uint32_t>(f + 1), pieces);
+      SyntaxTree tree;
+      highlighter.highlight(text, tree);
+      for (unsigned step = 0; step < 8; ++step) {
+        std::vector<InputEdit> edits{hand.next(text)};
+        if (step % 2 == 1) edits.push_back(hand.next(text));
+        apply_pending_edits(tree, edits);
+        const LineSpans incremental = highlighter.highlight(text, tree);
+        ASSERT_EQ(incremental, highlighter.highlight(text))
+            << sample[f] << ", step " << step << ": incremental differs from fresh";
+        ASSERT_EQ(
+            korin_test::buffer_span_lines_fault(text, spans_by_buffer_line(text, incremental)), "")
+            << sample[f] << ", step " << step;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -180,6 +180,12 @@ TEST(HighlighterDispatch, EachLanguageItsRoutine) {
     return [&spec](std::string_view t) { return sintaxis::tokenizar(t, spec); };
   };
   const Routine plain = plain_lines;
+  const auto with_tree = [](Language language, NodeMapper mapper) -> Routine {
+    return [language, mapper](std::string_view t) {
+      SyntaxTree tree;
+      return Highlighter::highlight_treesitter(language, t, mapper, tree);
+    };
+  };
   // Every descriptor colours at least one of these words or marks its own way.
   const std::string probe =
       "#include x // c\n@A $b %c 'q' \"s\" `t` -- d ; e # f %g\n"
@@ -188,8 +194,8 @@ TEST(HighlighterDispatch, EachLanguageItsRoutine) {
       "comptime message\n; e\n+<b>&amp;\n\"k\": 1, Point: x";
   const std::vector<std::pair<Language, Routine>> routes = {
       {Language::Text, plain},
-      {Language::Rust, plain},
-      {Language::Python, plain},
+      {Language::Rust, with_tree(Language::Rust, rust_kind)},
+      {Language::Python, with_tree(Language::Python, python_kind)},
       {Language::Wat, nullptr},  // its lexer lives inside the highlighter
       {Language::Js, with(sintaxis::JS)},
       {Language::Ts, with(sintaxis::JS)},
@@ -256,10 +262,10 @@ TEST(HighlighterDispatch, EachLanguageItsRoutine) {
     }
     distinct.insert(span_text::render(probe, got));
   }
-  // The probe tells the 50 routines apart (39 descriptors, json, ron, plain lines, and the lexers
-  // of WAT, TOML, INI, YAML, Markdown, markup, CSS and diffs), so a language sent to the wrong one
-  // shows above, or here for WAT.
-  EXPECT_EQ(distinct.size(), 50u);
+  // The probe tells the 52 routines apart (39 descriptors, json, ron, plain lines, the Rust and
+  // Python grammars, and the lexers of WAT, TOML, INI, YAML, Markdown, markup, CSS and diffs), so
+  // a language sent to the wrong one shows above, or here for WAT.
+  EXPECT_EQ(distinct.size(), 52u);
 }
 
 }  // namespace

@@ -44,6 +44,11 @@ struct Scalar {
 };
 std::optional<Scalar> first_scalar(std::string_view text);
 
+// The first scalar value of the text and its length in bytes, read as to_utf32 reads it: an
+// ill-formed sequence is U+FFFD with the length of its maximal ill-formed subpart. Stepping by
+// the lengths visits the characters of to_utf32; an empty text gives length 0.
+Scalar next_scalar(std::string_view text);
+
 // The scalar values of the text, in order.
 std::u32string to_utf32(std::string_view text);
 
