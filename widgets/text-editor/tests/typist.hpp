@@ -33,6 +33,7 @@ class Typist {
   bool step(EditorState& s) {
     using rows::chr;
     using rows::named;
+    using rows::NamedKey;
     const std::uint64_t roll = pick(19);
     KeyOutcome outcome = KeyOutcome::NotHandled;
     if (roll <= 5) {
