@@ -154,7 +154,8 @@ TEST(HighlightedSpans, WhatKeepsAndWhatDropsTheTree) {
 }
 
 // One editor among others on the thread, driven by a random hand, now and then coloured in
-// another language; counts the colourings that parsed against a tree kept from the one before.
+// another language; counts the colourings that found the tree of the one before with edits to
+// tell it (a text with a syntax error is parsed from scratch all the same).
 struct Session {
   EditorState state;
   typist::Typist hand;
@@ -174,7 +175,11 @@ struct Session {
     const LineSpans got = state.highlighted_spans(as);
     const LineSpans want = fresh(state, as);
     EXPECT_EQ(got.size(), state.line_count());
-    if (got == want) return state.highlighted_spans(as) == got;
+    if (got == want) {
+      const bool same = state.highlighted_spans(as) == got;
+      EXPECT_TRUE(same) << "a second call at the same revision gives other colours";
+      return same;
+    }
     for (std::uint64_t row = 0; row < want.size(); ++row) {
       if (row >= got.size() || got[row] != want[row]) {
         ADD_FAILURE() << as.rotulo() << ": the editor's colours differ from a fresh parse at line "
@@ -213,7 +218,8 @@ TEST(HighlightedSpans, RandomEditingAcrossEditorsAndLanguagesEqualsFreshParse) {
       }
     }
   }
-  EXPECT_GT(against_kept_tree, 400u) << "the editors' trees were seldom parsed against";
+  EXPECT_GT(against_kept_tree, 400u)
+      << "the editors' trees were seldom kept for the next colouring";
 }
 
 // A Python text with form feeds and U+2028: each colour on the buffer line it stands on.
