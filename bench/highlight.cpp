@@ -9,7 +9,9 @@
 // an editor asks for, parsed against the tree of the text before it: inside a word (the text stays
 // valid, the tree is reused), into a syntax error (the reuse is tried, then the text parsed
 // afresh) and while another line holds an error (parsed afresh). The editor's goal for one typed
-// character is one frame at 60 Hz, 16 ms, for the whole road from the key to the spans.
+// character is one frame at 60 Hz, 16 ms, for the whole road from the key to the spans. Through an
+// editor state, on _pydecimal.py: one typed character then `highlighted_spans` (at most 16 ms),
+// and a second call at the same revision (at most 1 ms).
 // Measure pinned to a core:
 //   taskset -c 2 build/release/bench/highlight
 #include "text_editor_core/highlight.hpp"
@@ -20,11 +22,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/text_edits.hpp"
+#include "text_editor/state.hpp"
+#include "text_editor_core/scan.hpp"
 
 namespace {
 
@@ -227,5 +232,60 @@ void BM_RustTypedInWord(benchmark::State& state) {
   typed(state, Language::Rust, rust_text(), "for_each<OP>(self, op", "x");
 }
 BENCHMARK(BM_RustTypedInWord)->Unit(benchmark::kMillisecond);
+
+// An editor state holding _pydecimal.py, coloured once, with its caret at the start of `word`;
+// none when the file or the word is missing.
+std::optional<text_editor::EditorState> editor_at(benchmark::State& state, std::string_view word) {
+  const std::string& text = python_text();
+  const std::size_t at = text.find(word);
+  if (text.empty() || at == std::string::npos) {
+    state.SkipWithError("the file is missing (scripts/deps installs it)");
+    return std::nullopt;
+  }
+  text_editor::EditorState s;
+  s.set_text(text);
+  std::uint64_t chars = 0;
+  for (std::size_t i = 0; i < at; ++i)
+    chars += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 ? 1 : 0;
+  const text_editor::Pos caret = text_editor_core::scan::settle(s.buffer, chars);
+  s.set_caret_at(caret.line, caret.col);
+  s.highlighted_spans(Language::Python);
+  return s;
+}
+
+// Each iteration types a letter at the start of a word, or deletes it again, and asks for the
+// colours: the key's edit, its parser edit told to the editor's tree, the parse against it, the
+// walk, and the spans regrouped by buffer line and kept.
+void BM_EditorTypedThenColoured(benchmark::State& state) {
+  auto s = editor_at(state, "sqrt(self, context");
+  if (!s) return;
+  using vistral_entrada::Key;
+  using vistral_entrada::KeyEvent;
+  using vistral_entrada::NamedKey;
+  const KeyEvent letter{.key = Key::character("x"), .text = "x"};
+  const KeyEvent back{.key = Key::named(NamedKey::Backspace)};
+  bool typed = false;
+  for (auto _ : state) {
+    s->apply_key(typed ? back : letter);
+    typed = !typed;
+    const auto spans = s->highlighted_spans(Language::Python);
+    benchmark::DoNotOptimize(spans.data());
+  }
+  state.counters["lines"] = static_cast<double>(s->line_count());
+  state.counters["goal_ms"] = 16;
+}
+BENCHMARK(BM_EditorTypedThenColoured)->Unit(benchmark::kMillisecond);
+
+// A colouring asked again at the same revision: the cached spans copied.
+void BM_EditorSameRevision(benchmark::State& state) {
+  auto s = editor_at(state, "sqrt(self, context");
+  if (!s) return;
+  for (auto _ : state) {
+    const auto spans = s->highlighted_spans(Language::Python);
+    benchmark::DoNotOptimize(spans.data());
+  }
+  state.counters["goal_ms"] = 1;
+}
+BENCHMARK(BM_EditorSameRevision)->Unit(benchmark::kMillisecond);
 
 }  // namespace

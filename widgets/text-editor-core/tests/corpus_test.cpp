@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "random_edits.hpp"
+#include "support/corpus_files.hpp"
 #include "support/span_lines.hpp"
 #include "text_editor_core/highlight.hpp"
 
@@ -27,43 +28,10 @@ using text_editor_core::highlight::Language;
 using text_editor_core::highlight::LineSpans;
 using text_editor_core::highlight::SyntaxTree;
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-using Keep = std::function<bool(const fs::path&)>;
-
-// The regular files below `root` (recursively or not), sorted.
-std::vector<fs::path> files_below(const fs::path& root, bool recursive) {
-  std::vector<fs::path> found;
-  std::error_code ec;
-  const auto visit = [&](const fs::directory_entry& e) {
-    if (e.is_regular_file()) found.push_back(e.path());
-  };
-  if (recursive) {
-    for (const auto& e : fs::recursive_directory_iterator(root, ec))
-      visit(e);
-  } else {
-    for (const auto& e : fs::directory_iterator(root, ec))
-      visit(e);
-  }
-  std::sort(found.begin(), found.end());
-  return found;
-}
-
-// At most `most` of the files that pass `keep`, taken at even steps.
-std::vector<fs::path> pick(const std::vector<fs::path>& files, const Keep& keep, std::size_t most) {
-  std::vector<fs::path> kept;
-  std::copy_if(files.begin(), files.end(), std::back_inserter(kept), keep);
-  if (kept.size() <= most) return kept;
-  std::vector<fs::path> picked;
-  for (std::size_t i = 0; i < most; ++i)
-    picked.push_back(kept[i * kept.size() / most]);
-  return picked;
-}
+using korin_test::files_below;
+using korin_test::Keep;
+using korin_test::pick;
+using korin_test::read_file;
 
 Keep extension(std::string ext) {
   return [ext](const fs::path& p) { return p.extension() == ext; };
@@ -95,7 +63,7 @@ std::vector<Corpus> corpora() {
   const fs::path glibc = "/usr/include/x86_64-linux-gnu";
   // The crates that librust-blake3-dev brings: sources, manifests, checksum lists, notes and
   // workflows.
-  static const std::vector<fs::path> crates = files_below("/usr/share/cargo/registry", true);
+  const std::vector<fs::path>& crates = korin_test::blake3_crates();
   const Keep shell_script = [](const fs::path& p) {
     return p.filename().string().starts_with("xdg-") && read_file(p).starts_with("#!/bin/sh");
   };
@@ -114,9 +82,7 @@ std::vector<Corpus> corpora() {
     if (e.path().filename().string().starts_with("python3.") &&
         fs::exists(e.path() / "pydoc_data/_pydoc.css"))
       pydoc_css.push_back(e.path() / "pydoc_data/_pydoc.css");
-  const Keep python_module = [](const fs::path& p) {
-    return p.extension() == ".py" && fs::file_size(p) > 0;  // a package's __init__.py may be empty
-  };
+  const Keep python_module = korin_test::python_module;
   // Python's own modules: a spread of the standard library, and the whole email package, whose
   // files hold form feeds.
   const fs::path python_lib =

@@ -67,7 +67,7 @@ void settle(const Follower& f, const Buffer& b) {
 }
 
 // The end of a text put in at `start`.
-Point end_point(Point start, std::string_view text) {
+BytePoint end_point(BytePoint start, std::string_view text) {
   const std::size_t last = text.rfind('\n');
   if (last == std::string_view::npos)
     return {.row = start.row, .column = start.column + text.size()};
@@ -81,7 +81,7 @@ namespace state {
 
 InputEdit compute_input_edit(std::uint64_t start_byte, std::uint64_t start_row,
                              std::uint64_t start_column, const EditDelta& delta) {
-  const Point start{.row = start_row, .column = start_column};
+  const BytePoint start{.row = start_row, .column = start_column};
   return {.start_byte = start_byte,
           .old_end_byte = start_byte + delta.removed.size(),
           .new_end_byte = start_byte + delta.inserted.size(),

@@ -201,7 +201,8 @@ KeyOutcome EditorState::command_key(const KeyEvent& event, Clipboard& clipboard)
   }
 }
 
-// Undo and redo change the text too, so they leave the parser edit of what they did.
+// Undo and redo change the text too, so they leave the parser edit of what they did; the syntax
+// tree is dropped all the same, and the next colouring parses from scratch.
 KeyOutcome EditorState::undo_step(bool redo) {
   if (redo) {
     if (!undo.redo(buffer, cursor)) return KeyOutcome::NotHandled;
@@ -211,6 +212,7 @@ KeyOutcome EditorState::undo_step(bool redo) {
     const EditDelta& done = undo.redo_list.back();
     record_parser_edit({.removed = done.inserted, .inserted = done.removed, .offset = done.offset});
   }
+  if (highlight_cache) text_editor_core::highlight::invalidate_tree_cache(highlight_cache->tree);
   dedupe_cursors();
   return changed();
 }

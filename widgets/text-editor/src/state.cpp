@@ -43,6 +43,7 @@ void EditorState::set_text(std::string_view text) {
   cursor.set_caret(buffer, last, buffer.line_len_chars(last));
   undo.clear();
   ++revision;
+  if (highlight_cache) text_editor_core::highlight::invalidate_tree_cache(highlight_cache->tree);
 }
 
 std::string EditorState::text() const {

@@ -52,7 +52,7 @@ bool has_line_break(std::string_view text) {
 }
 
 // Where a byte offset stands for a parser: line feeds before it, bytes since the last one.
-Point point_in(std::string_view text, std::uint64_t byte) {
+BytePoint point_in(std::string_view text, std::uint64_t byte) {
   const std::string_view before = text.substr(0, byte);
   const std::size_t lf = before.rfind('\n');
   return {.row = static_cast<std::uint64_t>(std::ranges::count(before, '\n')),

@@ -1,8 +1,9 @@
 // state: the editing state every text field and editor embeds. One text with a primary cursor and
 // any number of extra cursors, its undo history and options, click series and pointer drags, the
 // whole key table, the input method's composition, the parser edits owed to the highlighter and
-// the guard lines no caret may rest on. A plain value: nothing in it runs by itself, and it is
-// used from one thread (`pending_edits` changes even through a const state).
+// the guard lines no caret may rest on, and the cache of its last colouring. A plain value: nothing
+// in it runs by itself, and it is used from one thread (`pending_edits` and `highlight_cache`
+// change even through a const state).
 //
 // Every change of the text raises `revision` by one and appends one parser edit per changed
 // range to `pending_edits`. An edit at several cursors runs from the highest caret offset down,
@@ -33,10 +34,10 @@
 
 #include "plat/sys/clock.hpp"
 #include "text_editor/geometria.hpp"
-#include "text_editor/input_edit.hpp"
 #include "text_editor_core/buffer.hpp"
 #include "text_editor_core/clipboard.hpp"
 #include "text_editor_core/cursor.hpp"
+#include "text_editor_core/highlight.hpp"
 #include "text_editor_core/ops.hpp"
 #include "text_editor_core/undo.hpp"
 #include "vistral_entrada/teclado.hpp"
@@ -51,6 +52,9 @@ using text_editor_core::Pos;
 using text_editor_core::UndoStack;
 using vistral_entrada::ImeEvent;
 using vistral_entrada::KeyEvent;
+// The parser's edit record: the editor fills it, the syntax tree takes it as it is.
+using text_editor_core::highlight::BytePoint;
+using text_editor_core::highlight::InputEdit;
 
 struct EditorOptions {
   std::string comment_prefix = "//";  // toggled by Command+/
@@ -113,6 +117,17 @@ class AllCursors {
   const std::vector<Cursor>* extras_;
 };
 
+// The last colouring of a state: its spans (one list per line of the buffer), the revision and
+// the language they are for, and the syntax tree they came from with the language it was parsed
+// for, which the next colouring of that language parses against. A copied state copies the tree,
+// and each copy's edits change only its own.
+struct HighlightCache {
+  text_editor_core::highlight::LineSpans spans;
+  std::uint64_t revision = 0;
+  text_editor_core::highlight::Language language = text_editor_core::highlight::Language::Text;
+  text_editor_core::highlight::SyntaxTree tree;
+};
+
 struct EditorState {
   Cursor cursor;                      // the primary cursor, the only one a single-line field uses
   std::vector<Cursor> extra_cursors;  // every edit and move applies to these too
@@ -126,6 +141,7 @@ struct EditorState {
   std::optional<Preedit> preedit;
   std::uint64_t revision = 0;                    // raised by one on every change of the text
   mutable std::vector<InputEdit> pending_edits;  // not yet handed to the highlighter
+  mutable std::optional<HighlightCache> highlight_cache;  // filled by highlighted_spans
   std::optional<ClickTime> last_click_time;
   std::uint64_t last_click_line = 0;
   std::uint64_t last_click_col = 0;
@@ -139,7 +155,8 @@ struct EditorState {
   static EditorState with_options(EditorOptions options);
 
   // The whole text replaced: no guard lines, a plain caret at the end, no undo history,
-  // `revision` + 1. Extra cursors stay (clamped when next used).
+  // `revision` + 1, the syntax tree dropped (the next colouring parses from scratch). Extra
+  // cursors stay (clamped when next used).
   void set_text(std::string_view text);
   std::string text() const;
   // The primary cursor's selected text; none without a selection or for an empty one.
@@ -188,6 +205,14 @@ struct EditorState {
   // Records an edit made elsewhere on the buffer and the primary cursor: parser edit, undo step
   // (never merged), `revision` + 1.
   void registrar_edicion(EditDelta delta);
+
+  // The colours of the text in `language`, one list of spans per line of the buffer (a form feed
+  // or U+2028 ends a line here as in the buffer); none at all for plain text. Computed once per
+  // revision and language: the pending edits go to the cached syntax tree, which the colouring
+  // parses against, and the result is kept in `highlight_cache`. Undo, redo, set_text and a
+  // change of language drop the tree, so the next colouring parses from scratch.
+  text_editor_core::highlight::LineSpans highlighted_spans(
+      text_editor_core::highlight::Language language) const;
 
   // Guard lines.
   void set_guard_lines(std::vector<std::uint64_t> lines);  // sorted, duplicates dropped
