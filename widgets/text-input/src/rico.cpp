@@ -62,12 +62,12 @@ Persecucion perseguir(double target_x, double target_y, double x, double y, bool
   return {nx, ny, true};
 }
 
-RegistroInestable registro_del_proceso() {
-  return {plat::sys::runtime_dir(plat::sys::Env::process()), &VECES};
+RegistroInestable registro_de(const plat::sys::Env& env) {
+  return {plat::sys::runtime_dir(env), &VECES};
 }
 
 void avisar_ancho_inestable(float previous, float nuevo) {
-  avisar_ancho_inestable(previous, nuevo, registro_del_proceso());
+  avisar_ancho_inestable(previous, nuevo, registro_de(plat::sys::Env::process()));
 }
 
 void avisar_ancho_inestable(float previous, float nuevo, const RegistroInestable& registro) {

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <optional>
 
+#include "plat/sys/env.hpp"
+
 namespace text_input::rico {
 
 struct CaretEstilo {
@@ -45,9 +47,9 @@ struct RegistroInestable {
   std::atomic<std::uint64_t>* veces = nullptr;
 };
 
-// The process's log: "vistral-input-jitter.log" in the user's runtime directory, counted by the
-// process-wide VECES.
-RegistroInestable registro_del_proceso();
+// The process's log: "vistral-input-jitter.log" in the runtime directory `env` names (none
+// without one), counted by the process-wide VECES.
+RegistroInestable registro_de(const plat::sys::Env& env);
 
 // A width that moved by 1 px or more from a real one (previous > 1) appends
 // "#n ancho 120.0 -> 121.0" for the first 200 reports. The file is opened for each line without
