@@ -48,8 +48,8 @@ class ViewProbe {
         mounted_(vistral_compositor::render::montaje::mount(tree_, std::move(view))),
         width_(width),
         height_(height) {
-    auto laid = vistral_compositor::render::medicion::compute_layout(tree_, mounted_, width,
-                                                                     height, *engine_);
+    auto laid = vistral_compositor::render::medicion::compute_layout(tree_, mounted_, width, height,
+                                                                     *engine_);
     EXPECT_TRUE(laid.has_value()) << "the probe's view did not lay out";
     if (laid) layout_ = std::move(*laid);
   }

@@ -66,7 +66,9 @@ struct Campos {
           .size({lay::px(400.f), lay::px(34.f)})
           .child(text_input::text_input_view_full<Msg>(
               s.campos[static_cast<std::size_t>(i)], placeholder, s.focused == i, palette,
-              [i](TextInputEvent e) { return Msg{Msg::Kind::Campo, i, std::move(e)}; }));
+              [i](TextInputEvent e) {
+                return Msg{Msg::Kind::Campo, i, std::move(e)};
+              }));
     };
     return View<Msg>()
         .size({lay::pct(100.f), lay::pct(100.f)})

@@ -289,9 +289,8 @@ bool TextInputState::move_vertical_visual(int direction, bool extend) {
   }
   const VisualRow& row = rows[target];
   const std::string line = area::nth_line(t, row.line);
-  const std::uint64_t col =
-      row.start + col_from_x_pad_m(utf8::chars(line, row.start, row.end), m.pad_left + goal,
-                                   m.pad_left, m);
+  const std::uint64_t col = row.start + col_from_x_pad_m(utf8::chars(line, row.start, row.end),
+                                                         m.pad_left + goal, m.pad_left, m);
   go(editor, t, {row.line, std::min(col, row.end)}, extend);
   goal_x = goal;
   return true;

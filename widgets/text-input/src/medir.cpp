@@ -27,7 +27,8 @@ bool ends_in_white_space(std::string_view p) {
     last = at;
     at += plat::unicode::next_scalar(p.substr(at)).length;
   }
-  return !p.empty() && plat::unicode::is_white_space(plat::unicode::next_scalar(p.substr(last)).value);
+  return !p.empty() &&
+         plat::unicode::is_white_space(plat::unicode::next_scalar(p.substr(last)).value);
 }
 
 template <class Measure>

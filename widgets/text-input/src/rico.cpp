@@ -1,14 +1,13 @@
 #include "text_input/rico.hpp"
 
-#include <fcntl.h>
 #include <fmt/format.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "plat/num/fixed.hpp"
+#include "plat/sys/append_file.hpp"
 #include "plat/sys/dirs.hpp"
 #include "plat/sys/env.hpp"
 
@@ -20,20 +19,6 @@ std::atomic<std::uint64_t> VECES{0};
 
 constexpr std::uint64_t kMaxLines = 200;
 constexpr const char* kLog = "vistral-input-jitter.log";
-
-// Appends without following a link at the log's place, so a planted link cannot make us write
-// into another of the user's files.
-void append_line(const std::filesystem::path& path, const std::string& line) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return;
-  std::size_t done = 0;
-  while (done < line.size()) {
-    const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-}
 
 }  // namespace
 
@@ -51,9 +36,9 @@ Persecucion perseguir(double target_x, double target_y, double x, double y, bool
   if ((!force && std::abs(dx) < 0.5) || snap || std::abs(dy) > 0.5 || !style.chase)
     return {target_x, target_y, false};
   const double r = std::min(std::abs(dx) / std::max(double{style.chase_far_px}, 1.0), 1.0);
-  const double tau = std::max(
-      double{style.chase_tau_near} + (double{style.chase_tau_far} - double{style.chase_tau_near}) * r,
-      1.0);
+  const double tau = std::max(double{style.chase_tau_near} +
+                                  (double{style.chase_tau_far} - double{style.chase_tau_near}) * r,
+                              1.0);
   const double k = std::min(1.0 - std::exp(-double{dt} / tau), 0.5);
   const double nx = x + k * dx;
   const double ny = y + k * dy;
@@ -74,9 +59,9 @@ void avisar_ancho_inestable(float previous, float nuevo, const RegistroInestable
   if (previous <= 1.f || std::abs(previous - nuevo) < 1.f || !registro.veces) return;
   const std::uint64_t n = registro.veces->fetch_add(1);
   if (n >= kMaxLines || !registro.runtime_dir) return;
-  append_line(*registro.runtime_dir / kLog,
-              fmt::format("#{} ancho {} -> {}\n", n, plat::num::fixed(previous, 1),
-                          plat::num::fixed(nuevo, 1)));
+  plat::sys::append_private(*registro.runtime_dir / kLog,
+                            fmt::format("#{} ancho {} -> {}\n", n, plat::num::fixed(previous, 1),
+                                        plat::num::fixed(nuevo, 1)));
 }
 
 }  // namespace text_input::rico

@@ -124,7 +124,8 @@ std::optional<char32_t> TextInputState::pop() {
 
 void TextInputState::insertar(std::string_view s) {
   if (s.empty()) return;
-  editor.registrar_edicion(text_editor_core::ops::replace_selection(editor.buffer, editor.cursor, s));
+  editor.registrar_edicion(
+      text_editor_core::ops::replace_selection(editor.buffer, editor.cursor, s));
 }
 
 bool TextInputState::borrar_seleccion() {
@@ -155,8 +156,7 @@ bool TextInputState::handle(const TextInputEvent& event, Clipboard& clipboard) {
   return handle_at(event, clipboard, now());
 }
 
-bool TextInputState::handle_at(const TextInputEvent& event, Clipboard& clipboard,
-                               ClickTime time) {
+bool TextInputState::handle_at(const TextInputEvent& event, Clipboard& clipboard, ClickTime time) {
   using E = TextInputEvent;
   if (const auto* k = std::get_if<E::Key>(&event.value))
     return apply_key_with_clipboard(k->event, clipboard);

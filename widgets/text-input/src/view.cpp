@@ -75,8 +75,7 @@ struct CaretPainter {
       const float xe = std::clamp(origin + W(sel_end), left, right);
       const float top = r.y + (r.h - kBand) / 2.f;
       if (xe > xs)
-        fill_rect(scene, xs, top, xe, top + kBand,
-                  {selection.r, selection.g, selection.b, 0.4f});
+        fill_rect(scene, xs, top, xe, top + kBand, {selection.r, selection.g, selection.b, 0.4f});
     }
     if (show_caret) {
       const float xc = room ? std::clamp(origin + W(caret), left, right) : left;
@@ -92,13 +91,16 @@ vc::ViewCore with_handlers(vc::ViewCore outer, TextInputHandler handler) {
   const vc::MsgMaker<TextInputEvent> make = std::get<TextInputHandler::Callback>(handler.form).make;
   using E = TextInputEvent;
   return std::move(outer)
-      .on_click_at([make](float x, float y, float, float) { return make(E{E::Click{x, y}}); })
+      .on_click_at([make](float x, float y, float, float) {
+        return make(E{E::Click{x, y}});
+      })
       .draggable_at([make](vc::DragPhase phase, float dx, float dy, float x0, float y0) {
         return phase == vc::DragPhase::Move ? make(E{E::Drag{x0, y0, dx, dy}})
                                             : make(E{E::DragEnd{}});
       })
-      .on_right_click_screen(
-          [make](float x, float y, float, float) { return make(E{E::ContextMenu{x, y}}); });
+      .on_right_click_screen([make](float x, float y, float, float) {
+        return make(E{E::ContextMenu{x, y}});
+      });
 }
 
 }  // namespace
@@ -119,24 +121,23 @@ vc::ViewCore build_input_core(const TextInputState& state, std::string_view plac
   if (scroll > 0.f) text = std::move(text).transform(pv::Affine::translate(-double{scroll}, 0.0));
 
   const Color& inner_fill = focused ? palette.bg_focus : palette.bg;
-  vc::ViewCore inner = vc::ViewCore()
-                           .size({pct(100.f), pct(100.f)})
-                           .padding({.top = px(0.f), .right = px(kPadX), .bottom = px(0.f),
-                                     .left = px(kPadX)})
-                           .align_items(plat::layout::AlignItems::Center)
-                           .radius(double{palette.radius} - 1.0)
-                           .fill(inner_fill)
-                           .clip();
+  vc::ViewCore inner =
+      vc::ViewCore()
+          .size({pct(100.f), pct(100.f)})
+          .padding({.top = px(0.f), .right = px(kPadX), .bottom = px(0.f), .left = px(kPadX)})
+          .align_items(plat::layout::AlignItems::Center)
+          .radius(double{palette.radius} - 1.0)
+          .fill(inner_fill)
+          .clip();
   if (palette.elevated)
     inner = std::move(inner).paint_with(
         Sheen{double{palette.radius} - 1.0,
               std::min((1.f - luminance(inner_fill)) * 0.1f + 0.06f, 0.18f)});
   if (focused) {
     const auto [start, end] = state.editor.cursor.selection_range(state.editor.buffer);
-    inner = std::move(inner).paint_over(CaretPainter{state.box_width, std::move(shown), scroll,
-                                                     start, end, state.editor.cursor.head.col,
-                                                     palette.selection, palette.caret,
-                                                     palette.show_caret});
+    inner = std::move(inner).paint_over(CaretPainter{
+        state.box_width, std::move(shown), scroll, start, end, state.editor.cursor.head.col,
+        palette.selection, palette.caret, palette.show_caret});
   }
   inner = std::move(inner).child(std::move(text));
 
@@ -152,12 +153,12 @@ vc::ViewCore build_input_core(const TextInputState& state, std::string_view plac
                            .aria_description(empty ? std::string(placeholder) : std::string())
                            .cursor(vc::CursorKind::Text);
   if (palette.elevated)
-    outer = std::move(outer).shadow({.color = {0.f, 0.f, 0.f, static_cast<float>(alpha) / 255.f},
-                                     .blur = focused ? palette.shadow_blur * 1.5
-                                                     : palette.shadow_blur,
-                                     .offset_x = 0.0,
-                                     .offset_y = palette.shadow_offset_y,
-                                     .spread = -1.0});
+    outer =
+        std::move(outer).shadow({.color = {0.f, 0.f, 0.f, static_cast<float>(alpha) / 255.f},
+                                 .blur = focused ? palette.shadow_blur * 1.5 : palette.shadow_blur,
+                                 .offset_x = 0.0,
+                                 .offset_y = palette.shadow_offset_y,
+                                 .spread = -1.0});
   return with_handlers(std::move(outer), std::move(handler)).child(std::move(inner));
 }
 

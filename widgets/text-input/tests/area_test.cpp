@@ -1,5 +1,7 @@
 // The multi-line area and the caret style, on the monospace fake (10 px a character; the area's
 // text starts at pad_left 8 and row r at pad_top 5 + 19 r).
+#include "text_input/area.hpp"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,7 +13,6 @@
 #include "mono.hpp"
 #include "support/temp_dir.hpp"
 #include "text_editor_core/clipboard.hpp"
-#include "text_input/area.hpp"
 #include "text_input/rico.hpp"
 
 namespace text_input::test {
@@ -130,7 +131,8 @@ TEST(TextArea, PointerPositionsInTwoDimensions) {
   Mono mono;
   TextInputState s = area_of("abcd efgh\nxyz", 6);  // rows: 0..5, 5..9, then "xyz"
   text_editor_core::NullClipboard none;
-  EXPECT_EQ(s.line_col_at(8.f + 21.f, 5.f + 19.f + 3.f), (std::pair<std::uint64_t, std::uint64_t>(0, 7)));
+  EXPECT_EQ(s.line_col_at(8.f + 21.f, 5.f + 19.f + 3.f),
+            (std::pair<std::uint64_t, std::uint64_t>(0, 7)));
   EXPECT_EQ(s.line_col_at(500.f, 500.f), (std::pair<std::uint64_t, std::uint64_t>(1, 3)))
       << "below the last row: the last row";
   EXPECT_EQ(s.line_col_at(0.f, -40.f), (std::pair<std::uint64_t, std::uint64_t>(0, 0)));
@@ -160,7 +162,8 @@ TEST(TextArea, CaretsGoThroughCharacterOffsetsPastOtherLineBreaks) {
 TEST(CaretStyle, BlinkPhases) {
   const rico::CaretEstilo style{.blink_delay_ms = 500, .blink_half_ms = 400, .blink = true};
   const std::vector<std::pair<std::uint64_t, bool>> table = {
-      {0, true}, {899, true}, {900, false}, {1299, false}, {1300, true}, {1699, true}, {1700, false}};
+      {0, true},    {899, true},  {900, false}, {1299, false},
+      {1300, true}, {1699, true}, {1700, false}};
   for (const auto& [e, visible] : table)
     EXPECT_EQ(style.visible_en(10'000 + e, 10'000), visible) << e;
   EXPECT_TRUE(style.visible_en(5, 10)) << "activity after now counts as 0";
@@ -224,9 +227,11 @@ TEST(CaretStyle, TheLogNeverFollowsALinkAndNeedsARuntimeDirectory) {
   EXPECT_EQ(lines_of(target), std::vector<std::string>{"del usuario"});
 
   // The runtime directory comes from XDG_RUNTIME_DIR only, never the shared temporary folder.
-  EXPECT_FALSE(rico::registro_de(plat::sys::Env::of({{"TMPDIR", dir.path().string()}})).runtime_dir);
-  EXPECT_EQ(rico::registro_de(plat::sys::Env::of({{"XDG_RUNTIME_DIR", dir.path().string()}})).runtime_dir,
-            dir.path());
+  EXPECT_FALSE(
+      rico::registro_de(plat::sys::Env::of({{"TMPDIR", dir.path().string()}})).runtime_dir);
+  EXPECT_EQ(
+      rico::registro_de(plat::sys::Env::of({{"XDG_RUNTIME_DIR", dir.path().string()}})).runtime_dir,
+      dir.path());
   rico::avisar_ancho_inestable(120.f, 121.f, {std::nullopt, &veces});
   EXPECT_EQ(veces.load(), 2u) << "counted, with nowhere to write";
 }

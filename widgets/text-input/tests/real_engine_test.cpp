@@ -15,9 +15,8 @@ namespace {
 
 struct RealEngine {
   vistral_text::TypesetterProsa engine = vistral_test::engine();
-  MedidorEnAlcance slot{[this](std::string_view s, const Metricas& m) {
-    return medir_con(engine, s, m);
-  }};
+  MedidorEnAlcance slot{
+      [this](std::string_view s, const Metricas& m) { return medir_con(engine, s, m); }};
 };
 
 TEST(RealEngine, EveryColumnFromXIsTheNearestBoundary) {

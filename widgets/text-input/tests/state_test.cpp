@@ -137,8 +137,7 @@ TEST(TextInputState, AMaskedFieldRefusesCopyAndCut) {
       TextInputState s = field("secreto", true);
       s.select_all();
       MemClipboard clip;
-      EXPECT_FALSE(
-          s.handle(E{E::Key{{.key = Key::character(letter), .modifiers = mods}}}, clip))
+      EXPECT_FALSE(s.handle(E{E::Key{{.key = Key::character(letter), .modifiers = mods}}}, clip))
           << letter;
       EXPECT_FALSE(clip.get().has_value()) << letter << ": the secret never reaches the clipboard";
       EXPECT_EQ(s.text(), "secreto") << letter;
@@ -148,8 +147,8 @@ TEST(TextInputState, AMaskedFieldRefusesCopyAndCut) {
   TextInputState plain = field("hola");
   plain.select_all();
   MemClipboard clip;
-  EXPECT_TRUE(plain.handle(E{E::Key{{.key = Key::character("c"), .modifiers = {.ctrl = true}}}},
-                           clip));
+  EXPECT_TRUE(
+      plain.handle(E{E::Key{{.key = Key::character("c"), .modifiers = {.ctrl = true}}}}, clip));
   EXPECT_EQ(clip.get(), "hola");
   TextInputState masked = field("", true);
   EXPECT_TRUE(masked.apply_key_with_clipboard(
@@ -191,9 +190,8 @@ TEST(TextInputState, KeysAndInputMethod) {
       << "one line only";
   EXPECT_TRUE(s.apply_ime({ImeEvent::Commit{"ñ"}}));
   EXPECT_EQ(s.text(), "añ");
-  EXPECT_FALSE(s.apply_key({.key = Key::character("b"),
-                            .text = "b",
-                            .state = vistral_entrada::KeyState::Released}));
+  EXPECT_FALSE(s.apply_key(
+      {.key = Key::character("b"), .text = "b", .state = vistral_entrada::KeyState::Released}));
 }
 
 TEST(TextInputState, CopiesShareTheirCellsAndNewStatesDoNot) {

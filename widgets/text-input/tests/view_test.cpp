@@ -1,5 +1,7 @@
 // The field's view, mounted, laid out and painted through the shared view probe. The state's own
 // measuring goes through an embedded-fonts engine like the probe's, so scroll and painter agree.
+#include "text_input/view.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,7 +12,6 @@
 #include "support/text_engine.hpp"
 #include "support/view_probe.hpp"
 #include "text_editor_core/clipboard.hpp"
-#include "text_input/view.hpp"
 
 namespace text_input::test {
 namespace {
@@ -37,16 +38,13 @@ Msg wrap(TextInputEvent e) {
 // The state measures with an engine of the embedded fonts, as the probe's painters do.
 struct EmbeddedMeasure {
   vistral_text::TypesetterProsa engine = vistral_test::engine();
-  MedidorEnAlcance slot{[this](std::string_view s, const Metricas& m) {
-    return medir_con(engine, s, m);
-  }};
+  MedidorEnAlcance slot{
+      [this](std::string_view s, const Metricas& m) { return medir_con(engine, s, m); }};
 };
 
 ViewProbe probe_of(const TextInputState& s, bool focused, float width = 300.f,
-                   std::string_view placeholder = "Buscar…",
-                   const TextInputPalette& palette = {}) {
-  return ViewProbe(text_input_view_full<Msg>(s, placeholder, focused, palette, wrap), width,
-                   34.f);
+                   std::string_view placeholder = "Buscar…", const TextInputPalette& palette = {}) {
+  return ViewProbe(text_input_view_full<Msg>(s, placeholder, focused, palette, wrap), width, 34.f);
 }
 
 constexpr std::size_t kOuter = 0, kInner = 1, kText = 2;
@@ -148,8 +146,7 @@ TEST(TextInputView, PointerInputBecomesFieldEvents) {
 
   // The ready-message form: a press sends exactly the message, and nothing else reports.
   const Msg open{"abrir el diálogo", E{E::DragEnd{}}};
-  ViewProbe q(build_input<Msg>(TextInputState(), "", false, {},
-                               TextInputHandler::message(open)),
+  ViewProbe q(build_input<Msg>(TextInputState(), "", false, {}, TextInputHandler::message(open)),
               300.f, 34.f);
   EXPECT_EQ(q.press_drag_release<Msg>(kOuter, 40.f, 17.f, {{5.f, 0.f}}), std::vector<Msg>{open});
   EXPECT_FALSE(q.right_click_screen<Msg>(kOuter, 1.f, 1.f));
@@ -168,7 +165,8 @@ TEST(TextInputView, PointerInputBecomesFieldEvents) {
 // The rectangles of the fills the over-layer pass drew, in order.
 std::vector<plat::vector::Rect> over_fills(ViewProbe& p) {
   std::vector<plat::vector::Rect> out;
-  for (const Cmd& c : vistral_test::of_kind(vistral_test::commands(p.paint_over()), Cmd::Kind::Fill))
+  for (const Cmd& c :
+       vistral_test::of_kind(vistral_test::commands(p.paint_over()), Cmd::Kind::Fill))
     out.push_back(*c.bounds);
   return out;
 }

@@ -37,8 +37,7 @@ struct VisualRow {
 std::vector<VisualRow> visual_layout(std::string_view text, float wrap_width, const Metricas& m);
 // The row holding a caret: the first of its line with start <= column < end; else the last
 // ending at the column; else 0. A caret at a wrap point belongs to the row that starts there.
-std::uint64_t caret_vrow(const std::vector<VisualRow>& rows, std::uint64_t line,
-                         std::uint64_t col);
+std::uint64_t caret_vrow(const std::vector<VisualRow>& rows, std::uint64_t line, std::uint64_t col);
 // Piece i of the text split at "\n"; "" past the last.
 std::string nth_line(std::string_view text, std::uint64_t i);
 // Width of the line's characters a..b through this thread's measurer; 0 when a >= b.

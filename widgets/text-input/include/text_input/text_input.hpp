@@ -143,7 +143,7 @@ struct TextInputState {
   CeldaF32 box_width;           // inner box width at the last focused paint; 0 before
   CeldaF32 scroll_y;            // the multi-line area's vertical scroll
   CeldaMetricas metrics;
-  CeldaU64 activity_ms;  // the owner's last activity, for the caret blink
+  CeldaU64 activity_ms;   // the owner's last activity, for the caret blink
   CeldaF32 drawn_scroll;  // the horizontal scroll the view last drew with (0 unfocused)
   text_editor::DragPoint drag_anchor;  // where the running drag has reached
   bool dragging = false;
@@ -160,12 +160,12 @@ struct TextInputState {
   void set_text(std::string_view s);  // caret at the end, no selection, no undo history
   void clear() { set_text({}); }
   bool is_empty() const { return editor.is_empty(); }
-  void push_str(std::string_view s);          // through set_text
-  std::optional<char32_t> pop();              // the last character, through set_text
-  void insertar(std::string_view s);          // at the selection, one undo step
-  bool borrar_seleccion();                    // false without a selection
+  void push_str(std::string_view s);  // through set_text
+  std::optional<char32_t> pop();      // the last character, through set_text
+  void insertar(std::string_view s);  // at the selection, one undo step
+  bool borrar_seleccion();            // false without a selection
   void select_all() { editor.select_all(); }
-  std::string display_text() const;           // the text, or its bullets when masked
+  std::string display_text() const;  // the text, or its bullets when masked
 
   // Input. Keys with Command+C or Command+X on a masked field are refused: the secret never
   // reaches a clipboard.

@@ -33,8 +33,8 @@ struct TextInputPalette {
   Color placeholder{0x5F / 255.f, 0x69 / 255.f, 0x7A / 255.f, 1.f};
   Color caret{0xD6 / 255.f, 0xDE / 255.f, 0xE8 / 255.f, 1.f};
   Color selection{0x3A / 255.f, 0x4E / 255.f, 0x80 / 255.f, 1.f};  // drawn at alpha 0.4
-  double shadow_blur = 4.0;                                         // unfocused; × 1.5 focused
-  std::uint8_t shadow_alpha = 44;                                   // of 255; + 16 focused
+  double shadow_blur = 4.0;                                        // unfocused; × 1.5 focused
+  std::uint8_t shadow_alpha = 44;                                  // of 255; + 16 focused
   double shadow_offset_y = 1.5;
   float radius = 8.f;  // outer box
   float height = 34.f;
@@ -73,9 +73,8 @@ vistral_compositor::ViewCore build_input_core(const TextInputState& state,
                                               TextInputHandler handler);
 
 template <class Msg>
-vistral_compositor::View<Msg> build_input(const TextInputState& state,
-                                          std::string_view placeholder, bool focused,
-                                          const TextInputPalette& palette,
+vistral_compositor::View<Msg> build_input(const TextInputState& state, std::string_view placeholder,
+                                          bool focused, const TextInputPalette& palette,
                                           TextInputHandler handler) {
   return vistral_compositor::View<Msg>(
       build_input_core(state, placeholder, focused, palette, std::move(handler)));
