@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "mono.hpp"
+#include "plat/unicode/text.hpp"
 #include "text_editor_core/clipboard.hpp"
 #include "text_input/text_input.hpp"
 
@@ -81,6 +82,19 @@ TEST(TextInputState, AMaskedFieldShowsBulletsAndKeepsItsText) {
   EXPECT_EQ(s.display_text(), "\u2022\u2022");
   EXPECT_EQ(s.text(), "añ");
   EXPECT_EQ(field("", true).display_text(), "");
+
+  // Clicks are measured on the bullets drawn, not on the hidden text: with «W» four times as
+  // wide as a bullet, 15 px in is past both bullets but inside the first «W».
+  MedidorEnAlcance wide([](std::string_view t, const Metricas&) {
+    float w = 0.f;
+    for (const char32_t c : plat::unicode::to_utf32(t))
+      w += c == U'W' ? 40.f : 10.f;
+    return w;
+  });
+  TextInputState wws = field("WW", true);
+  text_editor_core::MemClipboard clip;
+  wws.handle(E{E::Click{.x = 11.f + 15.f}}, clip);
+  EXPECT_EQ(caret(wws), 2u);
 }
 
 TEST(TextInputState, ADragAnchorsAtItsPressPointAndAddsEachStep) {
