@@ -1,7 +1,8 @@
 // Frames of the runtime on the 2,000-node screen at 1200 × 640, each including the present
 // (onto a fake surface, which copies the frame as a window's would): a full frame after an update
 // that changes one label (goal ≤ 6 ms), after an update that changes nothing (≤ 2 ms), and an
-// unchanged redraw (≤ 1 ms). Also the over-layer pass alone with a caret-sized over painter,
+// unchanged redraw (≤ 1 ms); and a full frame after one character typed into a focused text field
+// of 500 characters on that screen (goal: within 0.5 ms of the changed label's frame). Also the over-layer pass alone with a caret-sized over painter,
 // unchanged (goal ≤ 0.2 ms per frame) and moved every frame.
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,7 @@
 #include "plat/gpu/surface.hpp"
 #include "plat/sys/diag.hpp"
 #include "plat/window/scripted.hpp"
+#include "text_input/view.hpp"
 #include "vistral_compositor/render/medicion.hpp"
 #include "vistral_compositor/render/montaje.hpp"
 #include "vistral_ui/over.hpp"
@@ -53,6 +55,57 @@ struct Pantalla {
   }
 };
 
+// The same screen with a focused text field; Abrir types a character into it (or deletes one, by
+// turns, so the text stays at about 500 characters).
+struct PantallaCampo {
+  using Msg = bench_screen::Msg;
+  struct State {
+    text_input::TextInputState campo;
+    bool type = true;
+  };
+  static std::string_view title() { return "bench"; }
+  static State init(vistral_ui::Handle<Msg>&) {
+    State s;
+    std::string text;
+    while (text.size() < 500)
+      text += "la melodía sube y baja sobre el bajo que camina despacio ";
+    text.resize(500);
+    s.campo.set_text(text);
+    return s;
+  }
+  static State update(State s, Msg m, vistral_ui::Handle<Msg>&) {
+    if (m != Msg::Abrir) return s;
+    using vistral_entrada::Key;
+    s.campo.apply_key(
+        s.type ? vistral_entrada::KeyEvent{.key = Key::character("a"), .text = "a"}
+               : vistral_entrada::KeyEvent{.key = Key::named(vistral_entrada::NamedKey::Backspace)});
+    s.type = !s.type;
+    return s;
+  }
+  static V view(const State& s) {
+    return V()
+        .size({lay::pct(100), lay::pct(100)})
+        .children(bench_screen::views(
+            bench_screen::screen().flex_grow(1),
+            V().position(lay::Position::Absolute)
+                .inset({.top = lay::px(20), .left = lay::px(400)})
+                .size({lay::px(400), lay::px(34)})
+                .child(text_input::text_input_view_full<Msg>(
+                    s.campo, "Buscar…", true, {},
+                    [](text_input::TextInputEvent) { return Msg::Cerrar; }))));
+  }
+  static std::optional<V> view_overlay(const State&) { return std::nullopt; }
+  static std::optional<Msg> on_key(const State&, const vistral_ui::KeyEvent&) {
+    return std::nullopt;
+  }
+  static std::optional<Msg> on_file_drop(const State&, std::filesystem::path) {
+    return std::nullopt;
+  }
+  static std::optional<Msg> on_wheel(const State&, float, float, vistral_ui::Modifiers) {
+    return std::nullopt;
+  }
+};
+
 // Just enough of a loop for calling the runtime's handlers directly.
 class LoopQuieto final : public pw::ActiveLoop {
  public:
@@ -80,8 +133,9 @@ class LoopQuieto final : public pw::ActiveLoop {
   std::shared_ptr<pw::ScriptedWindow> window_;
 };
 
-struct Banco {
-  Banco() {
+template <class App>
+struct BancoDe {
+  BancoDe() {
     window->set_hidden(true);
     auto fakes = std::make_shared<plat::gpu::FakeSurfaces>();
     auto script = std::make_shared<plat::gpu::FakeSurfaceScript>();
@@ -96,7 +150,7 @@ struct Banco {
     e->loss_simulation = std::make_shared<vistral_hal::DeviceLossSimulation>(e->env);
     runtime = std::make_unique<vistral_ui::Runtime>(vistral_ui::RuntimeOptions{
         .envolver =
-            [](vistral_ui::HandleCore h) { return vistral_ui::envolver<Pantalla>(std::move(h)); },
+            [](vistral_ui::HandleCore h) { return vistral_ui::envolver<App>(std::move(h)); },
         .entorno = e});
     plat::sys::CapturedLines quiet;
     runtime->resumed(loop);
@@ -117,6 +171,7 @@ struct Banco {
   LoopQuieto loop{window};
   std::unique_ptr<vistral_ui::Runtime> runtime;
 };
+using Banco = BancoDe<Pantalla>;
 
 void BM_FrameAfterOneLabelChanged(benchmark::State& st) {
   Banco b;
@@ -126,6 +181,15 @@ void BM_FrameAfterOneLabelChanged(benchmark::State& st) {
   }
 }
 BENCHMARK(BM_FrameAfterOneLabelChanged)->Unit(benchmark::kMillisecond);
+
+void BM_FrameAfterOneTypedCharacter(benchmark::State& st) {
+  BancoDe<PantallaCampo> b;
+  for (auto _ : st) {
+    b.mensaje(Msg::Abrir);
+    b.redraw();
+  }
+}
+BENCHMARK(BM_FrameAfterOneTypedCharacter)->Unit(benchmark::kMillisecond);
 
 void BM_FrameAfterAnUpdateThatChangesNothing(benchmark::State& st) {
   Banco b;

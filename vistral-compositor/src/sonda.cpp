@@ -1,11 +1,10 @@
 #include "vistral_compositor/render/sonda.hpp"
 
-#include <fcntl.h>
 #include <fmt/format.h>
-#include <unistd.h>
 
 #include <algorithm>
 
+#include "plat/sys/append_file.hpp"
 #include "plat/sys/dirs.hpp"
 
 namespace vistral_compositor::render::medicion {
@@ -14,21 +13,6 @@ namespace {
 
 constexpr const char* kMarker = "vistral-capas";
 constexpr const char* kReport = "vistral-capas.txt";
-
-// Appends without following a link at the report's place (a planted link would otherwise make
-// us write into another of the user's files), creating it private to the user.
-void append_report(const std::filesystem::path& path, const std::string& line) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return;
-  const std::string text = line + "\n";
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n <= 0) break;  // a failed report is not worth more than the line already written
-    done += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-}
 
 }  // namespace
 
@@ -96,7 +80,8 @@ void LayerProbe::flush_locked() {
   const std::string line =
       fmt::format("vistral-capas · en 1s por árbol: {} · pico histórico {}", joined, pico());
   config_.write(plat::sys::Stream::Err, line);
-  if (config_.runtime_dir) append_report(*config_.runtime_dir / kReport, line);
+  // A failed report is not worth more than the line already written to standard error.
+  if (config_.runtime_dir) plat::sys::append_private(*config_.runtime_dir / kReport, line + "\n");
   formas_.clear();
 }
 
