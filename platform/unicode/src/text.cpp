@@ -104,6 +104,38 @@ LoweredText to_lower_mapped(std::string_view text) {
     out.out_chars_ = text.size();
     return out;
   }
+  // Without a capital sigma no context matters: in the root locale every code point then lowers
+  // by its simple mapping, except 'İ', which alone has a longer full mapping.
+  if (text.find("\xCE\xA3") == std::string_view::npos) {
+    out.text.reserve(text.size());
+    bool in_step = true;
+    std::uint64_t in_chars = 0;
+    for (std::size_t i = 0; i < text.size();) {
+      const auto c = static_cast<unsigned char>(text[i]);
+      if (c < 0x80) {
+        out.text.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a')
+                                                : static_cast<char>(c));
+        ++i;
+      } else {
+        const Scalar sc = next_scalar(text.substr(i));
+        i += sc.length;
+        if (sc.value == U'\u0130') {
+          out.runs_.push_back({out.out_chars_, in_chars, 1});
+          out.text += "i\xCC\x87";
+          out.out_chars_ += 2;
+          ++in_chars;
+          in_step = false;
+          continue;
+        }
+        append_utf8(out.text, static_cast<char32_t>(u_tolower(static_cast<UChar32>(sc.value))));
+      }
+      if (!in_step) out.runs_.push_back({out.out_chars_, in_chars, 0});
+      in_step = true;
+      ++in_chars;
+      ++out.out_chars_;
+    }
+    return out;
+  }
   const std::u16string src = to_utf16(text);
   std::u16string dst(src.size() + src.size() / 2 + 16, u'\0');
   icu::Edits edits;

@@ -106,5 +106,41 @@ TEST(LowerMap, SourcesAcrossLengthChanges) {
   }
 }
 
+// Mixed texts, with and without a capital sigma (which takes the context-aware road): the text is
+// to_lower's, and each input character's outputs are its own lower case in order.
+TEST(LowerMap, RandomTextsMapEveryCharacterToItsOwnLowerCase) {
+  const std::vector<std::string> pieces = {"Σ", "İ", "A", "ß", "ǅ", "Ω", "x", " ", "\xFF",
+                                           "ẞ", "\U00010400", "ᾈ", "Ñ", "9", "\u0307"};
+  std::uint64_t seed = 86;
+  for (int round = 0; round < 2000; ++round) {
+    std::string in;
+    const std::size_t first = round % 2;  // odd rounds leave out the sigma
+    for (int i = 0; i < 12; ++i) {
+      seed = seed * 6364136223846793005u + 1442695040888963407u;
+      in += pieces[first + (seed >> 33) % (pieces.size() - first)];
+    }
+    const LoweredText l = to_lower_mapped(in);
+    ASSERT_EQ(l.text, to_lower(in)) << in;
+    const std::u32string src = to_utf32(in);
+    const std::u32string out = to_utf32(l.text);
+    ASSERT_EQ(out.size(), l.size()) << in;
+    std::vector<std::u32string> per_source(src.size());
+    for (std::uint64_t i = 0; i < l.size(); ++i) {
+      ASSERT_LT(l.source_of(i), src.size()) << in;
+      if (i > 0) {
+        ASSERT_LE(l.source_of(i - 1), l.source_of(i)) << in;
+      }
+      per_source[l.source_of(i)] += out[i];
+    }
+    for (std::size_t j = 0; j < src.size(); ++j) {
+      if (src[j] == U'Σ') {
+        EXPECT_TRUE(per_source[j] == U"σ" || per_source[j] == U"ς") << in;
+      } else {
+        EXPECT_EQ(per_source[j], to_utf32(to_lower(to_utf8(std::u32string(1, src[j]))))) << in;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace lower_map_test
