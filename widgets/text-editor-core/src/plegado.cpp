@@ -10,38 +10,65 @@ std::optional<std::string> BufferLines::line(std::uint64_t line) const {
   return buffer_->line(line);
 }
 
-namespace plegado {
-
 namespace {
 
 constexpr std::uint64_t kTabStop = 4;
 
+// The indentation so far and whether the line is decided: a space or tab adds to it, a line feed
+// or carriage return makes the line blank, anything else ends it.
+struct Indent {
+  std::uint64_t w = 0;
+  std::optional<std::optional<std::uint64_t>> result;
+  void add(char32_t c) {
+    switch (c) {
+      case U' ':
+        ++w;
+        break;
+      case U'\t':
+        w = (w / kTabStop + 1) * kTabStop;
+        break;
+      case U'\n':
+      case U'\r':
+        result = std::optional<std::uint64_t>{};
+        break;
+      default:
+        result = w;
+    }
+  }
+};
+
 std::optional<std::uint64_t> sangria_de(const LineSource& lines, std::uint64_t line) {
-  const auto text = lines.line(line);
-  if (!text) return std::nullopt;
-  return sangria(*text);
+  return lines.sangria(line);
 }
 
 }  // namespace
 
-std::optional<std::uint64_t> sangria(std::string_view line) {
-  std::uint64_t w = 0;
-  for (const char c : line) {
-    switch (c) {
-      case ' ':
-        ++w;
-        break;
-      case '\t':
-        w = (w / kTabStop + 1) * kTabStop;
-        break;
-      case '\n':
-      case '\r':
-        return std::nullopt;
-      default:
-        return w;
-    }
+std::optional<std::uint64_t> LineSource::sangria(std::uint64_t line) const {
+  const auto text = this->line(line);
+  if (!text) return std::nullopt;
+  return plegado::sangria(*text);
+}
+
+std::optional<std::uint64_t> BufferLines::sangria(std::uint64_t line) const {
+  if (line >= buffer_->len_lines()) return std::nullopt;
+  const Nucleo& n = buffer_->nucleo();
+  Indent indent;
+  for (auto it = n.chars_at(n.line_to_char(line)); !indent.result;) {
+    const auto c = it.next();
+    if (!c) return std::nullopt;  // the text ends: blank
+    indent.add(*c);
   }
-  return std::nullopt;
+  return *indent.result;
+}
+
+namespace plegado {
+
+std::optional<std::uint64_t> sangria(std::string_view line) {
+  Indent indent;
+  // Only ASCII decides: a byte of a longer character is "anything else" as the character is.
+  for (std::size_t i = 0; i < line.size() && !indent.result; ++i)
+    indent.add(static_cast<unsigned char>(line[i]));
+  return indent.result ? *indent.result : std::nullopt;
 }
 
 std::vector<Plegable> plegables(std::span<const std::string> lines) {

@@ -24,6 +24,18 @@ std::string_view without_breaks(std::string_view line) {
   return line;
 }
 
+// Moves past the character at byte i; whether it is whitespace.
+bool step(std::string_view text, std::size_t& i) {
+  const auto c = static_cast<unsigned char>(text[i]);
+  if (c < 0x80) {
+    ++i;
+    return c == ' ' || (c >= '\t' && c <= '\r');
+  }
+  const auto s = plat::unicode::next_scalar(text.substr(i));
+  i += s.length;
+  return plat::unicode::is_white_space(s.value);
+}
+
 // The index of the last entry <= v in an ascending list, or none.
 template <typename List, typename V>
 std::optional<std::size_t> last_at_or_before(const List& list, V v) {
@@ -59,15 +71,21 @@ std::optional<MapaAjuste> MapaAjuste::construir(std::uint64_t columnas, std::uin
   m.primera_fila.reserve(lineas + 1);
   m.inicio_fila.reserve(lineas);
   bool broke = false;
-  for (std::uint64_t i = 0; i < lineas; ++i) {
+  const auto add_line = [&](std::uint64_t i, std::string_view text) {
     m.primera_fila.push_back(u32(m.inicio_fila.size()));
     m.inicio_fila.push_back(0);
-    if (i >= longitudes.size() || longitudes[i] <= columnas) continue;
-    for (const std::uint64_t b : geometria::cortes_de_linea(texto.line(i), columnas)) {
+    if (i >= longitudes.size() || longitudes[i] <= columnas) return;
+    for (const std::uint64_t b : geometria::cortes_de_linea(text, columnas)) {
       m.inicio_fila.push_back(u32(b));
       broke = true;
     }
-  }
+  };
+  // One walk over the text; lines past the buffer's (if any) are one empty row each.
+  texto.nucleo().for_each_line([&](std::uint64_t i, std::string_view text) {
+    if (i < lineas) add_line(i, text);
+  });
+  for (std::uint64_t i = texto.len_lines(); i < lineas; ++i)
+    add_line(i, {});
   m.primera_fila.push_back(u32(m.inicio_fila.size()));
   if (!broke) return std::nullopt;
   return m;
@@ -243,28 +261,30 @@ std::vector<std::uint64_t> cortes_de_linea(std::string_view line, std::uint64_t 
   line = without_breaks(line);
   std::vector<std::uint64_t> out;
   if (columnas == 0) return out;
-  // Whether each character is whitespace; only lines longer than the width get here in the map.
-  std::vector<bool> space;
-  space.reserve(line.size());
-  for (std::string_view rest = line; !rest.empty();) {
-    const auto s = plat::unicode::next_scalar(rest);
-    space.push_back(plat::unicode::is_white_space(s.value));
-    rest.remove_prefix(s.length);
-  }
-  const std::uint64_t n = space.size();
+  std::uint64_t n = 0;
+  for (std::size_t i = 0; i < line.size(); ++n)
+    step(line, i);
   if (columnas >= n) return out;
-  for (std::uint64_t start = 0;;) {
+  std::uint64_t start = 0;
+  std::size_t byte = 0;
+  for (;;) {
     const std::uint64_t limit = start + columnas;
+    // The row's characters, remembering where the last whitespace among them ends.
     std::uint64_t b = limit;
-    for (std::uint64_t at = limit; at > start; --at) {
-      if (space[at - 1]) {
-        b = at;
-        break;
+    std::size_t i = byte, b_byte = 0;
+    bool spaced = false;
+    for (std::uint64_t k = start; k < limit; ++k) {
+      if (step(line, i)) {
+        b = k + 1;
+        b_byte = i;
+        spaced = true;
       }
     }
+    if (!spaced) b_byte = i;
     out.push_back(b);
     if (n - b <= columnas) return out;
     start = b;
+    byte = b_byte;
   }
 }
 

@@ -36,6 +36,8 @@ class LineSource {
   virtual ~LineSource() = default;
   virtual std::optional<std::string> line(std::uint64_t line) const = 0;
   virtual std::uint64_t len_lines() const = 0;
+  // plegado::sangria of the line, none past the end; a source may answer without the whole text.
+  virtual std::optional<std::uint64_t> sangria(std::uint64_t line) const;
 };
 
 // A buffer's lines; the buffer must outlive it.
@@ -44,6 +46,8 @@ class BufferLines final : public LineSource {
   explicit BufferLines(const Buffer& b) : buffer_(&b) {}
   std::optional<std::string> line(std::uint64_t line) const override;
   std::uint64_t len_lines() const override { return buffer_->len_lines(); }
+  // Reads only the line's leading characters.
+  std::optional<std::uint64_t> sangria(std::uint64_t line) const override;
 
  private:
   const Buffer* buffer_;
