@@ -61,6 +61,53 @@ std::optional<std::uint64_t> BufferLines::sangria(std::uint64_t line) const {
   return *indent.result;
 }
 
+void LineSource::sangrias_desde(std::uint64_t first, const VisitIndent& visit) const {
+  for (std::uint64_t i = first; i < len_lines(); ++i)
+    if (!visit(i, sangria(i))) return;
+}
+
+namespace {
+
+// The breaks of the rope besides line feed and carriage return.
+bool other_break(char32_t c) {
+  return c == U'\x0B' || c == U'\x0C' || c == U'\u0085' || c == U'\u2028' || c == U'\u2029';
+}
+
+}  // namespace
+
+void BufferLines::sangrias_desde(std::uint64_t first, const VisitIndent& visit) const {
+  if (first >= buffer_->len_lines()) return;
+  const Nucleo& n = buffer_->nucleo();
+  auto it = n.chars_at(n.line_to_char(first));
+  // After a carriage return, a line feed belongs to the same break.
+  const auto pass_pair = [&] {
+    if (const auto c = it.next(); c && *c != U'\n') it.prev();
+  };
+  for (std::uint64_t line = first;; ++line) {
+    Indent indent;
+    bool ended = false;  // the line's break has been read
+    std::optional<char32_t> c;
+    while (!indent.result) {
+      c = it.next();
+      if (!c) break;
+      indent.add(*c);
+    }
+    if (!c) {  // the text ends on this line, before anything but spaces and tabs
+      visit(line, std::nullopt);
+      return;
+    }
+    if (*c == U'\r') pass_pair();
+    ended = *c == U'\n' || *c == U'\r' || other_break(*c);
+    if (!visit(line, *indent.result)) return;
+    while (!ended) {
+      c = it.next();
+      if (!c) return;  // the last line
+      if (*c == U'\r') pass_pair();
+      ended = *c == U'\n' || *c == U'\r' || other_break(*c);
+    }
+  }
+}
+
 namespace plegado {
 
 std::optional<std::uint64_t> sangria(std::string_view line) {
@@ -108,12 +155,12 @@ std::optional<Plegable> plegable_desde(std::uint64_t line, const LineSource& lin
   const auto w = sangria_de(lines, line);
   if (!w) return std::nullopt;
   std::optional<std::uint64_t> fin;
-  for (std::uint64_t i = line + 1; i < lines.len_lines(); ++i) {
-    const auto wi = sangria_de(lines, i);
-    if (!wi) continue;
-    if (*wi <= *w) break;
+  lines.sangrias_desde(line + 1, [&](std::uint64_t i, std::optional<std::uint64_t> wi) {
+    if (!wi) return true;
+    if (*wi <= *w) return false;
     fin = i;
-  }
+    return true;
+  });
   if (!fin) return std::nullopt;
   return Plegable{.inicio = line, .fin = *fin};
 }
@@ -121,17 +168,23 @@ std::optional<Plegable> plegable_desde(std::uint64_t line, const LineSource& lin
 bool hay_plegable_en(std::uint64_t line, const LineSource& lines) {
   const auto w = sangria_de(lines, line);
   if (!w) return false;
-  for (std::uint64_t i = line + 1; i < lines.len_lines(); ++i)
-    if (const auto wi = sangria_de(lines, i)) return *wi > *w;
-  return false;
+  bool deeper = false;
+  lines.sangrias_desde(line + 1, [&](std::uint64_t, std::optional<std::uint64_t> wi) {
+    if (!wi) return true;
+    deeper = *wi > *w;
+    return false;
+  });
+  return deeper;
 }
 
 std::vector<std::uint64_t> cadena_de_bloques(std::uint64_t line, std::uint64_t limit,
                                              const LineSource& lines) {
   std::optional<std::uint64_t> h;
-  const std::uint64_t n = lines.len_lines();
-  for (std::uint64_t i = line; i < n && i - line < limit && !h; ++i)
-    h = sangria_de(lines, i);
+  lines.sangrias_desde(line, [&](std::uint64_t i, std::optional<std::uint64_t> w) {
+    if (i - line >= limit) return false;
+    h = w;
+    return !h;
+  });
   if (!h) return {};
   std::vector<std::uint64_t> headers;
   const std::uint64_t lowest = line > limit ? line - limit : 0;

@@ -111,6 +111,50 @@ TEST(Plegado, FoldsOfWholeTextsAgreeWithTheLineQuestions) {
   }
 }
 
+// The lines as plain strings: the default questions, line by line, on texts.
+class StringLines final : public LineSource {
+ public:
+  explicit StringLines(std::vector<std::string> lines) : lines_(std::move(lines)) {}
+  std::optional<std::string> line(std::uint64_t i) const override {
+    if (i >= lines_.size()) return std::nullopt;
+    return lines_[i];
+  }
+  std::uint64_t len_lines() const override { return lines_.size(); }
+
+ private:
+  std::vector<std::string> lines_;
+};
+
+// The buffer's one-walk indentation agrees with reading each line's text, whatever ends it.
+TEST(Plegado, BufferWalkAgreesWithLineTexts) {
+  const std::string texts[] = {
+      t("a⏎␣␣b␍⏎⇥c␍␣␣d\x0B␣e\x0C⏎␣\u0085␣␣f\u2028\u2029⏎␣␣"),
+      t("␣␣⏎⏎␍⏎␍␍x␣"),
+      "",
+      t("␣"),
+      t("x⏎"),
+  };
+  for (const std::string& text : texts) {
+    const Buffer b = Buffer::from_str(text);
+    const StringLines by_text(lines_of(b));
+    const BufferLines by_walk(b);
+    for (std::uint64_t first = 0; first <= b.len_lines(); ++first) {
+      std::vector<std::optional<std::uint64_t>> walked, read;
+      by_walk.sangrias_desde(first, [&](std::uint64_t i, std::optional<std::uint64_t> w) {
+        EXPECT_EQ(i, first + walked.size());
+        walked.push_back(w);
+        return true;
+      });
+      by_text.sangrias_desde(first, [&](std::uint64_t, std::optional<std::uint64_t> w) {
+        read.push_back(w);
+        return true;
+      });
+      EXPECT_EQ(walked, read) << korin_test::marked(text) << " from " << first;
+      EXPECT_EQ(by_walk.sangria(first), by_text.sangria(first)) << first;
+    }
+  }
+}
+
 TEST(Plegado, HayPlegableEn) {
   EXPECT_TRUE(plegado::hay_plegable_en(0, BufferLines(Buffer::from_str(t("a⏎⏎␣␣b")))));
   EXPECT_FALSE(plegado::hay_plegable_en(0, BufferLines(Buffer::from_str(t("a⏎b")))));

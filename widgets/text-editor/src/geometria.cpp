@@ -261,6 +261,25 @@ std::vector<std::uint64_t> cortes_de_linea(std::string_view line, std::uint64_t 
   line = without_breaks(line);
   std::vector<std::uint64_t> out;
   if (columnas == 0) return out;
+  if (std::all_of(line.begin(), line.end(), [](char c) { return (c & 0x80) == 0; })) {
+    // One byte per character: each row looks back from its limit for the last whitespace.
+    const std::uint64_t n = line.size();
+    if (columnas >= n) return out;
+    for (std::uint64_t start = 0;;) {
+      const std::uint64_t limit = start + columnas;
+      std::uint64_t b = limit;
+      for (std::uint64_t at = limit; at > start; --at) {
+        const char c = line[at - 1];
+        if (c == ' ' || (c >= '\t' && c <= '\r')) {
+          b = at;
+          break;
+        }
+      }
+      out.push_back(b);
+      if (n - b <= columnas) return out;
+      start = b;
+    }
+  }
   std::uint64_t n = 0;
   for (std::size_t i = 0; i < line.size(); ++n)
     step(line, i);

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -38,6 +39,9 @@ class LineSource {
   virtual std::uint64_t len_lines() const = 0;
   // plegado::sangria of the line, none past the end; a source may answer without the whole text.
   virtual std::optional<std::uint64_t> sangria(std::uint64_t line) const;
+  // The indentation of `first` and of every later line in order, while `visit` returns true.
+  using VisitIndent = std::function<bool(std::uint64_t line, std::optional<std::uint64_t> width)>;
+  virtual void sangrias_desde(std::uint64_t first, const VisitIndent& visit) const;
 };
 
 // A buffer's lines; the buffer must outlive it.
@@ -48,6 +52,8 @@ class BufferLines final : public LineSource {
   std::uint64_t len_lines() const override { return buffer_->len_lines(); }
   // Reads only the line's leading characters.
   std::optional<std::uint64_t> sangria(std::uint64_t line) const override;
+  // One walk forward over the characters, however many lines it reads.
+  void sangrias_desde(std::uint64_t first, const VisitIndent& visit) const override;
 
  private:
   const Buffer* buffer_;
