@@ -151,11 +151,14 @@ std::optional<Plegable> plegable_en(std::span<const Plegable> folds, std::uint64
   return *it;
 }
 
+// The header's own indentation is the walk's first visit, so that one walk reads them all.
 std::optional<Plegable> plegable_desde(std::uint64_t line, const LineSource& lines) {
-  const auto w = sangria_de(lines, line);
-  if (!w) return std::nullopt;
-  std::optional<std::uint64_t> fin;
-  lines.sangrias_desde(line + 1, [&](std::uint64_t i, std::optional<std::uint64_t> wi) {
+  std::optional<std::uint64_t> w, fin;
+  lines.sangrias_desde(line, [&](std::uint64_t i, std::optional<std::uint64_t> wi) {
+    if (i == line) {
+      w = wi;
+      return w.has_value();
+    }
     if (!wi) return true;
     if (*wi <= *w) return false;
     fin = i;
@@ -166,10 +169,13 @@ std::optional<Plegable> plegable_desde(std::uint64_t line, const LineSource& lin
 }
 
 bool hay_plegable_en(std::uint64_t line, const LineSource& lines) {
-  const auto w = sangria_de(lines, line);
-  if (!w) return false;
+  std::optional<std::uint64_t> w;
   bool deeper = false;
-  lines.sangrias_desde(line + 1, [&](std::uint64_t, std::optional<std::uint64_t> wi) {
+  lines.sangrias_desde(line, [&](std::uint64_t i, std::optional<std::uint64_t> wi) {
+    if (i == line) {
+      w = wi;
+      return w.has_value();
+    }
     if (!wi) return true;
     deeper = *wi > *w;
     return false;
