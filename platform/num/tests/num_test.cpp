@@ -85,3 +85,18 @@ TEST(ModFloor, AlwaysInZeroToNMinusOne) {
 }
 
 }  // namespace
+
+namespace plat::num {
+namespace {
+
+TEST(SaturatingNarrow, ClampsToTheTargetsBounds) {
+  EXPECT_EQ(saturating_narrow<std::uint32_t>(std::uint64_t{5}), 5u);
+  EXPECT_EQ(saturating_narrow<std::uint32_t>(std::uint64_t{0xFFFFFFFF}), 0xFFFFFFFFu);
+  EXPECT_EQ(saturating_narrow<std::uint32_t>(std::uint64_t{0x100000000}), 0xFFFFFFFFu);
+  EXPECT_EQ(saturating_narrow<std::uint32_t>(std::int64_t{-1}), 0u);
+  EXPECT_EQ(saturating_narrow<std::int8_t>(-200), -128);
+  EXPECT_EQ(saturating_narrow<std::int8_t>(200u), 127);
+}
+
+}  // namespace
+}  // namespace plat::num

@@ -1,10 +1,13 @@
 #include "plat/unicode/text.hpp"
 
+#include <unicode/casemap.h>
+#include <unicode/edits.h>
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace plat::unicode {
@@ -78,6 +81,112 @@ std::string to_lower(std::string_view text) {
     UChar32 c;
     U16_NEXT(src.data(), i, src.size(), c);
     append_utf8(out, static_cast<char32_t>(c));
+  }
+  return out;
+}
+
+std::uint64_t LoweredText::source_of(std::uint64_t i) const {
+  const auto after = std::upper_bound(runs_.begin(), runs_.end(), i,
+                                      [](std::uint64_t v, const Run& r) { return v < r.out_start; });
+  if (after == runs_.begin()) return i;
+  const Run& r = *std::prev(after);
+  const std::uint64_t step = i - r.out_start;
+  return r.in_len == 0 ? r.in_start + step : r.in_start + std::min(step, r.in_len - 1);
+}
+
+LoweredText to_lower_mapped(std::string_view text) {
+  LoweredText out;
+  // ASCII lowers byte for byte, one character to one: no runs needed.
+  if (std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; })) {
+    out.text.assign(text);
+    for (char& c : out.text)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    out.out_chars_ = text.size();
+    return out;
+  }
+  // Without a capital sigma no context matters: in the root locale every code point then lowers
+  // by its simple mapping, except 'İ', which alone has a longer full mapping.
+  if (text.find("\xCE\xA3") == std::string_view::npos) {
+    out.text.reserve(text.size());
+    bool in_step = true;
+    std::uint64_t in_chars = 0;
+    for (std::size_t i = 0; i < text.size();) {
+      const auto c = static_cast<unsigned char>(text[i]);
+      if (c < 0x80) {
+        out.text.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a')
+                                                : static_cast<char>(c));
+        ++i;
+      } else {
+        const Scalar sc = next_scalar(text.substr(i));
+        i += sc.length;
+        if (sc.value == U'\u0130') {
+          out.runs_.push_back({out.out_chars_, in_chars, 1});
+          out.text += "i\xCC\x87";
+          out.out_chars_ += 2;
+          ++in_chars;
+          in_step = false;
+          continue;
+        }
+        append_utf8(out.text, static_cast<char32_t>(u_tolower(static_cast<UChar32>(sc.value))));
+      }
+      if (!in_step) out.runs_.push_back({out.out_chars_, in_chars, 0});
+      in_step = true;
+      ++in_chars;
+      ++out.out_chars_;
+    }
+    return out;
+  }
+  const std::u16string src = to_utf16(text);
+  std::u16string dst(src.size() + src.size() / 2 + 16, u'\0');
+  icu::Edits edits;
+  std::int32_t len = 0;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    UErrorCode err = U_ZERO_ERROR;
+    edits.reset();
+    len = icu::CaseMap::toLower("", 0, src.data(), static_cast<std::int32_t>(src.size()),
+                                dst.data(), static_cast<std::int32_t>(dst.size()), &edits, err);
+    if (err == U_BUFFER_OVERFLOW_ERROR) {
+      dst.assign(static_cast<std::size_t>(len), u'\0');
+      continue;
+    }
+    if (U_FAILURE(err)) len = -1;
+    break;
+  }
+  if (len < 0 || src.size() > static_cast<std::size_t>(INT32_MAX)) {
+    // As to_lower: a text past ICU's 32-bit lengths stays as it was read.
+    out.text = to_utf8(to_utf32(text));
+    out.out_chars_ = to_utf32(text).size();
+    return out;
+  }
+  dst.resize(static_cast<std::size_t>(len));
+  out.text.reserve(text.size());
+  const auto code_points = [](const char16_t* s, std::int32_t n) {
+    std::uint64_t count = 0;
+    for (std::int32_t i = 0; i < n; ++i)
+      count += !U16_IS_TRAIL(s[i]);
+    return count;
+  };
+  std::uint64_t in_chars = 0;
+  bool in_step = false;  // the last run advances together
+  UErrorCode err = U_ZERO_ERROR;
+  for (icu::Edits::Iterator it = edits.getFineIterator(); it.next(err);) {
+    const std::uint64_t old_cps = code_points(src.data() + it.sourceIndex(), it.oldLength());
+    const std::uint64_t new_cps = code_points(dst.data() + it.destinationIndex(), it.newLength());
+    if (!it.hasChange() || old_cps == new_cps) {
+      if (!in_step && (!out.runs_.empty() || in_chars != out.out_chars_))
+        out.runs_.push_back({out.out_chars_, in_chars, 0});
+      in_step = true;
+    } else {
+      out.runs_.push_back({out.out_chars_, in_chars, old_cps});
+      in_step = false;
+    }
+    in_chars += old_cps;
+    out.out_chars_ += new_cps;
+  }
+  for (std::size_t i = 0; i < dst.size();) {
+    UChar32 c;
+    U16_NEXT(dst.data(), i, dst.size(), c);
+    append_utf8(out.text, static_cast<char32_t>(c));
   }
   return out;
 }

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "plat/sys/diag.hpp"
@@ -94,6 +95,42 @@ std::vector<std::uint64_t> Nucleo::line_lens() const {
   for (plat::rope::Line line; walk.next(line);)
     lens.push_back(line.chars - left_out(line.end));
   return lens;
+}
+
+void Nucleo::for_each_line(
+    const std::function<void(std::uint64_t line, std::string_view text)>& visit) const {
+  plat::rope::Lines lines = rope_.lines();
+  const plat::rope::Chunks chunks = rope_.chunks();
+  auto chunk = chunks.begin();
+  std::string_view rest;  // what is left of the current chunk
+  std::string gathered;
+  plat::rope::Line line;
+  for (std::uint64_t i = 0; lines.next(line); ++i) {
+    std::uint64_t need = line.bytes;
+    if (rest.empty() && need > 0 && chunk != chunks.end()) {
+      rest = *chunk;
+      ++chunk;
+    }
+    if (rest.size() >= need) {
+      visit(i, rest.substr(0, need));
+      rest.remove_prefix(need);
+      continue;
+    }
+    gathered.clear();
+    while (need > 0) {
+      if (rest.empty()) {
+        if (chunk == chunks.end()) break;
+        rest = *chunk;
+        ++chunk;
+        continue;
+      }
+      const std::size_t take = std::min<std::uint64_t>(need, rest.size());
+      gathered.append(rest.substr(0, take));
+      rest.remove_prefix(take);
+      need -= take;
+    }
+    visit(i, gathered);
+  }
 }
 
 }  // namespace text_editor_core

@@ -160,6 +160,26 @@ TEST(BufferRows, NewBufferIsEmpty) {
   EXPECT_FALSE(Buffer::from_str("x").is_empty());
 }
 
+// The line walk hands every line with its break, whether it lies inside one chunk or spans many.
+TEST(BufferRows, LineWalkGivesEveryLineAcrossChunks) {
+  std::string text;
+  const char* breaks[] = {"\n", "\r\n", "\r", "\x0B", "\x0C", "\u0085", "\u2028", "\u2029"};
+  for (int i = 0; i < 64; ++i)
+    text += std::string(static_cast<std::size_t>(i * 97 % 3000), static_cast<char>('a' + i % 26)) +
+            "ñ" + breaks[i % 8];
+  for (const std::string& t : {std::string(), std::string("x"), std::string("a\n"), text}) {
+    const Buffer b = Buffer::from_str(t);
+    std::vector<std::string> walked;
+    b.nucleo().for_each_line([&](std::uint64_t i, std::string_view line) {
+      EXPECT_EQ(i, walked.size());
+      walked.emplace_back(line);
+    });
+    ASSERT_EQ(walked.size(), b.len_lines());
+    for (std::uint64_t i = 0; i < b.len_lines(); ++i)
+      EXPECT_EQ(walked[i], b.line(i)) << "line " << i;
+  }
+}
+
 struct NucleoOutside {
   const char* name;
   std::function<void(Nucleo&)> call;

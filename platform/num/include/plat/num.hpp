@@ -5,6 +5,7 @@
 #include <cmath>
 #include <concepts>
 #include <limits>
+#include <utility>
 
 namespace plat::num {
 
@@ -25,6 +26,15 @@ constexpr Int saturating_cast(F x) {
     if (v <= -1.0) return 0;
   }
   return static_cast<Int>(v);
+}
+
+// Integer to a narrower integer: values beyond the target's range give its nearest bound.
+template <std::integral To, std::integral From>
+constexpr To saturating_narrow(From x) {
+  using L = std::numeric_limits<To>;
+  if (std::cmp_less(x, L::min())) return L::min();
+  if (std::cmp_greater(x, L::max())) return L::max();
+  return static_cast<To>(x);
 }
 
 // Rounds halves away from zero (2.5 → 3, −2.5 → −3).

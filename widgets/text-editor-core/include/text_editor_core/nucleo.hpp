@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,12 @@ class Nucleo {
   // give the character after or before and move over it. Valid while the text is unchanged.
   using Chars = plat::rope::Chars;
   Chars chars_at(std::uint64_t offset) const { return Chars(rope_, offset); }
+  // Every line's text with its break, in order (len_lines calls), read a chunk at a time: a line
+  // inside one chunk comes as a view of it, a longer one gathered first. For whole-text passes
+  // that would otherwise look every line up.
+  void for_each_line(const std::function<void(std::uint64_t line, std::string_view text)>& visit) const;
+  // The chunk holding the character at the offset (offset < len) and where it starts.
+  plat::rope::ChunkAt chunk_at(std::uint64_t offset) const { return rope_.chunk_at(offset); }
   // Cuts the first line of a text, by the same rules, off its front and returns it with its
   // break; a text without a break comes whole.
   static std::string_view take_line(std::string_view& text) { return plat::rope::take_line(text); }

@@ -25,6 +25,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -37,8 +38,11 @@
 #include "text_editor_core/buffer.hpp"
 #include "text_editor_core/clipboard.hpp"
 #include "text_editor_core/cursor.hpp"
+#include "text_editor_core/diagnostics.hpp"
+#include "text_editor_core/find.hpp"
 #include "text_editor_core/highlight.hpp"
 #include "text_editor_core/ops.hpp"
+#include "text_editor_core/plegado.hpp"
 #include "text_editor_core/undo.hpp"
 #include "vistral_entrada/teclado.hpp"
 
@@ -47,8 +51,11 @@ namespace text_editor {
 using text_editor_core::Buffer;
 using text_editor_core::Clipboard;
 using text_editor_core::Cursor;
+using text_editor_core::Diagnostic;
 using text_editor_core::EditDelta;
+using text_editor_core::Plegable;
 using text_editor_core::Pos;
+using text_editor_core::SearchQuery;
 using text_editor_core::UndoStack;
 using vistral_entrada::ImeEvent;
 using vistral_entrada::KeyEvent;
@@ -77,6 +84,15 @@ struct Preedit {
 enum class KeyOutcome : std::uint8_t { Changed, Handled, NotHandled };
 
 using ClickTime = plat::sys::MonotonicClock::time_point;
+
+// What the cached wrap map was built for; the floors enter as a checksum.
+struct WrapKey {
+  std::uint64_t columns = 0;  // 0 while wrap is off and only floors shape the map
+  std::uint64_t revision = 0;
+  std::uint64_t lines = 0;
+  std::uint64_t floors_checksum = 0;
+  bool operator==(const WrapKey&) const = default;
+};
 
 // A point or a movement of the pointer, in px.
 struct DragPoint {
@@ -149,6 +165,12 @@ struct EditorState {
   std::optional<DragPoint> drag_origin;  // press point of the drag in progress
   DragPoint drag_delta;                  // the drag's steps summed since its press
   bool follow_caret = true;              // set by keys, clicks and drags; whoever scrolls clears it
+  std::vector<std::uint64_t> plegados;   // ascending header lines of the closed folds
+  std::vector<std::uint64_t> pisos;      // rows each line takes at least; used when one per line
+  bool ajuste = false;                   // soft wrap
+  std::shared_ptr<const MapaAjuste> mapa_ajuste;  // shared with every layout built from it
+  std::optional<WrapKey> clave_ajuste;            // what mapa_ajuste was built for
+  std::vector<Diagnostic> diagnostics;            // kept for the view, never read here
 
   // Construction: an empty text, the default options.
   EditorState() = default;
@@ -156,7 +178,7 @@ struct EditorState {
 
   // The whole text replaced: no guard lines, a plain caret at the end, no undo history,
   // `revision` + 1, the syntax tree dropped (the next colouring parses from scratch). Extra
-  // cursors stay (clamped when next used).
+  // cursors stay (clamped when next used); closed folds and diagnostics stay too.
   void set_text(std::string_view text);
   std::string text() const;
   // The primary cursor's selected text; none without a selection or for an empty one.
@@ -219,6 +241,37 @@ struct EditorState {
   bool is_guard_line(std::uint64_t line) const;
   // Every cursor (the primary first) moved off guard lines; direction < 0 looks up first.
   void snap_off_guards(std::int32_t direction);
+
+  // Folds. A closed fold is kept by its header line only; its extent is recomputed from the text
+  // whenever needed, so editing inside a closed block changes what it hides.
+  std::vector<Plegable> plegables() const;  // every fold of the text, by header
+  std::optional<Plegable> plegable_en_linea(std::uint64_t line) const;
+  bool hay_plegable_en(std::uint64_t line) const;
+  bool esta_plegado(std::uint64_t line) const;
+  // Opens a closed fold, else closes the fold starting at the line (and rescues the caret);
+  // false when the line starts none.
+  bool alternar_pliegue(std::uint64_t line);
+  void plegar_todo();  // the outermost folds only, in place of the closed ones
+  std::vector<TramoPlegado> tramos_plegados() const;
+  void revelar(std::uint64_t line);  // opens every closed fold hiding the line
+  void revelar_caret();
+  // A primary caret on a hidden line goes to its fold's header, column 0.
+  void rescatar_caret();
+  // The headers of the blocks around the line, at most `max`, innermost kept.
+  std::vector<std::uint64_t> lineas_pegajosas(std::uint64_t line, std::uint64_t max) const;
+
+  void set_diagnostics(std::vector<Diagnostic> list);
+  // Search and replace at the primary cursor, recorded as one undo step each.
+  bool reemplazar_siguiente(const SearchQuery& query, std::string_view replacement);
+  std::uint64_t reemplazar_todo(const SearchQuery& query, std::string_view replacement);
+
+  // Soft wrap and the row layout. Setting wrap off drops the cached map.
+  void set_ajuste(bool on);
+  bool alternar_ajuste();
+  // Brings mapa_ajuste up to date for a view `ancho` px wide; wrapping also clears scroll_x.
+  void preparar_ajuste(float ancho, const EditorMetrics& metrics);
+  // The layout of the current map and closed folds; the map is not rebuilt here.
+  Disposicion disposicion(const EditorMetrics& metrics) const;
 
  private:
   using Move = std::function<void(Cursor&, const Buffer&, bool extend)>;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,33 @@ namespace plat::unicode {
 // Full lower-casing with the root locale's rules (no language tailoring): 'Ñ' → 'ñ',
 // 'İ' → "i̇", a final 'Σ' → 'ς'. The result may differ in length from the input.
 std::string to_lower(std::string_view text);
+
+// to_lower's result with, for each of its characters, the index of the input character (scalar
+// value, counted as to_utf32 counts) it came from. Every character of a lengthened mapping points
+// at its one source: lowering "xİy" gives "xi̇y" with sources 0, 1, 1, 2.
+//   LoweredText l = to_lower_mapped("İab");
+//   l.text;          // "i̇ab"
+//   l.source_of(2);  // 1, the 'a'
+class LoweredText {
+ public:
+  std::string text;
+  std::uint64_t size() const { return out_chars_; }  // characters of `text`
+  // The input character of output character i (< size()).
+  std::uint64_t source_of(std::uint64_t i) const;
+
+ private:
+  friend LoweredText to_lower_mapped(std::string_view text);
+  // Stretches where output and input advance together, and lengthened or shortened mappings,
+  // each from its first output character; a lookup is a binary search over them.
+  struct Run {
+    std::uint64_t out_start = 0;
+    std::uint64_t in_start = 0;
+    std::uint64_t in_len = 0;  // 0 for a stretch that advances together
+  };
+  std::vector<Run> runs_;
+  std::uint64_t out_chars_ = 0;
+};
+LoweredText to_lower_mapped(std::string_view text);
 
 // The Alphabetic property: letters, letter numbers and the marks that belong to letters ('ñ',
 // 'Ⅻ', U+0345); not digits, not '_', not combining accents such as U+0301.
