@@ -135,9 +135,11 @@ static_assert(vistral_ui::App<Demo>);
 }  // namespace
 
 int pizarra();  // pizarra.cpp: the board scripts/screenshot drives with the mouse
+int lista();    // lista.cpp: a toolbar, a scrolled list of 200 rows and a status line
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::string_view(argv[1]) == "--pizarra") return pizarra();
+  if (argc > 1 && std::string_view(argv[1]) == "--lista") return lista();
   g_entrada = argc > 1 && std::string(argv[1]) == "--entrada";
   vistral_ui::run<Demo>();
   return 0;
