@@ -14,6 +14,7 @@
 
 #include "plat/sys/clock.hpp"
 #include "plat/sys/diag.hpp"
+#include "vistral_ui/user_event.hpp"
 
 namespace vistral_ui {
 namespace {
@@ -27,23 +28,23 @@ struct Msg {
 
 // The loop's channel as a test sees it: every post in order with the clock's time, and a switch
 // that ends the loop (later posts fail) after a number of posts.
-class FakeBuzon : public Buzon {
+class FakeMailbox : public Mailbox {
  public:
   struct Post {
     std::optional<Msg> msg;  // none for a Quit
     bool quit = false;
     plat::sys::ManualClock::time_point at;
   };
-  FakeBuzon() = default;
-  explicit FakeBuzon(plat::sys::ManualClock clock, std::size_t abierto_para = SIZE_MAX)
+  FakeMailbox() = default;
+  explicit FakeMailbox(plat::sys::ManualClock clock, std::size_t abierto_para = SIZE_MAX)
       : clock_(clock), abierto_para_(abierto_para) {}
 
-  bool publicar(UserEvent e) override {
+  bool post(UserEvent e) override {
     std::lock_guard lock(m_);
     ++intentos_;
     if (aceptados_.size() >= abierto_para_) return false;
     Post p{.at = clock_.now()};
-    if (auto* m = std::get_if<UserEvent::Msg>(&e.value)) p.msg = m->mensaje.take<Msg>();
+    if (auto* m = std::get_if<UserEvent::Msg>(&e.value)) p.msg = m->message.take<Msg>();
     p.quit = std::holds_alternative<UserEvent::Quit>(e.value);
     aceptados_.push_back(p);
     return true;
@@ -81,7 +82,7 @@ struct Recibidos {
 
 // One handle of each kind over shared observers.
 struct Banco {
-  std::shared_ptr<FakeBuzon> buzon = std::make_shared<FakeBuzon>();
+  std::shared_ptr<FakeMailbox> buzon = std::make_shared<FakeMailbox>();
   std::shared_ptr<Recibidos> recibidos = std::make_shared<Recibidos>();
   Handle<Msg> handle(HandleCore::Kind kind) const {
     switch (kind) {
@@ -152,7 +153,7 @@ TEST(Handle, DispatchAndDespacharByKind) {
 TEST(Handle, QuitSetsTheSharedFlagAndOnlyAProxyPosts) {
   struct Caso {
     Kind kind;
-    bool con_bandera;
+    bool with_flag;
     std::size_t quits;
   };
   const Caso casos[] = {
@@ -163,11 +164,11 @@ TEST(Handle, QuitSetsTheSharedFlagAndOnlyAProxyPosts) {
     Banco b;
     auto bandera = std::make_shared<std::atomic<bool>>(false);
     Handle<Msg> h = b.handle(c.kind);
-    if (c.con_bandera) h = h.with_quit_flag(bandera);
+    if (c.with_flag) h = h.with_quit_flag(bandera);
     Handle<Msg> clon = h.clone();
     clon.quit();  // through a clone: the flag is shared, not copied
-    SCOPED_TRACE(testing::Message() << "kind " << int(c.kind) << " flag " << c.con_bandera);
-    EXPECT_EQ(bandera->load(), c.con_bandera);
+    SCOPED_TRACE(testing::Message() << "kind " << int(c.kind) << " flag " << c.with_flag);
+    EXPECT_EQ(bandera->load(), c.with_flag);
     auto posts = b.buzon->aceptados();
     ASSERT_EQ(posts.size(), c.quits);
     if (c.quits) {
@@ -221,8 +222,8 @@ TEST(Handle, DetachedSpawnPeriodicStartsNoThread) {
 
 TEST(Handle, PeriodicProxyWaitsOnePeriodAndEndsAtItsFirstPostAfterTheLoop) {
   plat::sys::ManualClock reloj;
-  auto buzon = std::make_shared<FakeBuzon>(reloj, /*abierto_para=*/3);
-  std::weak_ptr<FakeBuzon> vigilado = buzon;
+  auto buzon = std::make_shared<FakeMailbox>(reloj, /*abierto_para=*/3);
+  std::weak_ptr<FakeMailbox> vigilado = buzon;
   std::atomic<int> n = 0;  // the channel's release is no synchronisation the test can lean on
   Handle<Msg>(HandleCore::proxy(buzon, reloj.clock())).spawn_periodic(50ms, [&n] {
     return Msg{++n};
@@ -237,7 +238,7 @@ TEST(Handle, PeriodicProxyWaitsOnePeriodAndEndsAtItsFirstPostAfterTheLoop) {
 TEST(Handle, PeriodicProxyPostsNoSoonerThanOnePeriod) {
   plat::sys::ManualClock reloj;
   const auto inicio = reloj.now();
-  auto buzon = std::make_shared<FakeBuzon>(reloj, 3);
+  auto buzon = std::make_shared<FakeMailbox>(reloj, 3);
   Handle<Msg>(HandleCore::proxy(buzon, reloj.clock())).spawn_periodic(50ms, [] { return Msg{1}; });
   ASSERT_TRUE(esperar([&] { return buzon->intentos() == 4; }));
   auto posts = buzon->aceptados();
@@ -249,7 +250,7 @@ TEST(Handle, PeriodicProxyPostsNoSoonerThanOnePeriod) {
 
 TEST(Handle, DispatchIntoAnEndedLoopIsDroppedSilently) {
   plat::sys::CapturedLines lineas;
-  auto buzon = std::make_shared<FakeBuzon>();
+  auto buzon = std::make_shared<FakeMailbox>();
   buzon->cerrar();
   Handle<Msg> h(HandleCore::proxy(buzon));
   h.dispatch(Msg{1});

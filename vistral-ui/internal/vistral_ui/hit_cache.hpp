@@ -20,7 +20,7 @@
 #include <variant>
 
 #include "plat/sys/clock.hpp"
-#include "vistral_ui/app.hpp"
+#include "vistral_ui/envolver.hpp"
 #include "vistral_ui/runtime_state.hpp"
 
 namespace vistral_ui {
@@ -95,7 +95,7 @@ struct RippleHit {
   float y = 0.f;
 };
 struct DoubleTapHit {
-  GestureResolved gesto;
+  GestureResolved gesture;
   bool exclusive = false;
 };
 // A selectable plain-text node: its text attributes, shared with the node, and its rectangle.
