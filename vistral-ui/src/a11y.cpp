@@ -12,19 +12,19 @@ class AdaptadorNulo final : public Adaptador {
   void actualizar_si_activo(const std::function<ArbolActualizado()>&) override {}
 };
 
-void publicar_evento(const std::shared_ptr<Buzon>& buzon, EventoAccesibilidad e) {
+void publicar_evento(const std::shared_ptr<Mailbox>& buzon, AccessibilityEvent e) {
   // A closed loop drops the event; the bridge has nobody to tell.
-  (void)buzon->publicar(UserEvent{UserEvent::Accessibility{std::move(e)}});
+  (void)buzon->post(UserEvent{UserEvent::Accessibility{std::move(e)}});
 }
 
 }  // namespace
 
-Manejadores manejadores_por_buzon(std::shared_ptr<Buzon> buzon) {
+Manejadores manejadores_por_buzon(std::shared_ptr<Mailbox> buzon) {
   return Manejadores{
-      .activado = [b = buzon] { publicar_evento(b, {EventoAccesibilidad::ArbolInicialPedido{}}); },
+      .activado = [b = buzon] { publicar_evento(b, {AccessibilityEvent::InitialTreeRequested{}}); },
       .accion =
-          [b = buzon](EventoAccesibilidad::AccionPedida a) { publicar_evento(b, {std::move(a)}); },
-      .desactivado = [b = buzon] { publicar_evento(b, {EventoAccesibilidad::Desactivada{}}); },
+          [b = buzon](AccessibilityEvent::ActionRequested a) { publicar_evento(b, {std::move(a)}); },
+      .desactivado = [b = buzon] { publicar_evento(b, {AccessibilityEvent::Disabled{}}); },
   };
 }
 
@@ -51,7 +51,7 @@ void AdaptadorGrabador::activar(Grabacion& g) {
   if (g.manejadores.activado) g.manejadores.activado();
 }
 
-void AdaptadorGrabador::pedir_accion(Grabacion& g, EventoAccesibilidad::AccionPedida accion) {
+void AdaptadorGrabador::pedir_accion(Grabacion& g, AccessibilityEvent::ActionRequested accion) {
   if (g.manejadores.accion) g.manejadores.accion(std::move(accion));
 }
 

@@ -34,25 +34,25 @@ void Runtime::push_a11y_tree(pw::ActiveLoop&) {
   });
 }
 
-void Runtime::handle_accessibility(pw::ActiveLoop& loop, EventoAccesibilidad evento) {
+void Runtime::handle_accessibility(pw::ActiveLoop& loop, AccessibilityEvent evento) {
   // Every event applies to the primary window's tree, whatever window the bridge names.
   if (!state_) return;
   std::visit(
       [&](auto& e) {
         using E = std::decay_t<decltype(e)>;
-        if constexpr (std::is_same_v<E, EventoAccesibilidad::ArbolInicialPedido>) {
+        if constexpr (std::is_same_v<E, AccessibilityEvent::InitialTreeRequested>) {
           // No tree yet (or a stale one): the frame this asks for pushes it.
           if (!state_->render_cache) {
             loop.request_redraw(state_->window->id());
           } else {
             push_a11y_tree(loop);
           }
-        } else if constexpr (std::is_same_v<E, EventoAccesibilidad::AccionPedida>) {
+        } else if constexpr (std::is_same_v<E, AccessibilityEvent::ActionRequested>) {
           // A stale cache no longer matches what the client saw: the request is ignored.
           if (!state_->render_cache) return;
           const RenderCache& cache = *state_->render_cache;
           a11y::Resultado r =
-              a11y::resolver_accion(cache.mounted.nodes, cache.layout, e.nodo, e.accion);
+              a11y::resolver_accion(cache.mounted.nodes, cache.layout, e.node, e.action);
           if (auto* f = std::get_if<a11y::Resultado::Foco>(&r.value)) {
             state_->input.focused_key = f->key;
             state_->invalidar_render();

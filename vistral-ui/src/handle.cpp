@@ -24,9 +24,9 @@ void lanzar(F cuerpo) {
 
 }  // namespace
 
-HandleCore HandleCore::proxy(std::shared_ptr<Buzon> buzon, plat::sys::MonotonicClock clock) {
+HandleCore HandleCore::proxy(std::shared_ptr<Mailbox> buzon, plat::sys::MonotonicClock clock) {
   HandleCore h(Kind::Proxy, std::move(clock));
-  h.buzon_ = std::move(buzon);
+  h.mailbox_ = std::move(buzon);
   return h;
 }
 
@@ -34,61 +34,61 @@ HandleCore HandleCore::detached(plat::sys::MonotonicClock clock) {
   return HandleCore(Kind::Detached, std::move(clock));
 }
 
-HandleCore HandleCore::callback(Llamada llamada, plat::sys::MonotonicClock clock) {
+HandleCore HandleCore::callback(OnMessage llamada, plat::sys::MonotonicClock clock) {
   HandleCore h(Kind::Callback, std::move(clock));
-  h.llamada_ = std::make_shared<const Llamada>(std::move(llamada));
+  h.on_message_ = std::make_shared<const OnMessage>(std::move(llamada));
   return h;
 }
 
-HandleCore HandleCore::con_bandera(std::shared_ptr<std::atomic<bool>> bandera) const {
+HandleCore HandleCore::with_quit_flag(std::shared_ptr<std::atomic<bool>> flag) const {
   HandleCore h = *this;
-  h.bandera_ = std::move(bandera);
+  h.quit_flag_ = std::move(flag);
   return h;
 }
 
 void HandleCore::dispatch(MsgBox mensaje) const {
   switch (kind_) {
     case Kind::Proxy:
-      buzon_->publicar(UserEvent{UserEvent::Msg{std::move(mensaje)}});
+      mailbox_->post(UserEvent{UserEvent::Msg{std::move(mensaje)}});
       return;
     case Kind::Detached:
       return;
     case Kind::Callback:
-      (*llamada_)(std::move(mensaje));
+      (*on_message_)(std::move(mensaje));
       return;
   }
 }
 
 void HandleCore::quit() const {
-  if (bandera_) bandera_->store(true, std::memory_order_seq_cst);
-  if (kind_ == Kind::Proxy) buzon_->publicar(UserEvent{UserEvent::Quit{}});
+  if (quit_flag_) quit_flag_->store(true, std::memory_order_seq_cst);
+  if (kind_ == Kind::Proxy) mailbox_->post(UserEvent{UserEvent::Quit{}});
 }
 
-bool HandleCore::publicar(UserEvent evento) const {
-  return kind_ == Kind::Proxy && buzon_->publicar(std::move(evento));
+bool HandleCore::post(UserEvent evento) const {
+  return kind_ == Kind::Proxy && mailbox_->post(std::move(evento));
 }
 
-void HandleCore::spawn(Tarea tarea) const {
+void HandleCore::spawn(Task tarea) const {
   // The thread keeps its own copy of the handle: the channel end or the callable, nothing more.
   lanzar([h = *this, tarea = std::move(tarea)]() mutable { h.dispatch(tarea()); });
 }
 
-void HandleCore::spawn_periodic(std::chrono::nanoseconds periodo, TareaPeriodica tarea) const {
+void HandleCore::spawn_periodic(std::chrono::nanoseconds periodo, PeriodicTask tarea) const {
   switch (kind_) {
     case Kind::Detached:
       return;
     case Kind::Proxy:
       // Ends at its first failed post: the loop is gone. No catch-up: each sleep starts after
       // the previous post.
-      lanzar([buzon = buzon_, clock = clock_, periodo, tarea = std::move(tarea)] {
+      lanzar([buzon = mailbox_, clock = clock_, periodo, tarea = std::move(tarea)] {
         while (true) {
           clock.sleep_for(periodo);
-          if (!buzon->publicar(UserEvent{UserEvent::Msg{tarea()}})) return;
+          if (!buzon->post(UserEvent{UserEvent::Msg{tarea()}})) return;
         }
       });
       return;
     case Kind::Callback:
-      lanzar([llamada = llamada_, clock = clock_, periodo, tarea = std::move(tarea)] {
+      lanzar([llamada = on_message_, clock = clock_, periodo, tarea = std::move(tarea)] {
         while (true) {
           clock.sleep_for(periodo);
           (*llamada)(tarea());

@@ -24,7 +24,7 @@ std::optional<std::string> texto_de_seleccion(const RenderCache& cache,
                                               const TextSelection& selection) {
   const std::optional<SelectableNode> nodo = selectable_by_key(cache, selection.key);
   if (!nodo) return std::nullopt;
-  const auto [start, end] = selection.seleccion.text_range();
+  const auto [start, end] = selection.range.text_range();
   return texto_en_rango(nodo->text->text, start, end);
 }
 

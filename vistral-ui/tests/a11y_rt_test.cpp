@@ -95,14 +95,14 @@ struct Banco : banco_ui::BancoUi {
   plat::sys::CapturedLines quiet;
 };
 
-pw::ScriptStep accesibilidad(pw::Instant at, EventoAccesibilidad e) {
+pw::ScriptStep accesibilidad(pw::Instant at, AccessibilityEvent e) {
   return {at, pw::PostUser{pw::UserPayload::of(UserEvent{UserEvent::Accessibility{std::move(e)}})}};
 }
 pw::ScriptStep accion(pw::Instant at, std::uint64_t id, a11y::Accion a) {
-  return accesibilidad(at, {EventoAccesibilidad::AccionPedida{id, a}});
+  return accesibilidad(at, {AccessibilityEvent::ActionRequested{id, a}});
 }
 pw::ScriptStep arbol_pedido(pw::Instant at) {
-  return accesibilidad(at, {EventoAccesibilidad::ArbolInicialPedido{}});
+  return accesibilidad(at, {AccessibilityEvent::InitialTreeRequested{}});
 }
 
 TEST(A11yRuntime, EveryFullFramePushesTheMainTree) {
@@ -148,7 +148,7 @@ TEST(A11yRuntime, TreeRequestPushesNowOrAsksForAFrame) {
   // Deactivation changes nothing.
   Banco apagado;
   apagado.correr(
-      banco_ui::pasos(accesibilidad(apagado.t0() + 10ms, {EventoAccesibilidad::Desactivada{}})));
+      banco_ui::pasos(accesibilidad(apagado.t0() + 10ms, {AccessibilityEvent::Disabled{}})));
   EXPECT_EQ(apagado.redraws(), sin_pedido.redraws());
   EXPECT_EQ(apagado.arboles().size(), 1u);
 

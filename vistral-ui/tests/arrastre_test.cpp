@@ -609,7 +609,7 @@ TEST(SeleccionConElRaton, PublishesTheTextAfterEveryChange) {
                                                        b.observador->ranura.end());
     EXPECT_EQ(tras, c.ranura) << c.nombre;
     ASSERT_TRUE(b.runtime->state()->input.selection) << c.nombre;
-    EXPECT_FALSE(b.runtime->state()->input.selection->arrastrando) << c.nombre;
+    EXPECT_FALSE(b.runtime->state()->input.selection->dragging) << c.nombre;
   }
 }
 
@@ -655,7 +655,7 @@ TEST(SeleccionConElRaton, ARangeEndingInsideACharacterPublishesNone) {
   b.correr(pasos(b.mover(10ms, 100.5, 120), b.pulsar(20ms), b.mover(30ms, tras_c, 120),
                  b.mover(40ms, 199, 120), b.soltar(50ms)));
   ASSERT_TRUE(b.runtime->state()->input.selection);
-  EXPECT_EQ(b.runtime->state()->input.selection->seleccion.text_range(),
+  EXPECT_EQ(b.runtime->state()->input.selection->range.text_range(),
             (std::pair<std::size_t, std::size_t>{0, 6}));
   // After the press, the two moves and the release.
   const std::vector<std::optional<std::string>> tras(b.observador->ranura.begin() + 1,
@@ -676,8 +676,8 @@ TEST(SeleccionConElRaton, APressThatEndsASelectionStillDragsWithItsLoad) {
                  b.pulsar(50ms), b.mover(60ms, 100, 100)));
   const auto& drag = b.runtime->state()->input.drag;
   ASSERT_TRUE(drag);
-  ASSERT_TRUE(drag->carga);
-  EXPECT_EQ(drag->carga->label, "Pista");
+  ASSERT_TRUE(drag->load);
+  EXPECT_EQ(drag->load->label, "Pista");
   EXPECT_FALSE(b.runtime->state()->input.selection);
 }
 

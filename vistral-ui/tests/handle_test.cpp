@@ -27,23 +27,23 @@ struct Msg {
 
 // The loop's channel as a test sees it: every post in order with the clock's time, and a switch
 // that ends the loop (later posts fail) after a number of posts.
-class FakeBuzon : public Buzon {
+class FakeMailbox : public Mailbox {
  public:
   struct Post {
     std::optional<Msg> msg;  // none for a Quit
     bool quit = false;
     plat::sys::ManualClock::time_point at;
   };
-  FakeBuzon() = default;
-  explicit FakeBuzon(plat::sys::ManualClock clock, std::size_t abierto_para = SIZE_MAX)
+  FakeMailbox() = default;
+  explicit FakeMailbox(plat::sys::ManualClock clock, std::size_t abierto_para = SIZE_MAX)
       : clock_(clock), abierto_para_(abierto_para) {}
 
-  bool publicar(UserEvent e) override {
+  bool post(UserEvent e) override {
     std::lock_guard lock(m_);
     ++intentos_;
     if (aceptados_.size() >= abierto_para_) return false;
     Post p{.at = clock_.now()};
-    if (auto* m = std::get_if<UserEvent::Msg>(&e.value)) p.msg = m->mensaje.take<Msg>();
+    if (auto* m = std::get_if<UserEvent::Msg>(&e.value)) p.msg = m->message.take<Msg>();
     p.quit = std::holds_alternative<UserEvent::Quit>(e.value);
     aceptados_.push_back(p);
     return true;
@@ -81,7 +81,7 @@ struct Recibidos {
 
 // One handle of each kind over shared observers.
 struct Banco {
-  std::shared_ptr<FakeBuzon> buzon = std::make_shared<FakeBuzon>();
+  std::shared_ptr<FakeMailbox> buzon = std::make_shared<FakeMailbox>();
   std::shared_ptr<Recibidos> recibidos = std::make_shared<Recibidos>();
   Handle<Msg> handle(HandleCore::Kind kind) const {
     switch (kind) {
@@ -221,8 +221,8 @@ TEST(Handle, DetachedSpawnPeriodicStartsNoThread) {
 
 TEST(Handle, PeriodicProxyWaitsOnePeriodAndEndsAtItsFirstPostAfterTheLoop) {
   plat::sys::ManualClock reloj;
-  auto buzon = std::make_shared<FakeBuzon>(reloj, /*abierto_para=*/3);
-  std::weak_ptr<FakeBuzon> vigilado = buzon;
+  auto buzon = std::make_shared<FakeMailbox>(reloj, /*abierto_para=*/3);
+  std::weak_ptr<FakeMailbox> vigilado = buzon;
   std::atomic<int> n = 0;  // the channel's release is no synchronisation the test can lean on
   Handle<Msg>(HandleCore::proxy(buzon, reloj.clock())).spawn_periodic(50ms, [&n] {
     return Msg{++n};
@@ -237,7 +237,7 @@ TEST(Handle, PeriodicProxyWaitsOnePeriodAndEndsAtItsFirstPostAfterTheLoop) {
 TEST(Handle, PeriodicProxyPostsNoSoonerThanOnePeriod) {
   plat::sys::ManualClock reloj;
   const auto inicio = reloj.now();
-  auto buzon = std::make_shared<FakeBuzon>(reloj, 3);
+  auto buzon = std::make_shared<FakeMailbox>(reloj, 3);
   Handle<Msg>(HandleCore::proxy(buzon, reloj.clock())).spawn_periodic(50ms, [] { return Msg{1}; });
   ASSERT_TRUE(esperar([&] { return buzon->intentos() == 4; }));
   auto posts = buzon->aceptados();
@@ -249,7 +249,7 @@ TEST(Handle, PeriodicProxyPostsNoSoonerThanOnePeriod) {
 
 TEST(Handle, DispatchIntoAnEndedLoopIsDroppedSilently) {
   plat::sys::CapturedLines lineas;
-  auto buzon = std::make_shared<FakeBuzon>();
+  auto buzon = std::make_shared<FakeMailbox>();
   buzon->cerrar();
   Handle<Msg> h(HandleCore::proxy(buzon));
   h.dispatch(Msg{1});

@@ -290,7 +290,7 @@ TEST(HitCache, GestureLookupsGiveThePointRelativeToTheNodeAndTheClosureBeforeThe
   auto doble = double_tap_hit_from_cache(c, 105, 105);
   ASSERT_TRUE(doble);
   EXPECT_TRUE(doble->exclusive);
-  EXPECT_EQ(mensaje_de(doble->gesto.disparar()), 2);
+  EXPECT_EQ(mensaje_de(doble->gesture.disparar()), 2);
 
   auto largo = long_press_hit_from_cache(c, 303, 302);
   ASSERT_TRUE(largo);

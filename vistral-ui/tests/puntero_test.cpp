@@ -41,7 +41,7 @@ TEST(Puntero, PendingGesturesSurviveSmallMovesUpToTheirLimit) {
       in.pending_click = c;
       in.pending_right_click = PendingRightClick{{}, c.x, c.y};
       PendingLongPress lp;
-      lp.gesto = std::make_shared<const GestureResolved>();
+      lp.gesture = std::make_shared<const GestureResolved>();
       lp.deadline = loop.now() + std::chrono::hours(1);  // not due while the test moves
       lp.x = 100;
       lp.y = 200;

@@ -77,7 +77,7 @@ TEST(Recuperacion, SimulatedLossEveryThirdAcquisitionRebuildsOnceAndKeepsTheStat
   EXPECT_EQ(modelo(rt).cuenta, 12);
   EXPECT_EQ(modelo(rt).scroll, 12.f);
   ASSERT_TRUE(rt.state()->input.selection);
-  EXPECT_EQ(rt.state()->input.selection->seleccion, seleccion.seleccion);
+  EXPECT_EQ(rt.state()->input.selection->range, seleccion.range);
   EXPECT_EQ(rt.state()->input.selection->key, 42u);
   EXPECT_FALSE(rt.state()->gpu_rebuild_pending);
 }

@@ -545,7 +545,7 @@ TEST(CopiaTeclas, CtrlOrMetaWithCCopiesANonEmptySelectionElseTheKeyGoesOn) {
     BancoTeclas b(banco_ui::Vars{{"VISTRAL_VSYNC_FRAMES", "off"}});
     b.visto.al_actualizar = [&b, &c] {
       b.runtime->state()->input.selection = TextSelection{
-          .seleccion = {Cursor{c.anchor}, Cursor{c.focus}}, .key = c.key, .arrastrando = false};
+          .range = {Cursor{c.anchor}, Cursor{c.focus}}, .key = c.key, .dragging = false};
     };
     b.correr(Guion{b}
                  .msg(5ms, 0)  // sets the selection; the frame after it keeps a fresh cache

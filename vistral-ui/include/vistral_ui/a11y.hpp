@@ -22,12 +22,12 @@ namespace vistral_ui::a11y {
 // What the bridge calls; each may run on any thread.
 struct Manejadores {
   std::function<void()> activado;  // the platform asks for the first tree
-  std::function<void(EventoAccesibilidad::AccionPedida)> accion;
+  std::function<void(AccessibilityEvent::ActionRequested)> accion;
   std::function<void()> desactivado;
 };
 
 // Handlers that post the matching events into `buzon`; each holds its own reference.
-Manejadores manejadores_por_buzon(std::shared_ptr<Buzon> buzon);
+Manejadores manejadores_por_buzon(std::shared_ptr<Mailbox> buzon);
 
 class Adaptador {
  public:
@@ -68,7 +68,7 @@ class AdaptadorGrabador final : public Adaptador {
 
   // The platform's side: switch active and ask for the tree, request an action, switch off.
   static void activar(Grabacion& g);
-  static void pedir_accion(Grabacion& g, EventoAccesibilidad::AccionPedida accion);
+  static void pedir_accion(Grabacion& g, AccessibilityEvent::ActionRequested accion);
   static void desactivar(Grabacion& g);
 
  private:

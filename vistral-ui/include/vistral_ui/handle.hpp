@@ -27,18 +27,18 @@ class HandleCore {
  public:
   enum class Kind { Proxy, Detached, Callback };
   // Receives each message on the sending thread, possibly on several threads at once.
-  using Llamada = std::function<void(MsgBox)>;
-  using Tarea = std::move_only_function<MsgBox()>;
-  using TareaPeriodica = std::function<MsgBox()>;
+  using OnMessage = std::function<void(MsgBox)>;
+  using Task = std::move_only_function<MsgBox()>;
+  using PeriodicTask = std::function<MsgBox()>;
 
   // Periodic threads sleep on `clock`.
-  static HandleCore proxy(std::shared_ptr<Buzon> buzon,
+  static HandleCore proxy(std::shared_ptr<Mailbox> buzon,
                           plat::sys::MonotonicClock clock = plat::sys::system_monotonic_clock());
   static HandleCore detached(plat::sys::MonotonicClock clock = plat::sys::system_monotonic_clock());
-  static HandleCore callback(Llamada llamada,
+  static HandleCore callback(OnMessage llamada,
                              plat::sys::MonotonicClock clock = plat::sys::system_monotonic_clock());
   // The same handle with a quit flag that `quit` sets; its clones share it.
-  HandleCore con_bandera(std::shared_ptr<std::atomic<bool>> bandera) const;
+  HandleCore with_quit_flag(std::shared_ptr<std::atomic<bool>> flag) const;
 
   Kind kind() const { return kind_; }
 
@@ -48,21 +48,21 @@ class HandleCore {
   void quit() const;
   // Posts any other event through a proxy; false when it could not (not a proxy, or a closed
   // loop).
-  bool publicar(UserEvent evento) const;
+  bool post(UserEvent evento) const;
   // A detached thread runs `tarea` once and delivers its message as `dispatch` would.
-  void spawn(Tarea tarea) const;
+  void spawn(Task tarea) const;
   // A detached thread delivers tarea() after every `periodo`; a proxy's thread ends at its first
   // post after the loop has ended, a callback's lives as long as the process. A detached handle
   // starts no thread.
-  void spawn_periodic(std::chrono::nanoseconds periodo, TareaPeriodica tarea) const;
+  void spawn_periodic(std::chrono::nanoseconds periodo, PeriodicTask tarea) const;
 
  private:
   HandleCore(Kind kind, plat::sys::MonotonicClock clock) : kind_(kind), clock_(std::move(clock)) {}
 
   Kind kind_;
-  std::shared_ptr<Buzon> buzon_;            // Proxy
-  std::shared_ptr<const Llamada> llamada_;  // Callback
-  std::shared_ptr<std::atomic<bool>> bandera_;
+  std::shared_ptr<Mailbox> mailbox_;            // Proxy
+  std::shared_ptr<const OnMessage> on_message_;  // Callback
+  std::shared_ptr<std::atomic<bool>> quit_flag_;
   plat::sys::MonotonicClock clock_;
 };
 
@@ -79,7 +79,7 @@ class Handle : public vistral_despacho::Despachador<Msg> {
     }));
   }
   Handle with_quit_flag(std::shared_ptr<std::atomic<bool>> flag) const {
-    return Handle(core_.con_bandera(std::move(flag)));
+    return Handle(core_.with_quit_flag(std::move(flag)));
   }
 
   void dispatch(Msg message) const { core_.dispatch(MsgBox::of(std::move(message))); }

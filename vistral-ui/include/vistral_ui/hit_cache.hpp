@@ -100,7 +100,7 @@ struct RippleHit {
   float y = 0.f;
 };
 struct DoubleTapHit {
-  GestureResolved gesto;
+  GestureResolved gesture;
   bool exclusive = false;
 };
 // A selectable plain-text node: its text attributes, shared with the node, and its rectangle.

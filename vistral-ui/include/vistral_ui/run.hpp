@@ -11,10 +11,10 @@
 
 namespace vistral_ui {
 
-inline constexpr int kSalidaSinLoop = 3;
+inline constexpr int kExitNoLoop = 3;
 
 // Everything run does, for any application.
-void run_core(const Envoltura& envolver);
+void run_core(const AppWrapper& envolver);
 
 template <App A>
 void run() {

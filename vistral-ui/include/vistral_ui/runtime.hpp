@@ -30,21 +30,21 @@
 namespace vistral_ui {
 
 // Hands user events to the loop's proxy; fails once the loop has ended.
-class BuzonDelLoop final : public Buzon {
+class LoopMailbox final : public Mailbox {
  public:
-  explicit BuzonDelLoop(plat::window::LoopProxy proxy) : proxy_(std::move(proxy)) {}
-  bool publicar(UserEvent evento) override;
+  explicit LoopMailbox(plat::window::LoopProxy proxy) : proxy_(std::move(proxy)) {}
+  bool post(UserEvent evento) override;
 
  private:
   plat::window::LoopProxy proxy_;
 };
 
 // Builds the application's operations around the runtime's handle.
-using Envoltura = std::function<AppOps(HandleCore)>;
+using AppWrapper = std::function<AppOps(HandleCore)>;
 
 struct RuntimeOptions {
   plat::window::LoopProxy proxy;
-  Envoltura envolver;
+  AppWrapper envolver;
   // The loop's: the runtime's only time source.
   plat::sys::MonotonicClock clock = plat::sys::system_monotonic_clock();
   plat::sys::WallClock wall = plat::sys::system_wall_clock();
@@ -55,7 +55,7 @@ struct RuntimeOptions {
 class Runtime final : public plat::window::ApplicationHandler {
  public:
   explicit Runtime(RuntimeOptions options);
-  Runtime(plat::window::LoopProxy proxy, const Envoltura& envolver,
+  Runtime(plat::window::LoopProxy proxy, const AppWrapper& envolver,
           plat::sys::MonotonicClock clock);
 
   // Builds the window and its state unless one exists; the window is shown at the end.
@@ -101,7 +101,7 @@ class Runtime final : public plat::window::ApplicationHandler {
   // A left press starts a drag at the stored pointer position, replacing any drag in progress.
   void start_drag(plat::window::ActiveLoop& loop, DragHandlerKind handler,
                   std::optional<std::uint64_t> payload,
-                  std::shared_ptr<const vistral_compositor::CargaArrastre> carga);
+                  std::shared_ptr<const vistral_compositor::CargaArrastre> load);
   // The start of a left release, before its click and selection: the cursor a drag set goes
   // back to the one of the node under the pointer, and the hand-off flag is cleared.
   void release_drag_cursor(plat::window::ActiveLoop& loop);
@@ -132,14 +132,14 @@ class Runtime final : public plat::window::ApplicationHandler {
   void render_secondary(plat::window::ActiveLoop& loop, std::size_t index);
   // Applies the message, then repaints the window if it is still open.
   void dispatch_and_render_secondary(plat::window::ActiveLoop& loop, std::size_t index,
-                                     MsgBox mensaje);
+                                     MsgBox message);
   // Open secondary windows, in the order they were opened.
   std::vector<SecondaryState>& secondaries() { return secondaries_; }
 
   // ---- Accessibility ----------------------------------------------------------------------
   // After a full frame that stored a fresh hit-test cache, and on an initial-tree request.
   void push_a11y_tree(plat::window::ActiveLoop& loop);
-  void handle_accessibility(plat::window::ActiveLoop& loop, EventoAccesibilidad evento);
+  void handle_accessibility(plat::window::ActiveLoop& loop, AccessibilityEvent evento);
 
   // The handle every handle the application sees is a clone of.
   const HandleCore& handle() const { return handle_; }
@@ -151,12 +151,12 @@ class Runtime final : public plat::window::ApplicationHandler {
   // Steps 2 to 6 of applying a message; the state exists.
   void aplicar(plat::window::ActiveLoop& loop, MsgBox mensaje, std::source_location donde);
   // A secondary window's pointer move, left press and left release.
-  void mover_en_secundaria(plat::window::ActiveLoop& loop, std::size_t index, double x, double y);
-  void pulsar_en_secundaria(plat::window::ActiveLoop& loop, std::size_t index);
-  void soltar_en_secundaria(plat::window::ActiveLoop& loop, std::size_t index);
+  void secondary_pointer_moved(plat::window::ActiveLoop& loop, std::size_t index, double x, double y);
+  void secondary_left_pressed(plat::window::ActiveLoop& loop, std::size_t index);
+  void secondary_left_released(plat::window::ActiveLoop& loop, std::size_t index);
 
   RuntimeOptions o_;
-  std::shared_ptr<Buzon> buzon_;
+  std::shared_ptr<Mailbox> mailbox_;
   HandleCore handle_;
   AppOps app_;
   std::optional<RuntimeState> state_;

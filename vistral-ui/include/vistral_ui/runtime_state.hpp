@@ -74,9 +74,9 @@ struct FrameFingerprint {
 
 // What the surface's intermediate still holds: the raster of a scene with this fingerprint, and
 // nothing drawn over it since. Such a scene is not rasterized again.
-struct RasterRetenido {
+struct RetainedRaster {
   plat::gpu::TextureView view;
-  std::uint64_t huella = 0;
+  std::uint64_t fingerprint = 0;
   std::uint32_t width = 0;
   std::uint32_t height = 0;
 };
@@ -108,7 +108,7 @@ struct RebuildRetry {
 
 // The left click of a press, waiting for its release or for the end of a double-tap deferral.
 struct PendingClick {
-  MsgBox mensaje;
+  MsgBox message;
   std::optional<std::chrono::steady_clock::time_point> deadline;  // none: due at the release
   double x = 0.0;                                                 // the press position
   double y = 0.0;
@@ -117,7 +117,7 @@ struct PendingClick {
 
 // A right click waits for its release.
 struct PendingRightClick {
-  MsgBox mensaje;
+  MsgBox message;
   double x = 0.0;
   double y = 0.0;
 };
@@ -127,7 +127,7 @@ struct GestureResolved;
 
 // A long press fires at its deadline while the button is still down.
 struct PendingLongPress {
-  std::shared_ptr<const GestureResolved> gesto;
+  std::shared_ptr<const GestureResolved> gesture;
   std::chrono::steady_clock::time_point deadline;
   double x = 0.0;
   double y = 0.0;
@@ -135,7 +135,7 @@ struct PendingLongPress {
 
 // The last press on a double-tap node that did not complete a double tap.
 struct LastTap {
-  std::chrono::steady_clock::time_point cuando;
+  std::chrono::steady_clock::time_point at;
   double x = 0.0;
   double y = 0.0;
 };
@@ -164,7 +164,7 @@ using DragHandlerKind = std::variant<DragPlain, DragAt, DragVelocity>;
 
 // One pointer move of a velocity drag.
 struct DragSample {
-  std::chrono::steady_clock::time_point cuando;
+  std::chrono::steady_clock::time_point at;
   double dx = 0.0;
   double dy = 0.0;
 };
@@ -174,7 +174,7 @@ inline constexpr std::size_t kDragSamples = 8;
 
 // Opens a spring-loaded drop target once the pointer has hovered it long enough.
 struct SpringTimer {
-  std::optional<std::chrono::steady_clock::time_point> desde;
+  std::optional<std::chrono::steady_clock::time_point> since;
   std::size_t target = 0;
   bool fired = false;
 };
@@ -188,14 +188,14 @@ struct DragState {
   SpringTimer spring;
   double last_x = 0.0;
   double last_y = 0.0;
-  std::shared_ptr<const vistral_compositor::CargaArrastre> carga;
+  std::shared_ptr<const vistral_compositor::CargaArrastre> load;
 };
 
 // The runtime's text selection: the text engine's anchor and focus in the node's laid-out text.
 struct TextSelection {
-  plat::text::Selection seleccion;
+  plat::text::Selection range;  // anchor and focus
   std::uint64_t key = 0;  // the node's selection key
-  bool arrastrando = false;
+  bool dragging = false;
 };
 
 struct WheelDelta {
@@ -261,8 +261,8 @@ struct RuntimeState {
   std::optional<vistral_compositor::sugerencia::DetectorBoundaries> boundaries;
 
   FrameFingerprint frame_fingerprint;
-  std::optional<RasterRetenido> raster_retenido;
-  std::optional<std::uint64_t> huella_escena;  // of main_scene as the last full frame left it
+  std::optional<RetainedRaster> retained_raster;
+  std::optional<std::uint64_t> scene_fingerprint;  // of main_scene as the last full frame left it
   std::optional<LastFrame> last_frame;
   std::optional<WheelDelta> wheel_pending;
   // What the window shows: the last presented scene, when nothing was drawn over its raster. A

@@ -18,19 +18,19 @@ namespace vistral_ui {
 using vistral_compositor::MsgBox;
 
 // What the accessibility bridge reports.
-struct EventoAccesibilidad {
-  struct ArbolInicialPedido {};
-  struct AccionPedida {
-    std::uint64_t nodo = 0;
-    a11y::Accion accion = a11y::Accion::Click;
+struct AccessibilityEvent {
+  struct InitialTreeRequested {};
+  struct ActionRequested {
+    std::uint64_t node = 0;
+    a11y::Accion action = a11y::Accion::Click;
   };
-  struct Desactivada {};
-  std::variant<ArbolInicialPedido, AccionPedida, Desactivada> value;
+  struct Disabled {};
+  std::variant<InitialTreeRequested, ActionRequested, Disabled> value;
 };
 
 struct UserEvent {
   struct Msg {
-    MsgBox mensaje;
+    MsgBox message;
   };
   struct Quit {};
   struct OpenWindow {
@@ -50,13 +50,13 @@ struct UserEvent {
   };
   struct Wake {};
   struct Accessibility {
-    EventoAccesibilidad evento;
+    AccessibilityEvent event;
   };
   struct FileDrop {
     std::filesystem::path path;
   };
   struct PickFile {
-    std::shared_ptr<std::promise<std::optional<std::filesystem::path>>> respuesta;
+    std::shared_ptr<std::promise<std::optional<std::filesystem::path>>> reply;
   };
 
   std::variant<Msg, Quit, OpenWindow, CloseWindow, SetMinimized, SetFullscreen, Wake, Accessibility,
@@ -66,10 +66,10 @@ struct UserEvent {
 
 // The loop's end of the user-event channel: queues the event and wakes the loop. False once the
 // loop has ended; the event is then dropped. Safe from any thread.
-class Buzon {
+class Mailbox {
  public:
-  virtual ~Buzon() = default;
-  virtual bool publicar(UserEvent evento) = 0;
+  virtual ~Mailbox() = default;
+  virtual bool post(UserEvent evento) = 0;
 };
 
 }  // namespace vistral_ui

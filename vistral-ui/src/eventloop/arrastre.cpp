@@ -66,14 +66,14 @@ MsgBox llamar(const DragHandlerKind& h, vc::DragPhase fase, float dx, float dy, 
 std::optional<std::size_t> paso_del_resorte(SpringTimer& timer, std::optional<std::size_t> target,
                                             Instante now) {
   if (!target) {
-    timer.desde.reset();
+    timer.since.reset();
     return std::nullopt;
   }
-  if (!timer.desde || timer.target != *target) {
+  if (!timer.since || timer.target != *target) {
     timer = SpringTimer{now, *target, false};
     return std::nullopt;
   }
-  if (timer.fired || now - *timer.desde < kResorte) return std::nullopt;
+  if (timer.fired || now - *timer.since < kResorte) return std::nullopt;
   timer.fired = true;
   return *target;
 }
@@ -84,9 +84,9 @@ Velocidad compute_drag_velocity(std::span<const DragSample> samples, Instante no
   const Instante cutoff =
       now.time_since_epoch() >= kVentanaVelocidad ? now - kVentanaVelocidad : now;
   const auto primera = std::find_if(samples.begin(), samples.end(),
-                                    [&](const DragSample& m) { return m.cuando >= cutoff; });
+                                    [&](const DragSample& m) { return m.at >= cutoff; });
   if (primera == samples.end()) return {};
-  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now - primera->cuando);
+  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now - primera->at);
   const auto seg = std::chrono::duration_cast<std::chrono::seconds>(ns);
   const float span =
       static_cast<float>(seg.count()) + static_cast<float>((ns - seg).count()) / 1e9f;
@@ -94,7 +94,7 @@ Velocidad compute_drag_velocity(std::span<const DragSample> samples, Instante no
   double sx = 0.0;
   double sy = 0.0;
   for (auto it = primera; it != samples.end(); ++it) {
-    if (it->cuando < cutoff) continue;
+    if (it->at < cutoff) continue;
     sx += it->dx;
     sy += it->dy;
   }
@@ -110,7 +110,7 @@ void anotar_muestra(std::vector<DragSample>& samples, DragSample sample) {
 
 void Runtime::start_drag(pw::ActiveLoop& loop, DragHandlerKind handler,
                          std::optional<std::uint64_t> payload,
-                         std::shared_ptr<const vc::CargaArrastre> carga) {
+                         std::shared_ptr<const vc::CargaArrastre> load) {
   if (!state_) return;
   RuntimeState& s = *state_;
   const pw::WindowId ventana = s.window->id();
@@ -118,7 +118,7 @@ void Runtime::start_drag(pw::ActiveLoop& loop, DragHandlerKind handler,
               .handler = std::move(handler),
               .last_x = s.input.pointer_x,
               .last_y = s.input.pointer_y,
-              .carga = std::move(carga)};
+              .load = std::move(load)};
   if (std::holds_alternative<DragVelocity>(d.handler)) d.samples.reserve(kDragSamples + 1);
   const bool plain = std::holds_alternative<DragPlain>(d.handler);
   s.input.drag = std::move(d);
@@ -189,7 +189,7 @@ void Runtime::drag_step(pw::ActiveLoop& loop, double, double) {
     loop.set_cursor(ventana, puntero::icono_de(static_cast<std::uint8_t>(cursor)));
   }
 
-  if (d.carga) redibujar = true;
+  if (d.load) redibujar = true;
 
   if (!s.input.drag_handoff) {
     const double x = s.input.pointer_x;
@@ -198,14 +198,14 @@ void Runtime::drag_step(pw::ActiveLoop& loop, double, double) {
     const double w = s.surface.config().width;
     const double h = s.surface.config().height;
     const bool fuera = x < 0.0 || y < 0.0 || x >= w || y >= h;
-    const std::size_t archivos = d.carga && d.carga->paths ? d.carga->paths->size() : 0;
+    const std::size_t archivos = d.load && d.load->paths ? d.load->paths->size() : 0;
     if (fuera && archivos > 0) {
       vistral_hal::aviso::escribir(
           fmt::format("vistral: arrastre entregado al compositor — {} archivo(s)", archivos));
       // There is no bridge to the desktop's drag and drop: the files stay in the window.
       vistral_hal::aviso::escribir("vistral: …pero no hay puente (¿X11?), se queda adentro");
       s.input.drag_handoff = true;
-      d.carga.reset();
+      d.load.reset();
       if (s.input.drag_cursor) {
         s.input.drag_cursor.reset();
         loop.set_cursor(ventana, pw::CursorIcon::Default);

@@ -63,7 +63,7 @@ void diagnosticar_clic(const RenderCache& cache, float x, float y, bool vigente)
 // selection has made the cache stale, and its drag must still show its ghost.
 struct ClicNuevo {
   ClickHit hit;
-  std::shared_ptr<const vc::CargaArrastre> carga;
+  std::shared_ptr<const vc::CargaArrastre> load;
 };
 
 std::optional<ClicNuevo> clic_en(std::span<const vc::MountedNode> nodes,
@@ -103,7 +103,7 @@ std::optional<ClicNuevo> clic_en_arboles_nuevos(RuntimeState& s, const AppOps& a
 bool double_tap_qualifies(const std::optional<LastTap>& last,
                           std::chrono::steady_clock::time_point now, double x, double y) {
   if (!last) return false;
-  const auto pasado = now >= last->cuando ? now - last->cuando : decltype(now - now)::zero();
+  const auto pasado = now >= last->at ? now - last->at : decltype(now - now)::zero();
   if (pasado > kDoubleTapWindow) return false;
   return std::hypot(x - last->x, y - last->y) <= kDoubleTapDistance;
 }
@@ -169,7 +169,7 @@ void Runtime::handle_left_press(pw::ActiveLoop& loop) {
           in.pending_click.reset();  // the first tap's deferred click
           consumido = true;
         }
-        if (MsgBox m = dt->gesto.disparar()) dispatch_model(loop, std::move(m));
+        if (MsgBox m = dt->gesture.disparar()) dispatch_model(loop, std::move(m));
         loop.request_redraw(ventana);
       } else {
         in.last_tap = LastTap{now, px, py};
@@ -205,7 +205,7 @@ void Runtime::handle_left_press(pw::ActiveLoop& loop) {
     carga = carga_hit(*s.render_cache, x, y);
   } else if (auto nuevo = clic_en_arboles_nuevos(s, app_, o_.clock, x, y)) {
     objetivo = std::move(nuevo->hit);
-    carga = std::move(nuevo->carga);
+    carga = std::move(nuevo->load);
   }
   if (!objetivo) return;
   ClickHit& c = *objetivo;
@@ -247,7 +247,7 @@ void Runtime::handle_left_release(pw::ActiveLoop& loop) {
   in.pending_long_press.reset();
   if (std::optional<PendingClick> c = std::exchange(in.pending_click, std::nullopt)) {
     if (!c->deadline || o_.clock.now() >= *c->deadline) {
-      dispatch_model(loop, std::move(c->mensaje));
+      dispatch_model(loop, std::move(c->message));
     } else {
       // The idle step delivers it when the double-tap deferral ends.
       c->released = true;
@@ -285,7 +285,7 @@ void Runtime::handle_right_press(pw::ActiveLoop&) {
 void Runtime::handle_right_release(pw::ActiveLoop& loop) {
   if (!state_) return;
   if (auto c = std::exchange(state_->input.pending_right_click, std::nullopt))
-    dispatch_model(loop, std::move(c->mensaje));
+    dispatch_model(loop, std::move(c->message));
 }
 
 void Runtime::handle_middle_press(pw::ActiveLoop& loop) {
@@ -305,13 +305,13 @@ std::optional<pw::Instant> Runtime::fire_due_gestures(pw::ActiveLoop& loop, pw::
   InputState& in = state_->input;
   if (in.pending_long_press && now >= in.pending_long_press->deadline) {
     const auto lp = std::exchange(in.pending_long_press, std::nullopt);
-    if (MsgBox m = lp->gesto->disparar()) dispatch_model(loop, std::move(m));
+    if (MsgBox m = lp->gesture->disparar()) dispatch_model(loop, std::move(m));
   }
   // A click still held down waits for its release, however old its deadline.
   if (in.pending_click && in.pending_click->released && in.pending_click->deadline &&
       now >= *in.pending_click->deadline) {
     auto c = std::exchange(in.pending_click, std::nullopt);
-    dispatch_model(loop, std::move(c->mensaje));
+    dispatch_model(loop, std::move(c->message));
   }
 
   std::optional<pw::Instant> siguiente;

@@ -33,17 +33,17 @@ template <class T>
 
 }  // namespace
 
-bool BuzonDelLoop::publicar(UserEvent evento) {
+bool LoopMailbox::post(UserEvent evento) {
   return proxy_.post(pw::UserPayload::of(std::move(evento))).has_value();
 }
 
 Runtime::Runtime(RuntimeOptions options)
     : o_(std::move(options)),
-      buzon_(std::make_shared<BuzonDelLoop>(o_.proxy)),
-      handle_(HandleCore::proxy(buzon_, o_.clock)),
+      mailbox_(std::make_shared<LoopMailbox>(o_.proxy)),
+      handle_(HandleCore::proxy(mailbox_, o_.clock)),
       app_(o_.envolver(handle_)) {}
 
-Runtime::Runtime(pw::LoopProxy proxy, const Envoltura& envolver, plat::sys::MonotonicClock clock)
+Runtime::Runtime(pw::LoopProxy proxy, const AppWrapper& envolver, plat::sys::MonotonicClock clock)
     : Runtime(RuntimeOptions{
           .proxy = std::move(proxy), .envolver = envolver, .clock = std::move(clock)}) {}
 
@@ -74,7 +74,7 @@ void Runtime::resumed(pw::ActiveLoop& loop) {
   }
   if (!window->hidden()) fatal("accesibilidad: la ventana ya era visible");
   std::unique_ptr<a11y::Adaptador> adaptador =
-      o_.crear_adaptador(*window, a11y::manejadores_por_buzon(buzon_));
+      o_.crear_adaptador(*window, a11y::manejadores_por_buzon(mailbox_));
 
   timing_hito("resumed:antes-de-Hal", o_.wall);
   auto hal = vistral_hal::Hal::new_con_display(window, nullptr, o_.entorno);
@@ -152,7 +152,7 @@ void Runtime::user_event(pw::ActiveLoop& loop, UserEvent event) {
       [&](auto& e) {
         using E = std::decay_t<decltype(e)>;
         if constexpr (std::is_same_v<E, UserEvent::Msg>) {
-          dispatch_model(loop, std::move(e.mensaje));
+          dispatch_model(loop, std::move(e.message));
         } else if constexpr (std::is_same_v<E, UserEvent::Quit>) {
           loop.exit();
         } else if constexpr (std::is_same_v<E, UserEvent::SetMinimized>) {
@@ -166,12 +166,12 @@ void Runtime::user_event(pw::ActiveLoop& loop, UserEvent event) {
         } else if constexpr (std::is_same_v<E, UserEvent::CloseWindow>) {
           close_window(loop, e.id);
         } else if constexpr (std::is_same_v<E, UserEvent::Accessibility>) {
-          handle_accessibility(loop, std::move(e.evento));
+          handle_accessibility(loop, std::move(e.event));
         } else if constexpr (std::is_same_v<E, UserEvent::PickFile>) {
           // No dialog: answered empty at once, whoever still listens.
-          if (e.respuesta) {
+          if (e.reply) {
             try {
-              e.respuesta->set_value(std::nullopt);
+              e.reply->set_value(std::nullopt);
             } catch (const std::future_error&) {
             }
           }
@@ -210,7 +210,7 @@ void RuntimeState::invalidar_render() {
   prev_rects = std::move(cache.layout);
 }
 
-void run_core(const Envoltura& envolver) {
+void run_core(const AppWrapper& envolver) {
   timing_hito("run:entrada");
   // A closed standard error must mute the diagnostic writer, not kill the program.
   std::signal(SIGPIPE, SIG_IGN);
@@ -224,14 +224,14 @@ void run_core(const Envoltura& envolver) {
         fmt::format("vistral-ui · no pude crear el event loop ({}): no hay compositor/display "
                     "accesible. Salgo sin panichear.",
                     loop.error()));
-    std::_Exit(kSalidaSinLoop);
+    std::_Exit(kExitNoLoop);
   }
   auto runtime = std::make_unique<Runtime>((*loop)->proxy(), envolver, opciones.clock);
   auto fin = (*loop)->run(*runtime);
   if (!fin) {
     vistral_hal::aviso::escribir(
         fmt::format("vistral-ui · el event loop terminó con error: {}", fin.error()));
-    std::_Exit(kSalidaSinLoop);
+    std::_Exit(kExitNoLoop);
   }
   // The runtime goes first: the application's state may still hold windows of the loop.
   runtime.reset();

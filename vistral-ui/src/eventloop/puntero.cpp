@@ -105,7 +105,7 @@ void puntero_movido(Runtime& rt, pw::ActiveLoop& loop, double x, double y) {
   const double antes_y = s.input.pointer_y;
   s.input.pointer_x = x;
   s.input.pointer_y = y;
-  if (s.input.selection && s.input.selection->arrastrando && s.render_cache) {
+  if (s.input.selection && s.input.selection->dragging && s.render_cache) {
     rt.selection_drag_step(loop);
     if (!rt.state()) return;
     rt.state()->invalidar_render();

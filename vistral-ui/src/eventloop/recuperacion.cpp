@@ -61,7 +61,7 @@ void Runtime::rebuild_gpu_after_device_loss(pw::ActiveLoop& loop) {
   s.renderer = std::move(*renderer);
   s.hal = std::move(hal);
   s.over_scratch.reset();
-  s.raster_retenido.reset();
+  s.retained_raster.reset();
   s.rebuild_retry = {};
   s.invalidar_render();
   s.last_frame.reset();

@@ -56,8 +56,8 @@ bool puede_retener(const RuntimeState& s) {
 // The frame's intermediate already holds the raster of a scene with this fingerprint.
 bool retiene(const RuntimeState& s, const vistral_hal::Frame& frame,
              std::optional<std::uint64_t> huella) {
-  const auto& r = s.raster_retenido;
-  return r && huella && r->view == frame.intermediate_view && r->huella == *huella &&
+  const auto& r = s.retained_raster;
+  return r && huella && r->view == frame.intermediate_view && r->fingerprint == *huella &&
          r->width == frame.width && r->height == frame.height;
 }
 
@@ -87,12 +87,12 @@ bool camino_rapido(RuntimeState& s, const FrameContext& fc) {
     }
     return false;
   }
-  if (!retiene(s, *frame, s.huella_escena)) {
-    s.raster_retenido.reset();
+  if (!retiene(s, *frame, s.scene_fingerprint)) {
+    s.retained_raster.reset();
     if (!s.renderer.render(s.hal, s.main_scene, *frame, kNegro)) return false;
-    if (s.huella_escena)
-      s.raster_retenido =
-          RasterRetenido{frame->intermediate_view, *s.huella_escena, frame->width, frame->height};
+    if (s.scene_fingerprint)
+      s.retained_raster =
+          RetainedRaster{frame->intermediate_view, *s.scene_fingerprint, frame->width, frame->height};
   }
   timing_primer_present();
   notificar_present(fc.loop, s.window->id());
@@ -147,7 +147,7 @@ void pintar_seleccion(RuntimeState& s, vec::Scene& scene, const vc::Mounted& mou
     const auto r = layout.get(n.layout_node);
     if (!r || !n.text || (n.text->spans && !n.text->spans->empty()) || n.text->runs) return;
     const SelectableLayout l = build_selectable_layout(s.typesetter, *n.text, r->w, r->h);
-    for (const vec::Rect& q : sel.seleccion.geometry(l.layout.paragraph)) {
+    for (const vec::Rect& q : sel.range.geometry(l.layout.paragraph)) {
       const double dx = double{r->x};
       const double dy = double{r->y} + double{l.dy};
       const vec::Rect moved{q.x0 + dx, q.y0 + dy, q.x1 + dx, q.y1 + dy};
@@ -193,7 +193,7 @@ Efectos recoger_efectos(const vc::Mounted& mounted, const ComputedLayout& layout
 
 namespace {
 
-void publicar(const vc::Mounted& mounted, const ComputedLayout& layout) {
+void post(const vc::Mounted& mounted, const ComputedLayout& layout) {
   geometria::Geometria g;
   for (std::size_t i = 0; i < mounted.nodes.size(); ++i) {
     const MountedNode& n = mounted.nodes[i];
@@ -335,8 +335,8 @@ bool cuadro_completo(RuntimeState& s, const FrameContext& fc, bool presentar) {
   const bool fantasmas = s.anims.replay_ghosts(s.main_scene, now, fw, fh);
   if (s.input.selection) pintar_seleccion(s, s.main_scene, mounted, layout);
   const bool ripples = s.input.ripples.paint(mounted.nodes, layout, s.main_scene, now);
-  if (s.input.drag && s.input.drag->carga)
-    fantasma::pintar(s.main_scene, s.typesetter, *std::shared_ptr(s.input.drag->carga), px, py, W,
+  if (s.input.drag && s.input.drag->load)
+    fantasma::pintar(s.main_scene, s.typesetter, *std::shared_ptr(s.input.drag->load), px, py, W,
                      H);
   if (overlay && !capa_aparte) {
     const vc::PaintFrame of{overlay->mounted.nodes, overlay->layout, overlay_hover, {}};
@@ -349,14 +349,14 @@ bool cuadro_completo(RuntimeState& s, const FrameContext& fc, bool presentar) {
   // Fingerprint and raster.
   const auto huella = vistral_raster::huella::huella_escena(s.main_scene);
   s.frame_fingerprint = FrameFingerprint{huella.has_value(), huella.value_or(0), W, H};
-  s.huella_escena = huella;
+  s.scene_fingerprint = huella;
   bool raster_ok = true;
   if (!retiene(s, frame, huella)) {
-    s.raster_retenido.reset();
+    s.retained_raster.reset();
     if (auto r = s.renderer.render(s.hal, s.main_scene, frame, kNegro); !r) {
       aviso_error(fmt::format("render error: {}", vistral_raster::to_string(r.error())));
       s.frame_fingerprint.valid = false;
-      s.huella_escena.reset();
+      s.scene_fingerprint.reset();
       raster_ok = false;
     }
   }
@@ -411,10 +411,10 @@ bool cuadro_completo(RuntimeState& s, const FrameContext& fc, bool presentar) {
   // Passes drew over the raster (and a separate overlay layer replaced the scene): the next
   // frame must rasterize again.
   if (gpu_work || capa_aparte || !raster_ok || !huella) {
-    s.raster_retenido.reset();
-    if (capa_aparte) s.huella_escena.reset();
-  } else if (!s.raster_retenido) {
-    s.raster_retenido = RasterRetenido{frame.intermediate_view, *huella, W, H};
+    s.retained_raster.reset();
+    if (capa_aparte) s.scene_fingerprint.reset();
+  } else if (!s.retained_raster) {
+    s.retained_raster = RetainedRaster{frame.intermediate_view, *huella, W, H};
   }
 
   // Present, unless the window already shows this very scene and nothing moves: an update
@@ -468,7 +468,7 @@ bool cuadro_completo(RuntimeState& s, const FrameContext& fc, bool presentar) {
   // After the frame.
   if (siguiente || ripples) fc.loop.request_redraw(s.window->id());
   s.last_frame = LastFrame{W, H, siguiente, ripples, overlay.has_value(), gpu_work};
-  publicar(mounted, layout);
+  post(mounted, layout);
   s.render_cache =
       RenderCache{drop_target, std::move(overlay), std::move(mounted), std::move(layout)};
   return true;

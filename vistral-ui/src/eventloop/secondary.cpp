@@ -34,7 +34,7 @@ namespace hit = vistral_compositor::render::hit;
 using vistral_compositor::DragPhase;
 using vistral_hal::SurfaceError;
 
-vc::ViewCore vista_por_defecto() {
+vc::ViewCore default_view() {
   return vc::View<int>().take_core();
 }
 
@@ -46,22 +46,22 @@ std::optional<std::size_t> Runtime::secondary_index(pw::WindowId window) const {
   return std::nullopt;
 }
 
-void Runtime::open_window(pw::ActiveLoop& loop, UserEvent::OpenWindow pedido) {
+void Runtime::open_window(pw::ActiveLoop& loop, UserEvent::OpenWindow request) {
   for (const SecondaryState& s : secondaries_) {
-    if (s.id != pedido.id) continue;
+    if (s.id != request.id) continue;
     // An existing window is only brought forward; its title and size stay as they are.
     loop.focus_window(s.window->id());
     return;
   }
   if (!state_) return;
-  auto creada = loop.create_window(
-      {.title = pedido.title, .logical_size = {pedido.width, pedido.height}, .visible = true});
-  if (!creada) {
+  auto created = loop.create_window(
+      {.title = request.title, .logical_size = {request.width, request.height}, .visible = true});
+  if (!created) {
     vistral_hal::aviso::escribir(
-        fmt::format("open_window: no pude crear la ventana: {}", creada.error()));
+        fmt::format("open_window: no pude crear la ventana: {}", created.error()));
     return;
   }
-  std::shared_ptr<pw::Window> window = std::move(*creada);
+  std::shared_ptr<pw::Window> window = std::move(*created);
   auto surface = vistral_hal::WindowSurface::make(state_->hal, window);
   if (!surface) {
     vistral_hal::aviso::escribir(fmt::format("open_window: no pude crear la surface: {}",
@@ -70,7 +70,7 @@ void Runtime::open_window(pw::ActiveLoop& loop, UserEvent::OpenWindow pedido) {
   }
   loop.request_redraw(window->id());
   secondaries_.push_back(
-      SecondaryState{.window = std::move(window), .surface = std::move(*surface), .id = pedido.id});
+      SecondaryState{.window = std::move(window), .surface = std::move(*surface), .id = request.id});
 }
 
 void Runtime::close_window(pw::ActiveLoop&, std::uint64_t id) {
@@ -84,7 +84,7 @@ void Runtime::render_secondary(pw::ActiveLoop& loop, std::size_t index) {
   if (!state_) return;
   if (!state_->model.has_value()) fatal("model");
   SecondaryState& w = secondaries_[index];
-  vc::ViewCore view = vista_por_defecto();
+  vc::ViewCore view = default_view();
 
   auto frame = w.surface.acquire();
   if (!frame) {
@@ -141,18 +141,18 @@ void Runtime::render_secondary(pw::ActiveLoop& loop, std::size_t index) {
 }
 
 void Runtime::dispatch_and_render_secondary(pw::ActiveLoop& loop, std::size_t index,
-                                            MsgBox mensaje) {
-  dispatch_model(loop, std::move(mensaje));
+                                            MsgBox message) {
+  dispatch_model(loop, std::move(message));
   if (index < secondaries_.size()) render_secondary(loop, index);
 }
 
 void Runtime::handle_secondary_event(pw::ActiveLoop& loop, std::size_t index,
                                      pw::WindowEvent event) {
   // Messages may close windows; every step looks the window up again before repainting.
-  auto repintar = [&] {
+  auto repaint = [&] {
     if (index < secondaries_.size()) render_secondary(loop, index);
   };
-  auto aplicar = [&](MsgBox m) {
+  auto apply = [&](MsgBox m) {
     if (m.has_value()) dispatch_model(loop, std::move(m));
   };
   SecondaryState& w = secondaries_[index];
@@ -161,10 +161,10 @@ void Runtime::handle_secondary_event(pw::ActiveLoop& loop, std::size_t index,
         using E = std::decay_t<decltype(e)>;
         if constexpr (std::is_same_v<E, pw::Resized>) {
           w.surface.resize(e.pixel_size.width, e.pixel_size.height);
-          repintar();
+          repaint();
         } else if constexpr (std::is_same_v<E, pw::ScaleFactorChanged> ||
                              std::is_same_v<E, pw::RedrawRequested>) {
-          repintar();
+          repaint();
         } else if constexpr (std::is_same_v<E, pw::CloseRequested>) {
           secondaries_.erase(secondaries_.begin() + static_cast<std::ptrdiff_t>(index));
         } else if constexpr (std::is_same_v<E, pw::ModifiersChanged>) {
@@ -176,32 +176,32 @@ void Runtime::handle_secondary_event(pw::ActiveLoop& loop, std::size_t index,
           if (!state_->model.has_value()) fatal("model");
           MsgBox m = app_.on_key(state_->model, key_event_de(e.key, w.modifiers));
           if (m.has_value()) dispatch_model(loop, std::move(m));
-          repintar();
+          repaint();
         } else if constexpr (std::is_same_v<E, pw::PointerMoved>) {
-          mover_en_secundaria(loop, index, e.x, e.y);
+          secondary_pointer_moved(loop, index, e.x, e.y);
         } else if constexpr (std::is_same_v<E, pw::MouseWheel>) {
           if (!w.render_cache) return;
           const auto [dx, dy] = puntero::pasos_de_rueda(e.delta, vistral_entrada::politica_rueda());
           const auto& c = *w.render_cache;
-          const auto cadena =
+          const auto chain =
               hit::hit_test_scroll_chain(c.mounted.nodes, c.layout, static_cast<float>(w.pointer_x),
                                          static_cast<float>(w.pointer_y));
-          for (MsgBox& m : hit::consume_scroll_chain(c.mounted.nodes, cadena, dx, dy)) {
-            aplicar(std::move(m));
-            repintar();
+          for (MsgBox& m : hit::consume_scroll_chain(c.mounted.nodes, chain, dx, dy)) {
+            apply(std::move(m));
+            repaint();
           }
         } else if constexpr (std::is_same_v<E, pw::MouseInput>) {
           if (e.button != pw::MouseButton::Left) return;
           if (e.state == pw::ElementState::Pressed)
-            pulsar_en_secundaria(loop, index);
+            secondary_left_pressed(loop, index);
           else
-            soltar_en_secundaria(loop, index);
+            secondary_left_released(loop, index);
         }
       },
       event);
 }
 
-void Runtime::mover_en_secundaria(pw::ActiveLoop& loop, std::size_t index, double x, double y) {
+void Runtime::secondary_pointer_moved(pw::ActiveLoop& loop, std::size_t index, double x, double y) {
   SecondaryState& w = secondaries_[index];
   const double prev_x = std::exchange(w.pointer_x, x);
   const double prev_y = std::exchange(w.pointer_y, y);
@@ -229,7 +229,7 @@ void Runtime::mover_en_secundaria(pw::ActiveLoop& loop, std::size_t index, doubl
     if (index < secondaries_.size()) render_secondary(loop, index);
     return;
   }
-  const std::optional<std::size_t> antes = w.hover;
+  const std::optional<std::size_t> before = w.hover;
   w.hover = w.render_cache
                 ? hit::hit_test_hover(w.render_cache->mounted.nodes, w.render_cache->layout, fx, fy)
                 : std::nullopt;
@@ -244,12 +244,12 @@ void Runtime::mover_en_secundaria(pw::ActiveLoop& loop, std::size_t index, doubl
   }
   if (m.has_value()) {
     dispatch_and_render_secondary(loop, index, std::move(m));
-  } else if (w.hover != antes) {
+  } else if (w.hover != before) {
     render_secondary(loop, index);
   }
 }
 
-void Runtime::pulsar_en_secundaria(pw::ActiveLoop& loop, std::size_t index) {
+void Runtime::secondary_left_pressed(pw::ActiveLoop& loop, std::size_t index) {
   SecondaryState& w = secondaries_[index];
   if (!w.render_cache) return;
   const auto& c = *w.render_cache;
@@ -267,7 +267,7 @@ void Runtime::pulsar_en_secundaria(pw::ActiveLoop& loop, std::size_t index) {
   const vc::DragHandler draggable = raro.draggable;
   const vc::DragAtHandler draggable_at = raro.draggable_at;
   const vc::DragAtHandler velocity = raro.on_drag_fling;
-  auto empezar = [&](decltype(SecondaryDrag::kind) kind) {
+  auto start = [&](decltype(SecondaryDrag::kind) kind) {
     if (index >= secondaries_.size()) return;
     secondaries_[index].drag = SecondaryDrag{payload, std::move(kind)};
     render_secondary(loop, index);
@@ -276,7 +276,7 @@ void Runtime::pulsar_en_secundaria(pw::ActiveLoop& loop, std::size_t index) {
   if (velocity) {
     SecondaryDrag::Velocity v{velocity, {}};
     v.samples.reserve(kDragSamples + 1);
-    empezar(std::move(v));
+    start(std::move(v));
   } else if (draggable_at && rect) {
     const float x0 = px - rect->x;
     const float y0 = py - rect->y;
@@ -284,9 +284,9 @@ void Runtime::pulsar_en_secundaria(pw::ActiveLoop& loop, std::size_t index) {
       MsgBox m = on_click_at(x0, y0, rect->w, rect->h);
       if (m.has_value()) dispatch_model(loop, std::move(m));
     }
-    empezar(SecondaryDrag::At{draggable_at, x0, y0});
+    start(SecondaryDrag::At{draggable_at, x0, y0});
   } else if (draggable) {
-    empezar(SecondaryDrag::Plain{draggable});
+    start(SecondaryDrag::Plain{draggable});
   } else if (on_click_at && rect) {
     MsgBox m = on_click_at(px - rect->x, py - rect->y, rect->w, rect->h);
     dispatch_and_render_secondary(loop, index, std::move(m));
@@ -295,7 +295,7 @@ void Runtime::pulsar_en_secundaria(pw::ActiveLoop& loop, std::size_t index) {
   }
 }
 
-void Runtime::soltar_en_secundaria(pw::ActiveLoop& loop, std::size_t index) {
+void Runtime::secondary_left_released(pw::ActiveLoop& loop, std::size_t index) {
   SecondaryState& w = secondaries_[index];
   if (!w.drag) return;
   SecondaryDrag drag = std::move(*w.drag);
@@ -312,7 +312,7 @@ void Runtime::soltar_en_secundaria(pw::ActiveLoop& loop, std::size_t index) {
       }
     }
   }
-  MsgBox fin = std::visit(
+  MsgBox end = std::visit(
       [&](auto& k) -> MsgBox {
         using K = std::decay_t<decltype(k)>;
         if constexpr (std::is_same_v<K, SecondaryDrag::Plain>) {
@@ -325,7 +325,7 @@ void Runtime::soltar_en_secundaria(pw::ActiveLoop& loop, std::size_t index) {
         }
       },
       drag.kind);
-  if (fin.has_value()) dispatch_model(loop, std::move(fin));
+  if (end.has_value()) dispatch_model(loop, std::move(end));
   if (index < secondaries_.size()) render_secondary(loop, index);
 }
 

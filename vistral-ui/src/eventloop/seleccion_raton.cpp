@@ -45,7 +45,7 @@ void Runtime::press_selection(pw::ActiveLoop& loop) {
         punto_en_texto(s.typesetter, *t->text, t->rect, s.input.pointer_x, s.input.pointer_y);
     const auto cursor = plat::text::Cursor::from_point(p.layout.layout.paragraph, p.x, p.y);
     s.input.selection =
-        TextSelection{plat::text::Selection::collapsed(cursor), t->key, /*arrastrando=*/true};
+        TextSelection{plat::text::Selection::collapsed(cursor), t->key, /*dragging=*/true};
   } else if (s.input.selection) {
     s.input.selection.reset();
   } else {
@@ -59,7 +59,7 @@ void Runtime::press_selection(pw::ActiveLoop& loop) {
 void Runtime::selection_drag_step(pw::ActiveLoop& loop) {
   if (!state_) return;
   RuntimeState& s = *state_;
-  if (!s.input.selection || !s.input.selection->arrastrando || !s.render_cache) return;
+  if (!s.input.selection || !s.input.selection->dragging || !s.render_cache) return;
   TextSelection& sel = *s.input.selection;
   const auto t = selectable_by_key(*s.render_cache, sel.key);
   if (!t) {
@@ -69,7 +69,7 @@ void Runtime::selection_drag_step(pw::ActiveLoop& loop) {
   }
   const PuntoEnTexto p =
       punto_en_texto(s.typesetter, *t->text, t->rect, s.input.pointer_x, s.input.pointer_y);
-  sel.seleccion = sel.seleccion.extend_to_point(p.layout.layout.paragraph, p.x, p.y);
+  sel.range = sel.range.extend_to_point(p.layout.layout.paragraph, p.x, p.y);
   publicar_seleccion(texto_de_seleccion(*s.render_cache, sel));
   s.invalidar_render();
   loop.request_redraw(s.window->id());
@@ -78,7 +78,7 @@ void Runtime::selection_drag_step(pw::ActiveLoop& loop) {
 void Runtime::end_selection(pw::ActiveLoop&) {
   if (!state_ || !state_->input.selection) return;
   RuntimeState& s = *state_;
-  s.input.selection->arrastrando = false;
+  s.input.selection->dragging = false;
   publicar_seleccion(s.render_cache ? texto_de_seleccion(*s.render_cache, *s.input.selection)
                                     : std::nullopt);
 }
