@@ -99,8 +99,8 @@ bool camino_rapido(RuntimeState& s, const FrameContext& fc) {
   s.surface.present(std::move(*frame), s.hal);
   pace(s, fc);
   s.presented.reset();
-  if (s.huella_escena)
-    s.presented = FrameFingerprint{true, *s.huella_escena, frame->width, frame->height};
+  if (s.scene_fingerprint)
+    s.presented = FrameFingerprint{true, *s.scene_fingerprint, frame->width, frame->height};
   if (perf::interval()) perf::sellar_fin(fc.clock);
   return true;
 }
