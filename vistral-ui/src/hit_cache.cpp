@@ -50,12 +50,12 @@ std::optional<SelectableNode> seleccionable(const MountedNode& n, const Computed
 
 }  // namespace
 
-bool overlay_toma_puntero(const OverlayCache& overlay, float x, float y) {
+bool overlay_takes_pointer(const OverlayCache& overlay, float x, float y) {
   return hit::hit_test_takes_pointer(overlay.mounted.nodes, overlay.layout, x, y);
 }
 
 ArbolHit arbol_activo(const RenderCache& cache, float x, float y) {
-  if (cache.overlay && overlay_toma_puntero(*cache.overlay, x, y))
+  if (cache.overlay && overlay_takes_pointer(*cache.overlay, x, y))
     return {cache.overlay->mounted.nodes, &cache.overlay->layout};
   return arbol_principal(cache);
 }

@@ -498,8 +498,9 @@ TEST(Arrastre, ADropOverAnOverlayReachesTheMainTreeTarget) {
 TEST(Arrastre, ADropTargetUnderAToastLightsUp) {
   BancoArrastre b;
   b.escena.vista = [](int) {
-    return raiz().children(views(con_draggable(caja(0, 0, 50, 50)).drag_payload(9),
-                                 destino(caja(200, 0, 100, 100), "A").drop_hover_fill({0, 1, 0, 1})));
+    return raiz().children(
+        views(con_draggable(caja(0, 0, 50, 50)).drag_payload(9),
+              destino(caja(200, 0, 100, 100), "A").drop_hover_fill({0, 1, 0, 1})));
   };
   b.escena.overlay = [] {
     return std::optional(View<Msg>().children(views(caja(150, 0, 300, 60).fill({0, 0, 0, 1}))));

@@ -345,10 +345,11 @@ TEST(Clicks, WhenAPressBecomesAClick) {
        {pulsar(0), soltar(50)},
        {{"fondo", 50}},
        [] {
-         return std::optional(View<Msg>().children(views(View<Msg>()
-                                                             .position(lay::Position::Absolute)
-                                                             .size({lay::px(1200.f), lay::px(640.f)})
-                                                             .on_click("fondo"))));
+         return std::optional(
+             View<Msg>().children(views(View<Msg>()
+                                            .position(lay::Position::Absolute)
+                                            .size({lay::px(1200.f), lay::px(640.f)})
+                                            .on_click("fondo"))));
        }},
   });
 }

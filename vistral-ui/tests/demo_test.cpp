@@ -3,21 +3,20 @@
 // frame to frame, and its overlay appears and goes again.
 #ifdef VISTRAL_DEMO
 #include <SDL.h>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fmt/format.h>
-#include <signal.h>
-
 #include <algorithm>
 #include <chrono>
-#include <thread>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -149,8 +148,8 @@ TEST(Demo, KeepsTickingWhileEveryThirdAcquisitionLosesTheDevice) {
 TEST(Demo, EndsWithZeroSoonAfterSigtermOrSigint) {
   for (const int senal : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(senal);
-    const fs::path dir = fs::temp_directory_path() /
-                         fmt::format("vistral-demo-senal-{}-{}", senal, ::getpid());
+    const fs::path dir =
+        fs::temp_directory_path() / fmt::format("vistral-demo-senal-{}-{}", senal, ::getpid());
     fs::remove_all(dir);
     fs::create_directories(dir);
     const pid_t pid = lanzar_demo_en(dir, nullptr, true);

@@ -129,9 +129,15 @@ TEST(Presentes, UnpacedWithVsyncFramesOffOrAnImmediateSurface) {
   };
   const Caso casos[] = {
       {"Fifo paces", {}, {}, {gpu::PresentMode::Fifo}, true},
-      {"VISTRAL_VSYNC_FRAMES off", {{"VISTRAL_VSYNC_FRAMES", "off"}}, {}, {gpu::PresentMode::Fifo},
+      {"VISTRAL_VSYNC_FRAMES off",
+       {{"VISTRAL_VSYNC_FRAMES", "off"}},
+       {},
+       {gpu::PresentMode::Fifo},
        false},
-      {"VISTRAL_VSYNC_FRAMES OFF is on", {{"VISTRAL_VSYNC_FRAMES", "OFF"}}, {}, {gpu::PresentMode::Fifo},
+      {"VISTRAL_VSYNC_FRAMES OFF is on",
+       {{"VISTRAL_VSYNC_FRAMES", "OFF"}},
+       {},
+       {gpu::PresentMode::Fifo},
        true},
       {"VISTRAL_PRESENT_MODE immediate",
        {},

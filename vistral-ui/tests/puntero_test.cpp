@@ -143,12 +143,14 @@ TEST(Puntero, AnOverlayTakesThePointerOnlyWhereOneOfItsNodesHasAHandler) {
 // backdrop with a handler keeps the main tree from every pointer event.
 TEST(Puntero, AToastLetsThePointerThroughADialogsBackdropDoesNot) {
   const auto boton = [] {
-    return pantalla_completa().children(views(
-        caja_en(0, 0, 300, 300)
-            .hover_fill({1, 0, 0, 1})
-            .on_pointer_enter("enter boton")
-            .on_click("boton")
-            .on_scale([](vc::GesturePhase, float, float, float) { return std::optional<Msg>("zoom"); })));
+    return pantalla_completa().children(
+        views(caja_en(0, 0, 300, 300)
+                  .hover_fill({1, 0, 0, 1})
+                  .on_pointer_enter("enter boton")
+                  .on_click("boton")
+                  .on_scale([](vc::GesturePhase, float, float, float) {
+                    return std::optional<Msg>("zoom");
+                  })));
   };
   const auto toast = []() -> std::optional<View<Msg>> {
     return pantalla_completa().children(views(caja_en(0, 0, 120, 40).fill({0, 0, 0, 1})));
@@ -165,8 +167,10 @@ TEST(Puntero, AToastLetsThePointerThroughADialogsBackdropDoesNot) {
     bool hover_principal;
   };
   const Caso casos[] = {
-      {"under a toast the button hovers, clicks and zooms", toast,
-       {"enter boton", "boton", "zoom", "zoom"}, true},
+      {"under a toast the button hovers, clicks and zooms",
+       toast,
+       {"enter boton", "boton", "zoom", "zoom"},
+       true},
       {"over a dialog's backdrop only the backdrop answers", dialogo, {"fondo"}, false},
   };
   for (const Caso& c : casos) {
@@ -175,16 +179,15 @@ TEST(Puntero, AToastLetsThePointerThroughADialogsBackdropDoesNot) {
     b.pantalla.vista = boton;
     b.pantalla.overlay = c.overlay;
     bool hover = false;
-    b.correr(pasos(
-        b.en(10, pw::PointerMoved{10, 10}),
-        b.en(20, pw::MouseInput{pw::ElementState::Pressed, pw::MouseButton::Left}),
-        b.en(30, pw::MouseInput{pw::ElementState::Released, pw::MouseButton::Left}),
-        b.en(40, pw::PinchGesture{.delta = 0.5, .phase = pw::TouchPhase::Moved}),
-        b.en(50, pw::ModifiersChanged{{.control = true}}),
-        b.en(60, pw::MouseWheel{pw::LineDelta{0, 1}, pw::TouchPhase::Moved}),
-        b.sonda_en(70, [&](Runtime& rt, pw::ActiveLoop&) {
-          hover = rt.state()->input.hovered.has_value();
-        })));
+    b.correr(pasos(b.en(10, pw::PointerMoved{10, 10}),
+                   b.en(20, pw::MouseInput{pw::ElementState::Pressed, pw::MouseButton::Left}),
+                   b.en(30, pw::MouseInput{pw::ElementState::Released, pw::MouseButton::Left}),
+                   b.en(40, pw::PinchGesture{.delta = 0.5, .phase = pw::TouchPhase::Moved}),
+                   b.en(50, pw::ModifiersChanged{{.control = true}}),
+                   b.en(60, pw::MouseWheel{pw::LineDelta{0, 1}, pw::TouchPhase::Moved}),
+                   b.sonda_en(70, [&](Runtime& rt, pw::ActiveLoop&) {
+                     hover = rt.state()->input.hovered.has_value();
+                   })));
     EXPECT_EQ(b.pantalla.mensajes, c.mensajes);
     EXPECT_EQ(hover, c.hover_principal);
   }

@@ -422,7 +422,7 @@ class SdlEventLoop final : public EventLoop, private ActiveLoop {
   std::shared_ptr<ProxyShared> shared_;
   std::shared_ptr<std::atomic<bool>> wake_pending_;
   std::vector<Pending> redraws_;
-  std::map<WindowId, Instant> held_;  // redraws of each paced window wait until then
+  std::map<WindowId, Instant> held_;               // redraws of each paced window wait until then
   std::map<std::uint32_t, LogicalKey> keys_held_;  // logical key of each physical key held down
   ModifierState modifiers_;
   std::array<SDL_Cursor*, kCursorIconCount> cursors_{};

@@ -266,9 +266,10 @@ TEST_F(ScriptedFixture, HeldRedrawsWaitForTheirInstantWhileEventsAreTaken) {
   std::vector<std::pair<Instant, bool>> seen;  // instant, and whether it was a redraw
   for (const auto& d : rec.events)
     seen.push_back({d.at, std::holds_alternative<RedrawRequested>(d.event)});
-  EXPECT_EQ(seen, (std::vector<std::pair<Instant, bool>>{
-                      {t0, true}, {t0 + 5ms, false}, {t0 + 16ms, true}, {t0 + 32ms, true},
-                      {t0 + 48ms, true}}));
+  EXPECT_EQ(
+      seen,
+      (std::vector<std::pair<Instant, bool>>{
+          {t0, true}, {t0 + 5ms, false}, {t0 + 16ms, true}, {t0 + 32ms, true}, {t0 + 48ms, true}}));
   // The loop slept until the held instant, not until the next event only.
   std::vector<ControlFlow> waits;
   for (const auto& r : loop->records())

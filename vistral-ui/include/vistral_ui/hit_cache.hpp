@@ -39,7 +39,7 @@ struct ArbolHit {
 // handler is there, else the main tree.
 ArbolHit arbol_activo(const RenderCache& cache, float x, float y);
 // Whether the overlay takes the pointer at (x, y) from the main tree.
-bool overlay_toma_puntero(const OverlayCache& overlay, float x, float y);
+bool overlay_takes_pointer(const OverlayCache& overlay, float x, float y);
 ArbolHit arbol_principal(const RenderCache& cache);
 
 // Rebuilds the cache from the application's current state at the window's size: view, overlay,

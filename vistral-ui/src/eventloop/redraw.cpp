@@ -91,16 +91,17 @@ bool camino_rapido(RuntimeState& s, const FrameContext& fc) {
     s.retained_raster.reset();
     if (!s.renderer.render(s.hal, s.main_scene, *frame, kNegro)) return false;
     if (s.scene_fingerprint)
-      s.retained_raster =
-          RetainedRaster{frame->intermediate_view, *s.scene_fingerprint, frame->width, frame->height};
+      s.retained_raster = RetainedRaster{frame->intermediate_view, *s.scene_fingerprint,
+                                         frame->width, frame->height};
   }
+  const std::uint32_t width = frame->width, height = frame->height;
   timing_primer_present();
   notificar_present(fc.loop, s.window->id());
   s.surface.present(std::move(*frame), s.hal);
   pace(s, fc);
   s.presented.reset();
   if (s.scene_fingerprint)
-    s.presented = FrameFingerprint{true, *s.scene_fingerprint, frame->width, frame->height};
+    s.presented = FrameFingerprint{true, *s.scene_fingerprint, width, height};
   if (perf::interval()) perf::sellar_fin(fc.clock);
   return true;
 }
@@ -232,7 +233,7 @@ std::uint64_t resta_sat(std::uint64_t a, std::uint64_t b) {
 }
 
 // True when the frame got as far as storing a fresh cache.
-bool cuadro_completo(RuntimeState& s, const FrameContext& fc, bool presentar) {
+bool cuadro_completo(RuntimeState& s, const FrameContext& fc, bool must_present) {
   if (!s.model.has_value()) fatal("model");
   Cronos cr(fc.clock, perf::interval().has_value());
   if (cr.on) cr.muestra.entre_us = perf::hueco(fc.clock);
@@ -312,7 +313,7 @@ bool cuadro_completo(RuntimeState& s, const FrameContext& fc, bool presentar) {
 
   // The main tree hovers wherever the overlay lets the pointer through.
   std::optional<std::size_t> hover;
-  if (!overlay || !overlay_toma_puntero(*overlay, px, py))
+  if (!overlay || !overlay_takes_pointer(*overlay, px, py))
     hover = vc::render::hit::hit_test_hover(mounted.nodes, layout, px, py);
   std::optional<std::size_t> drop_target;
   if (s.input.drag && s.input.drag->payload)
@@ -419,19 +420,18 @@ bool cuadro_completo(RuntimeState& s, const FrameContext& fc, bool presentar) {
 
   // Present, unless the window already shows this very scene and nothing moves: an update
   // that changed nothing (korin's idle tick) then costs no copy to the screen.
-  const bool solo_raster = huella && raster_ok && !gpu_work && !capa_aparte;
+  const bool raster_only = huella && raster_ok && !gpu_work && !capa_aparte;
   // A lost device shows only at a present: keep presenting so that recovery starts.
-  const bool ya_visto = solo_raster && !presentar && !siguiente && !ripples && s.presented &&
-                        !s.hal.device.lost() &&
-                        s.presented->value == *huella && s.presented->width == W &&
-                        s.presented->height == H;
-  if (!ya_visto) {
+  const bool already_shown = raster_only && !must_present && !siguiente && !ripples &&
+                             !s.hal.device.lost() && s.presented && s.presented->value == *huella &&
+                             s.presented->width == W && s.presented->height == H;
+  if (!already_shown) {
     timing_primer_present();
     notificar_present(fc.loop, s.window->id());
     s.surface.present(std::move(frame), s.hal);
     pace(s, fc);
     s.presented.reset();
-    if (solo_raster) s.presented = FrameFingerprint{true, *huella, W, H};
+    if (raster_only) s.presented = FrameFingerprint{true, *huella, W, H};
   }
   if (cr.on) {
     const auto t_present = cr.marca();
@@ -485,9 +485,9 @@ std::uint64_t ocluidos() {
 
 bool handle_redraw(RuntimeState& s, const FrameContext& fc) {
   // A redraw the fast path would have served (nothing changed) presents whatever happens.
-  const bool retener = puede_retener(s);
-  if (retener && camino_rapido(s, fc)) return false;
-  return cuadro_completo(s, fc, retener || fc.exposed);
+  const bool unchanged = puede_retener(s);
+  if (unchanged && camino_rapido(s, fc)) return false;
+  return cuadro_completo(s, fc, unchanged || fc.exposed);
 }
 
 }  // namespace vistral_ui::redraw

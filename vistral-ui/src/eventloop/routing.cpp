@@ -67,7 +67,8 @@ void Runtime::handle_primary_window_event(pw::ActiveLoop& loop, pw::WindowEvent 
             rebuild_gpu_after_device_loss(loop);
             return;
           }
-          const bool cache_fresca = redraw::handle_redraw(*state_, {loop, app_, o_.clock, e.exposed});
+          const bool cache_fresca =
+              redraw::handle_redraw(*state_, {loop, app_, o_.clock, e.exposed});
           if (!state_) return;
           if (cache_fresca) {
             push_a11y_tree(loop);
