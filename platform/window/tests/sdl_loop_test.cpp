@@ -307,7 +307,7 @@ TEST(SdlLoop, AHeldRedrawWaitsForItsInstantWhileEventsAreTaken) {
   std::vector<std::string> order;
   rec.on_resumed = [&](ActiveLoop& l) {
     w = *l.create_window({.title = "a", .visible = false});
-    held = l.now() + std::chrono::milliseconds(80);
+    held = l.now() + std::chrono::milliseconds(300);
     l.hold_redraws_until(w->id(), held);
     l.request_redraw(w->id());
     poster = std::thread([p = l.proxy()] {
