@@ -11,6 +11,7 @@
 namespace bench_screen {
 
 using namespace vistral_compositor;
+namespace lay = plat::layout;
 
 enum class Msg { Abrir, Cerrar, Fila };
 using V = View<Msg>;

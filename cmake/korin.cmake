@@ -72,12 +72,65 @@ function(_korin_test_pch)
   korin_warnings(korin_test_pch)
 endfunction()
 
-# korin_library(<target> [DEPS <public deps>...] [PRIVATE_DEPS <deps>...] [TEST_DEPS <deps>...])
+# The toolkit's widget, screen and application code shares another precompiled header: the
+# standard headers, fmt, the view builders and the application interface (vistral_ui/app.hpp).
+# One copy is compiled with the tree's flags for libraries and executables, one with the tests'
+# flags (and GoogleTest) for their test executables. A consumer is given the headers' include
+# folders, not vistral_ui's link: a widget library stays below the runtime.
+set(KORIN_APP_PCH_HEADERS
+    <fmt/format.h> <algorithm> <array> <chrono> <cmath> <cstdint> <cstring> <filesystem>
+    <functional> <map> <memory> <optional> <span> <string> <string_view> <utility> <variant>
+    <vector> <vistral_compositor/view.hpp> <vistral_ui/app.hpp>)
+
+function(_korin_app_pch)
+  if(TARGET korin_app_pch)
+    return()
+  endif()
+  set(source ${PROJECT_BINARY_DIR}/korin_app_pch.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT "// Only carries the applications' precompiled header.\n")
+  add_library(korin_app_pch STATIC ${source})
+  target_link_libraries(korin_app_pch PRIVATE vistral_ui fmt::fmt)
+  target_precompile_headers(korin_app_pch PRIVATE ${KORIN_APP_PCH_HEADERS})
+  korin_warnings(korin_app_pch)
+endfunction()
+
+function(_korin_app_test_pch)
+  if(TARGET korin_app_test_pch)
+    return()
+  endif()
+  set(source ${PROJECT_BINARY_DIR}/korin_app_test_pch.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT "// Only carries the application tests' precompiled header.\n")
+  add_library(korin_app_test_pch STATIC ${source})
+  target_link_libraries(korin_app_test_pch PRIVATE vistral_ui GTest::gmock fmt::fmt)
+  korin_test_options(korin_app_test_pch)
+  target_precompile_headers(korin_app_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>
+                                                       ${KORIN_APP_PCH_HEADERS})
+  korin_warnings(korin_app_test_pch)
+endfunction()
+
+# korin_app_pch(<target>): <target> (a library or executable on the toolkit) uses the
+# applications' precompiled header.
+function(korin_app_pch target)
+  _korin_app_pch()
+  _korin_app_pch_includes(${target})
+  target_precompile_headers(${target} REUSE_FROM korin_app_pch)
+endfunction()
+
+function(_korin_app_pch_includes target)
+  target_include_directories(${target}
+    PRIVATE $<TARGET_PROPERTY:vistral_ui,INTERFACE_INCLUDE_DIRECTORIES>)
+  target_link_libraries(${target} PRIVATE fmt::fmt)
+endfunction()
+
+# korin_library(<target> [APP_PCH] [DEPS <public deps>...] [PRIVATE_DEPS <deps>...]
+#               [TEST_DEPS <deps>...])
 #
 # One library per directory: sources in src/*.cpp, public headers in include/, tests in
-# tests/*_test.cpp, built into one executable <target>_tests labelled <target>.
+# tests/*_test.cpp, built into one executable <target>_tests labelled <target>. APP_PCH: a
+# widget, screen or application library, compiled (with its tests) over the applications'
+# precompiled header.
 function(korin_library target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "APP_PCH" "" "DEPS;PRIVATE_DEPS;TEST_DEPS")
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
   if(sources)
     add_library(${target} STATIC ${sources})
@@ -86,6 +139,9 @@ function(korin_library target)
     target_link_libraries(${target} PUBLIC ${arg_DEPS} PRIVATE ${arg_PRIVATE_DEPS})
     korin_warnings(${target})
     korin_unity(${target})
+    if(arg_APP_PCH)
+      korin_app_pch(${target})
+    endif()
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/include)
@@ -106,8 +162,14 @@ function(korin_library target)
     korin_warnings(${target}_tests)
     korin_unity(${target}_tests)
     korin_test_options(${target}_tests)
-    _korin_test_pch()
-    target_precompile_headers(${target}_tests REUSE_FROM korin_test_pch)
+    if(arg_APP_PCH)
+      _korin_app_test_pch()
+      _korin_app_pch_includes(${target}_tests)
+      target_precompile_headers(${target}_tests REUSE_FROM korin_app_test_pch)
+    else()
+      _korin_test_pch()
+      target_precompile_headers(${target}_tests REUSE_FROM korin_test_pch)
+    endif()
     if(KORIN_TESTS_BY_SUITE)
       korin_add_test_suites(${target}_tests LABEL ${target}
         PROPERTIES ENVIRONMENT SDL_VIDEODRIVER=dummy

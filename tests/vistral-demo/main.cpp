@@ -2,7 +2,8 @@
 // overlay that opens at tick 3 and closes at tick 8. It prints every message it applies and
 // quits at tick 10 (with --entrada it keeps running, prints every key event and wheel step it
 // is given, and quits on Escape). A tick that arrives before the last count was painted is let
-// pass, so every count reaches the screen however slow the frames are.
+// pass, so every count reaches the screen however slow the frames are. --lista shows a sample
+// screen instead (lista.cpp), --pizarra a board for driving the mouse (pizarra.cpp).
 //
 // What a frame shows, so that saved frames can be checked by pixels: a dark background, a bar
 // 20 px wide per tick along the top-left (orange), and while the overlay is open a green panel
@@ -135,9 +136,11 @@ static_assert(vistral_ui::App<Demo>);
 }  // namespace
 
 int pizarra();  // pizarra.cpp: the board scripts/screenshot drives with the mouse
+int lista();    // lista.cpp: a toolbar, a scrolled list of 200 rows and a status line
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::string_view(argv[1]) == "--pizarra") return pizarra();
+  if (argc > 1 && std::string_view(argv[1]) == "--lista") return lista();
   g_entrada = argc > 1 && std::string(argv[1]) == "--entrada";
   vistral_ui::run<Demo>();
   return 0;

@@ -15,6 +15,8 @@
 namespace vistral_compositor::test {
 namespace {
 
+namespace lay = plat::layout;
+
 using anim::Instant;
 using std::chrono::milliseconds;
 

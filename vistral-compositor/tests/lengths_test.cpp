@@ -14,6 +14,8 @@
 namespace vistral_compositor::test {
 namespace {
 
+namespace lay = plat::layout;
+
 // The rectangles of a 300 × 200 screen's nodes, in pre-order.
 std::vector<Rect> laid_out(V screen) {
   LayoutTree tree = LayoutTree::make();

@@ -10,6 +10,8 @@
 namespace vistral_compositor::test {
 namespace {
 
+namespace lay = plat::layout;
+
 using plat::layout::AvailableSpace;
 using render::medicion::Available;
 using render::medicion::ContentSize;

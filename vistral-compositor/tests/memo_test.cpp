@@ -11,6 +11,8 @@
 namespace vistral_compositor::test {
 namespace {
 
+namespace lay = plat::layout;
+
 using render::memo::MemoRegistry;
 using render::memo::TakenMemo;
 

@@ -11,6 +11,8 @@
 
 namespace vistral_compositor::test {
 
+namespace lay = plat::layout;
+
 enum class Ev { Guardar, Abrir, Cerrar };
 
 struct Nota {

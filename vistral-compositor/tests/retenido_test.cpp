@@ -11,6 +11,8 @@
 namespace vistral_compositor::test {
 namespace {
 
+namespace lay = plat::layout;
+
 using render::medicion::Available;
 using render::medicion::Known;
 using render::medicion::LeafMeasure;

@@ -1,4 +1,5 @@
 #include "vistral_ui/handle.hpp"
+#include "vistral_ui/user_event.hpp"
 
 #include <fmt/format.h>
 

@@ -14,6 +14,7 @@
 
 #include "plat/sys/clock.hpp"
 #include "plat/sys/diag.hpp"
+#include "vistral_ui/user_event.hpp"
 
 namespace vistral_ui {
 namespace {
@@ -152,7 +153,7 @@ TEST(Handle, DispatchAndDespacharByKind) {
 TEST(Handle, QuitSetsTheSharedFlagAndOnlyAProxyPosts) {
   struct Caso {
     Kind kind;
-    bool con_bandera;
+    bool with_flag;
     std::size_t quits;
   };
   const Caso casos[] = {
@@ -163,11 +164,11 @@ TEST(Handle, QuitSetsTheSharedFlagAndOnlyAProxyPosts) {
     Banco b;
     auto bandera = std::make_shared<std::atomic<bool>>(false);
     Handle<Msg> h = b.handle(c.kind);
-    if (c.con_bandera) h = h.with_quit_flag(bandera);
+    if (c.with_flag) h = h.with_quit_flag(bandera);
     Handle<Msg> clon = h.clone();
     clon.quit();  // through a clone: the flag is shared, not copied
-    SCOPED_TRACE(testing::Message() << "kind " << int(c.kind) << " flag " << c.con_bandera);
-    EXPECT_EQ(bandera->load(), c.con_bandera);
+    SCOPED_TRACE(testing::Message() << "kind " << int(c.kind) << " flag " << c.with_flag);
+    EXPECT_EQ(bandera->load(), c.with_flag);
     auto posts = b.buzon->aceptados();
     ASSERT_EQ(posts.size(), c.quits);
     if (c.quits) {

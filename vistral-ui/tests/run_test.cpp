@@ -14,6 +14,7 @@
 #include "plat/sys/diag.hpp"
 #include "plat/window/scripted_loop.hpp"
 #include "vistral_ui/fatal.hpp"
+#include "vistral_ui/runtime.hpp"
 
 namespace vistral_ui {
 namespace {

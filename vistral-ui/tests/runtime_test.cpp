@@ -15,6 +15,7 @@
 #include "plat/sys/env.hpp"
 #include "plat/window/scripted_loop.hpp"
 #include "vistral_ui/arranque.hpp"
+#include "vistral_ui/file_reply.hpp"
 #include "vistral_ui/geometria.hpp"
 #include "vistral_ui/redraw.hpp"
 #include "vistral_ui/switches.hpp"
@@ -310,8 +311,8 @@ TEST(Eventos, PickFileIsAnsweredEmptyAtOnceEvenWithoutAWindow) {
   Banco b;
   plat::sys::CapturedLines quiet;
   const auto t = b.t0();
-  auto promesa = std::make_shared<std::promise<std::optional<std::filesystem::path>>>();
-  auto respuesta = promesa->get_future();
+  auto promesa = std::make_shared<FileReply>();
+  auto respuesta = promesa->promise.get_future();
   b.correr(pasos(
       paso(t + 1ms, pw::Suspend{}),
       paso(t + 2ms, pw::PostUser{pw::UserPayload::of(UserEvent{UserEvent::PickFile{promesa}})})));

@@ -39,8 +39,6 @@
 
 namespace vistral_compositor {
 
-namespace lay = plat::layout;
-
 // The untyped view.
 class ViewCore : public ViewBuilders<ViewCore, MsgBox> {
  public:

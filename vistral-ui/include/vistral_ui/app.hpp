@@ -1,6 +1,5 @@
-// The application interface, and the one place where the application's types meet the runtime:
-// `envolver<A>` wraps A's operations once over type-erased state and messages, so the runtime
-// itself is compiled once, whatever the application.
+// The application interface: what an application's screens and widgets include. The runtime
+// meets the application's types through `envolver<A>` (envolver.hpp, included by run.hpp only).
 //
 //   struct Contador {
 //     using Msg = int;
@@ -19,10 +18,7 @@
 
 #include <concepts>
 #include <filesystem>
-#include <functional>
-#include <memory>
 #include <optional>
-#include <string>
 #include <string_view>
 #include <utility>
 
@@ -56,86 +52,5 @@ concept App = requires {
   { A::on_file_drop(cs, std::move(path)) } -> std::same_as<std::optional<typename A::Msg>>;
   { A::on_wheel(cs, dx, dy, mods) } -> std::same_as<std::optional<typename A::Msg>>;
 };
-
-// The application's state, moved through the runtime without its type.
-class Estado {
- public:
-  Estado() = default;
-  template <class S>
-  static Estado of(S state) {
-    Estado e;
-    e.box_ = std::make_unique<Holder<S>>(std::move(state));
-    return e;
-  }
-  bool has_value() const { return box_ != nullptr; }
-  // The state, which must be an S.
-  template <class S>
-  S& get() {
-    return static_cast<Holder<S>&>(*box_).value;
-  }
-  template <class S>
-  const S& get() const {
-    return static_cast<const Holder<S>&>(*box_).value;
-  }
-
- private:
-  struct Base {
-    virtual ~Base() = default;
-  };
-  template <class S>
-  struct Holder final : Base {
-    explicit Holder(S v) : value(std::move(v)) {}
-    S value;
-  };
-  std::unique_ptr<Base> box_;
-};
-
-// The application's operations over erased values. An absent message is an empty MsgBox.
-struct AppOps {
-  std::string title;
-  std::function<Estado()> init;
-  // Moves the state through one update: the state is taken out, updated and put back.
-  std::function<void(Estado&, MsgBox)> update;
-  std::function<ViewCore(const Estado&)> view;
-  std::function<std::optional<ViewCore>(const Estado&)> view_overlay;
-  std::function<MsgBox(const Estado&, const KeyEvent&)> on_key;
-  std::function<MsgBox(const Estado&, std::filesystem::path)> on_file_drop;
-  std::function<MsgBox(const Estado&, float, float, Modifiers)> on_wheel;
-};
-
-// A's operations, each handed `handle` (the runtime's) where A asks for one.
-template <App A>
-AppOps envolver(HandleCore handle) {
-  using Msg = typename A::Msg;
-  using State = typename A::State;
-  auto h = std::make_shared<Handle<Msg>>(std::move(handle));
-  return AppOps{
-      .title = std::string(A::title()),
-      .init = [h] { return Estado::of<State>(A::init(*h)); },
-      .update =
-          [h](Estado& e, MsgBox box) {
-            std::optional<Msg> m = box.take<Msg>();
-            if (!m) return;
-            State& s = e.get<State>();
-            s = A::update(std::move(s), std::move(*m), *h);
-          },
-      .view = [](const Estado& e) { return A::view(e.get<State>()).take_core(); },
-      .view_overlay = [](const Estado& e) -> std::optional<ViewCore> {
-        std::optional<View<Msg>> v = A::view_overlay(e.get<State>());
-        if (!v) return std::nullopt;
-        return std::move(*v).take_core();
-      },
-      .on_key = [](const Estado& e,
-                   const KeyEvent& k) { return MsgBox::of(A::on_key(e.get<State>(), k)); },
-      .on_file_drop =
-          [](const Estado& e, std::filesystem::path p) {
-            return MsgBox::of(A::on_file_drop(e.get<State>(), std::move(p)));
-          },
-      .on_wheel =
-          [](const Estado& e, float dx, float dy, Modifiers mods) {
-            return MsgBox::of(A::on_wheel(e.get<State>(), dx, dy, mods));
-          },
-  };
-}
 
 }  // namespace vistral_ui

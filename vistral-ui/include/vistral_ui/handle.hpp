@@ -18,10 +18,16 @@
 #include <utility>
 
 #include "plat/sys/clock.hpp"
+#include "vistral_compositor/handlers.hpp"
 #include "vistral_despacho/despachador.hpp"
-#include "vistral_ui/user_event.hpp"
 
 namespace vistral_ui {
+
+using vistral_compositor::MsgBox;
+
+// user_event.hpp: what a proxy posts, and the loop's end it posts through.
+struct UserEvent;
+class Mailbox;
 
 class HandleCore {
  public:
@@ -32,7 +38,7 @@ class HandleCore {
   using PeriodicTask = std::function<MsgBox()>;
 
   // Periodic threads sleep on `clock`.
-  static HandleCore proxy(std::shared_ptr<Mailbox> buzon,
+  static HandleCore proxy(std::shared_ptr<Mailbox> mailbox,
                           plat::sys::MonotonicClock clock = plat::sys::system_monotonic_clock());
   static HandleCore detached(plat::sys::MonotonicClock clock = plat::sys::system_monotonic_clock());
   static HandleCore callback(OnMessage llamada,
@@ -48,7 +54,7 @@ class HandleCore {
   void quit() const;
   // Posts any other event through a proxy; false when it could not (not a proxy, or a closed
   // loop).
-  bool post(UserEvent evento) const;
+  bool post(UserEvent event) const;
   // A detached thread runs `tarea` once and delivers its message as `dispatch` would.
   void spawn(Task tarea) const;
   // A detached thread delivers tarea() after every `periodo`; a proxy's thread ends at its first
@@ -60,7 +66,7 @@ class HandleCore {
   HandleCore(Kind kind, plat::sys::MonotonicClock clock) : kind_(kind), clock_(std::move(clock)) {}
 
   Kind kind_;
-  std::shared_ptr<Mailbox> mailbox_;            // Proxy
+  std::shared_ptr<Mailbox> mailbox_;         // Proxy
   std::shared_ptr<const OnMessage> on_message_;  // Callback
   std::shared_ptr<std::atomic<bool>> quit_flag_;
   plat::sys::MonotonicClock clock_;

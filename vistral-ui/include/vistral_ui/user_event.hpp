@@ -1,10 +1,10 @@
 // What other threads post to the UI thread, and the channel end they post through. Messages
 // travel type-erased (the compositor's MsgBox), so everything that carries them is compiled once.
+// Light on purpose, as the handle that includes it: a file is named by its path's bytes, and the
+// answer channel of a file pick lives in file_reply.hpp.
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
-#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +16,9 @@
 namespace vistral_ui {
 
 using vistral_compositor::MsgBox;
+
+// file_reply.hpp: where the answer to a file pick goes.
+struct FileReply;
 
 // What the accessibility bridge reports.
 struct AccessibilityEvent {
@@ -53,10 +56,10 @@ struct UserEvent {
     AccessibilityEvent event;
   };
   struct FileDrop {
-    std::filesystem::path path;
+    std::string path;  // the path's bytes, as std::filesystem::path::native() holds them
   };
   struct PickFile {
-    std::shared_ptr<std::promise<std::optional<std::filesystem::path>>> reply;
+    std::shared_ptr<FileReply> reply;
   };
 
   std::variant<Msg, Quit, OpenWindow, CloseWindow, SetMinimized, SetFullscreen, Wake, Accessibility,

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <csignal>
+#include <filesystem>
 #include <cstdlib>
 #include <utility>
 #include <variant>
@@ -12,6 +13,7 @@
 #include "plat/window/events.hpp"
 #include "vistral_hal/aviso.hpp"
 #include "vistral_ui/arranque.hpp"
+#include "vistral_ui/file_reply.hpp"
 #include "vistral_ui/fatal.hpp"
 #include "vistral_ui/perf.hpp"
 #include "vistral_ui/redraw.hpp"
@@ -160,7 +162,7 @@ void Runtime::user_event(pw::ActiveLoop& loop, UserEvent event) {
         } else if constexpr (std::is_same_v<E, UserEvent::SetFullscreen>) {
           if (state_) loop.set_fullscreen(state_->window->id(), e.fullscreen);
         } else if constexpr (std::is_same_v<E, UserEvent::FileDrop>) {
-          aplicar_file_drop(loop, std::move(e.path));
+          aplicar_file_drop(loop, std::filesystem::path(std::move(e.path)));
         } else if constexpr (std::is_same_v<E, UserEvent::OpenWindow>) {
           open_window(loop, std::move(e));
         } else if constexpr (std::is_same_v<E, UserEvent::CloseWindow>) {
@@ -171,7 +173,7 @@ void Runtime::user_event(pw::ActiveLoop& loop, UserEvent event) {
           // No dialog: answered empty at once, whoever still listens.
           if (e.reply) {
             try {
-              e.reply->set_value(std::nullopt);
+              e.reply->promise.set_value(std::nullopt);
             } catch (const std::future_error&) {
             }
           }

@@ -14,14 +14,12 @@
 
 namespace vistral_ui {
 
-using namespace std::chrono_literals;
-
 // Both limits are inclusive.
-inline constexpr std::chrono::nanoseconds kDoubleTapWindow = 400ms;
+inline constexpr std::chrono::nanoseconds kDoubleTapWindow = std::chrono::milliseconds(400);
 inline constexpr double kDoubleTapDistance = 16.0;
-inline constexpr std::chrono::nanoseconds kLongPressDelay = 500ms;
+inline constexpr std::chrono::nanoseconds kLongPressDelay = std::chrono::milliseconds(500);
 // A single click on a node whose double tap is exclusive waits this long for a second tap.
-inline constexpr std::chrono::nanoseconds kClickDeferral = 400ms;
+inline constexpr std::chrono::nanoseconds kClickDeferral = std::chrono::milliseconds(400);
 // A narrower node gives its `on_click_screen` handler the pointer instead of its rectangle.
 inline constexpr float kMinClickScreenWidth = 0.5f;
 

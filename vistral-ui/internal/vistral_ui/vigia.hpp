@@ -15,7 +15,7 @@
 #include <unordered_map>
 
 #include "plat/sys/clock.hpp"
-#include "vistral_ui/app.hpp"
+#include "vistral_ui/envolver.hpp"
 
 namespace vistral_ui::vigia {
 

@@ -33,7 +33,7 @@
 #include "vistral_raster/renderer.hpp"
 #include "vistral_text/typesetter.hpp"
 #include "vistral_ui/a11y.hpp"
-#include "vistral_ui/app.hpp"
+#include "vistral_ui/envolver.hpp"
 
 namespace vistral_ui {
 

@@ -17,7 +17,7 @@
 #include "vistral_compositor/view_records.hpp"
 #include "vistral_hal/pases.hpp"
 #include "vistral_text/typesetter.hpp"
-#include "vistral_ui/app.hpp"
+#include "vistral_ui/envolver.hpp"
 #include "vistral_ui/runtime_state.hpp"
 
 namespace vistral_ui {

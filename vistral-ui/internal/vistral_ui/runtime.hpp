@@ -23,9 +23,10 @@
 #include "plat/window/event_loop.hpp"
 #include "vistral_hal/entorno.hpp"
 #include "vistral_ui/a11y.hpp"
-#include "vistral_ui/app.hpp"
+#include "vistral_ui/envolver.hpp"
 #include "vistral_ui/handle.hpp"
 #include "vistral_ui/runtime_state.hpp"
+#include "vistral_ui/user_event.hpp"
 
 namespace vistral_ui {
 
@@ -38,9 +39,6 @@ class LoopMailbox final : public Mailbox {
  private:
   plat::window::LoopProxy proxy_;
 };
-
-// Builds the application's operations around the runtime's handle.
-using AppWrapper = std::function<AppOps(HandleCore)>;
 
 struct RuntimeOptions {
   plat::window::LoopProxy proxy;

@@ -22,7 +22,7 @@
 #include <variant>
 
 #include "plat/sys/clock.hpp"
-#include "vistral_ui/app.hpp"
+#include "vistral_ui/envolver.hpp"
 #include "vistral_ui/runtime_state.hpp"
 
 namespace vistral_ui {
