@@ -13,9 +13,11 @@ using namespace vistral_hal;
 
 void BM_PresentFrame(benchmark::State& state) {
   ::setenv("SDL_VIDEODRIVER", "dummy", 0);
+  // A refused display (SDL_VIDEODRIVER naming an unreachable one) ends with SDL's reason.
   auto video = plat::window::Video::open();
+  if (!video) return state.SkipWithError(("no video: " + video.error()).c_str());
   auto window = plat::window::SdlWindow::create(*video, {"bench", {1200, 640}});
-  if (!video || !window) return state.SkipWithError("no video");
+  if (!window) return state.SkipWithError(("no window: " + window.error()).c_str());
   (*window)->show();
   auto hal = Hal::new_con_display(*window);
   if (!hal) return state.SkipWithError("no GPU stack");

@@ -116,6 +116,7 @@ class LoopQuieto final : public pw::ActiveLoop {
   }
   void request_redraw(pw::WindowId) override {}
   void pre_present_notify(pw::WindowId) override {}
+  void hold_redraws_until(pw::WindowId, pw::Instant) override {}
   void set_cursor(pw::WindowId, pw::CursorIcon) override {}
   void set_visible(pw::WindowId, bool v) override { window_->set_hidden(!v); }
   void set_minimized(pw::WindowId, bool) override {}

@@ -137,6 +137,24 @@ std::optional<std::size_t> hit_test_pointer_move(Nodes n, const ComputedLayout& 
   return rare_pred(n, l, x, y, [](const ViewRare& r) { return bool(r.on_pointer_move); });
 }
 
+bool hit_test_takes_pointer(Nodes n, const ComputedLayout& l, float x, float y) {
+  return hit_test_pred(n, l, x, y,
+                       [](const MountedNode& node) {
+                         if (node.on_click || node.hover_fill) return true;
+                         const ViewRare* r = rare_of(node);
+                         return r != nullptr &&
+                                (r->on_click_at || r->on_click_screen || r->draggable ||
+                                 r->draggable_at || r->on_drag_fling || r->on_right_click ||
+                                 r->on_right_click_at || r->on_right_click_screen ||
+                                 r->on_middle_click || r->on_double_tap || r->on_double_tap_at ||
+                                 r->on_long_press || r->on_long_press_at || r->on_pointer_move ||
+                                 r->on_pointer_enter || r->on_pointer_leave || r->on_drop ||
+                                 r->on_drop_hover || r->drop_hover_fill || r->on_scroll ||
+                                 r->on_scroll_consume || r->on_scale || r->on_rotate || r->ripple);
+                       })
+      .has_value();
+}
+
 std::uint8_t hit_test_cursor(Nodes n, const ComputedLayout& l, float x, float y) {
   const auto i = rare_pred(n, l, x, y, [](const ViewRare& r) { return r.cursor.has_value(); });
   return i ? static_cast<std::uint8_t>(*n[*i].rare->cursor) : kCursorUnset;

@@ -30,7 +30,7 @@ std::pair<float, float> relativo(const std::optional<Rect>& r, float x, float y)
 }
 
 std::optional<GestureHit> gesto_en(const RenderCache& cache, float x, float y, bool rotar) {
-  const ArbolHit t = arbol_activo(cache);
+  const ArbolHit t = arbol_activo(cache, x, y);
   const auto i = rotar ? hit::hit_test_rotate(t.nodes, *t.layout, x, y)
                        : hit::hit_test_scale(t.nodes, *t.layout, x, y);
   if (!i) return std::nullopt;
@@ -50,8 +50,13 @@ std::optional<SelectableNode> seleccionable(const MountedNode& n, const Computed
 
 }  // namespace
 
-ArbolHit arbol_activo(const RenderCache& cache) {
-  if (cache.overlay) return {cache.overlay->mounted.nodes, &cache.overlay->layout};
+bool overlay_takes_pointer(const OverlayCache& overlay, float x, float y) {
+  return hit::hit_test_takes_pointer(overlay.mounted.nodes, overlay.layout, x, y);
+}
+
+ArbolHit arbol_activo(const RenderCache& cache, float x, float y) {
+  if (cache.overlay && overlay_takes_pointer(*cache.overlay, x, y))
+    return {cache.overlay->mounted.nodes, &cache.overlay->layout};
   return arbol_principal(cache);
 }
 
@@ -141,7 +146,7 @@ MsgBox GestureResolved::disparar() const {
 }
 
 std::shared_ptr<const vc::CargaArrastre> carga_hit(const RenderCache& cache, float x, float y) {
-  const ArbolHit t = arbol_activo(cache);
+  const ArbolHit t = arbol_activo(cache, x, y);
   const auto i = hit::hit_test_click(t.nodes, *t.layout, x, y);
   if (!i) return nullptr;
   return t.nodes[*i].raro().carga_arrastre;
@@ -156,7 +161,7 @@ std::optional<GestureHit> rotate_hit_from_cache(const RenderCache& cache, float 
 }
 
 std::optional<RippleHit> ripple_hit_from_cache(const RenderCache& cache, float x, float y) {
-  const ArbolHit t = arbol_activo(cache);
+  const ArbolHit t = arbol_activo(cache, x, y);
   const auto i = hit::hit_test_ripple(t.nodes, *t.layout, x, y);
   if (!i) return std::nullopt;
   const auto r = rect_de(t, *i);
@@ -165,7 +170,7 @@ std::optional<RippleHit> ripple_hit_from_cache(const RenderCache& cache, float x
 }
 
 std::optional<DoubleTapHit> double_tap_hit_from_cache(const RenderCache& cache, float x, float y) {
-  const ArbolHit t = arbol_activo(cache);
+  const ArbolHit t = arbol_activo(cache, x, y);
   const auto i = hit::hit_test_double_tap(t.nodes, *t.layout, x, y);
   if (!i) return std::nullopt;
   const vc::ViewRare& raro = t.nodes[*i].raro();
@@ -176,7 +181,7 @@ std::optional<DoubleTapHit> double_tap_hit_from_cache(const RenderCache& cache, 
 
 std::optional<GestureResolved> long_press_hit_from_cache(const RenderCache& cache, float x,
                                                          float y) {
-  const ArbolHit t = arbol_activo(cache);
+  const ArbolHit t = arbol_activo(cache, x, y);
   const auto i = hit::hit_test_long_press(t.nodes, *t.layout, x, y);
   if (!i) return std::nullopt;
   const vc::ViewRare& raro = t.nodes[*i].raro();
@@ -184,7 +189,7 @@ std::optional<GestureResolved> long_press_hit_from_cache(const RenderCache& cach
 }
 
 std::optional<SelectableHit> selectable_hit_from_cache(const RenderCache& cache, float x, float y) {
-  const ArbolHit t = arbol_activo(cache);
+  const ArbolHit t = arbol_activo(cache, x, y);
   const auto i = hit::hit_test_selectable(t.nodes, *t.layout, x, y);
   if (!i) return std::nullopt;
   const auto s = seleccionable(t.nodes[*i], *t.layout);

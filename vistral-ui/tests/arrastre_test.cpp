@@ -495,6 +495,24 @@ TEST(Arrastre, ADropOverAnOverlayReachesTheMainTreeTarget) {
   EXPECT_EQ(b.escena.log, (std::vector<std::string>{"d 0 240 40", "drop A 9", "d 1 0 0"}));
 }
 
+TEST(Arrastre, ADropTargetUnderAToastLightsUp) {
+  BancoArrastre b;
+  b.escena.vista = [](int) {
+    return raiz().children(
+        views(con_draggable(caja(0, 0, 50, 50)).drag_payload(9),
+              destino(caja(200, 0, 100, 100), "A").drop_hover_fill({0, 1, 0, 1})));
+  };
+  b.escena.overlay = [] {
+    return std::optional(View<Msg>().children(views(caja(150, 0, 300, 60).fill({0, 0, 0, 1}))));
+  };
+  // The drag is still held when the script ends.
+  b.correr(pasos(b.mover(10ms, 10, 10), b.pulsar(20ms), b.mover(30ms, 250, 50)));
+  const RuntimeState& s = *b.runtime->state();
+  ASSERT_TRUE(s.render_cache);
+  ASSERT_TRUE(s.render_cache->drop_target);
+  EXPECT_TRUE(s.render_cache->mounted.nodes[*s.render_cache->drop_target].raro().on_drop);
+}
+
 TEST(Arrastre, FilesDraggedOutOfTheWindowStayInsideWithoutTheirLoad) {
   BancoArrastre b;
   b.escena.vista = [](int) {

@@ -330,15 +330,26 @@ TEST(Clicks, WhenAPressBecomesAClick) {
        [] { return raiz(nodo().on_click(g_escena->llegadas.empty() ? "viejo" : "nuevo")); },
        {actualizar(0), pulsar(0), soltar(50)},
        {{"nuevo", 50}}},
-      {"with an overlay, a press outside it does nothing",
+      {"with an overlay, a press outside its nodes with handlers reaches the main tree",
        con_clic,
        {pulsar(0), soltar(50)},
-       {},
+       {{"clic", 50}},
        [] {
          return std::optional(View<Msg>().children(views(View<Msg>()
                                                              .position(lay::Position::Absolute)
                                                              .size({lay::px(50.f), lay::px(50.f)})
                                                              .on_click("capa"))));
+       }},
+      {"a modal overlay's backdrop with a handler takes the press from the main tree",
+       con_clic,
+       {pulsar(0), soltar(50)},
+       {{"fondo", 50}},
+       [] {
+         return std::optional(
+             View<Msg>().children(views(View<Msg>()
+                                            .position(lay::Position::Absolute)
+                                            .size({lay::px(1200.f), lay::px(640.f)})
+                                            .on_click("fondo"))));
        }},
   });
 }

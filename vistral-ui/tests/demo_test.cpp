@@ -3,25 +3,31 @@
 // frame to frame, and its overlay appears and goes again.
 #ifdef VISTRAL_DEMO
 #include <SDL.h>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
-// Standard output goes to salida.txt, standard error to errores.txt; `simular_perdida` sets
-// VISTRAL_SIMULATE_DEVICE_LOSS.
-int correr_demo_en(const fs::path& dir, const char* simular_perdida = nullptr) {
+// Starts the demo in dir; standard output goes to salida.txt, standard error to errores.txt;
+// `simular_perdida` sets VISTRAL_SIMULATE_DEVICE_LOSS; `entrada` keeps it running.
+pid_t lanzar_demo_en(const fs::path& dir, const char* simular_perdida = nullptr,
+                     bool entrada = false) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(dir.c_str()) != 0) std::_Exit(120);
@@ -31,9 +37,18 @@ int correr_demo_en(const fs::path& dir, const char* simular_perdida = nullptr) {
     ::setenv("SDL_VIDEODRIVER", "dummy", 1);
     ::setenv("SDL_VIDEO_DUMMY_SAVE_FRAMES", "1", 1);
     ::setenv("XDG_CURRENT_DESKTOP", "velmaro", 1);
-    ::execl(VISTRAL_DEMO, VISTRAL_DEMO, static_cast<char*>(nullptr));
+    if (entrada)
+      ::execl(VISTRAL_DEMO, VISTRAL_DEMO, "--entrada", static_cast<char*>(nullptr));
+    else
+      ::execl(VISTRAL_DEMO, VISTRAL_DEMO, static_cast<char*>(nullptr));
     std::_Exit(121);
   }
+  return pid;
+}
+
+// Runs the demo to its end; its exit status, -1 when it did not exit.
+int correr_demo_en(const fs::path& dir, const char* simular_perdida = nullptr) {
+  const pid_t pid = lanzar_demo_en(dir, simular_perdida);
   int status = 0;
   if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
@@ -126,6 +141,42 @@ TEST(Demo, KeepsTickingWhileEveryThirdAcquisitionLosesTheDevice) {
   EXPECT_GE(rehechos, 2u) << errores;
   EXPECT_EQ(rehechos, adquisiciones / 3) << errores;
   EXPECT_LT(cuadros.front().barra, cuadros.back().barra) << "the frames kept changing";
+}
+
+// SIGTERM and SIGINT (kill, a terminal's Ctrl+C, a session ending) close the main window as its
+// close button does: the program ends by itself with 0, promptly.
+TEST(Demo, EndsWithZeroSoonAfterSigtermOrSigint) {
+  for (const int senal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(senal);
+    const fs::path dir =
+        fs::temp_directory_path() / fmt::format("vistral-demo-senal-{}-{}", senal, ::getpid());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const pid_t pid = lanzar_demo_en(dir, nullptr, true);
+    ASSERT_GT(pid, 0);
+    // Running, its first frames drawn: the first tick waits for the first paint.
+    const auto limite = std::chrono::steady_clock::now() + 60s;
+    while (!leer_texto(dir / "salida.txt").contains("tick 2\n") &&
+           std::chrono::steady_clock::now() < limite)
+      std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(::kill(pid, senal), 0);
+    const auto enviada = std::chrono::steady_clock::now();
+    int status = 0;
+    pid_t fin = 0;
+    while ((fin = ::waitpid(pid, &status, WNOHANG)) == 0 &&
+           std::chrono::steady_clock::now() - enviada < 5s)
+      std::this_thread::sleep_for(5ms);
+    const auto tardo = std::chrono::steady_clock::now() - enviada;
+    if (fin == 0) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+    }
+    ASSERT_EQ(fin, pid) << "still running 5 s after the signal";
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << leer_texto(dir / "errores.txt");
+    EXPECT_LT(tardo, 1s);
+    fs::remove_all(dir);
+  }
 }
 
 }  // namespace

@@ -103,7 +103,7 @@ std::optional<int> mensaje_de(const MsgBox& m) {
 
 // ---- the active tree -------------------------------------------------------------------------
 
-TEST(HitCache, WithAnOverlayOnlyItsNodesAnswerWhileDropsStillReadTheMainTree) {
+TEST(HitCache, AnOverlayAnswersWhereItsNodesWithHandlersAreWhileDropsReadTheMainTree) {
   Banco b(
       {.vista =
            [](int) {
@@ -113,18 +113,26 @@ TEST(HitCache, WithAnOverlayOnlyItsNodesAnswerWhileDropsStillReadTheMainTree) {
                  })));
            },
        .overlay = [](int) -> std::optional<View<Msg>> {
-         return pantalla().children(views(rect_en(500, 500, 100, 100).on_click(9)));
+         // A toast without handlers over the main button, and a button of the overlay's own.
+         return pantalla().children(views(rect_en(0, 0, 100, 40).fill({0, 0, 0, 1}),
+                                          rect_en(500, 500, 100, 100).on_click(9)));
        }});
   const RenderCache& c = b.cache();
   ASSERT_TRUE(c.overlay);
-  const ArbolHit activo = arbol_activo(c);
-  EXPECT_EQ(activo.nodes.data(), c.overlay->mounted.nodes.data());
-  // The main tree's button under (10, 10) is not consulted, not even as a fallback.
-  EXPECT_FALSE(lookup_click_hit(activo.nodes, *activo.layout, 10, 10));
-  EXPECT_FALSE(long_press_hit_from_cache(c, 10, 10));
-  auto boton = lookup_click_hit(activo.nodes, *activo.layout, 550, 550);
-  ASSERT_TRUE(boton);
-  EXPECT_EQ(mensaje_de(boton->click), 9);
+  struct Caso {
+    float x, y;
+    bool overlay;
+    std::optional<int> clic;
+  };
+  for (const Caso& k : {Caso{10, 10, false, 1}, Caso{200, 200, false, 1}, Caso{550, 550, true, 9},
+                        Caso{800, 100, false, std::nullopt}}) {
+    SCOPED_TRACE(testing::Message() << k.x << "," << k.y);
+    const ArbolHit activo = arbol_activo(c, k.x, k.y);
+    EXPECT_EQ(activo.nodes.data() == c.overlay->mounted.nodes.data(), k.overlay);
+    const auto boton = lookup_click_hit(activo.nodes, *activo.layout, k.x, k.y);
+    EXPECT_EQ(boton ? mensaje_de(boton->click) : std::nullopt, k.clic);
+  }
+  EXPECT_TRUE(long_press_hit_from_cache(c, 10, 10)) << "through the toast";
   // Drops read the main tree whatever covers it.
   const ArbolHit principal = arbol_principal(c);
   EXPECT_TRUE(hit::hit_test_drop(principal.nodes, *principal.layout, 10, 10));
@@ -135,7 +143,7 @@ TEST(HitCache, OverlappingClickableNodesTheLaterInPreOrderWins) {
     return pantalla().children(
         views(rect_en(0, 0, 100, 100).on_click(1), rect_en(50, 50, 100, 100).on_click(2)));
   }});
-  const ArbolHit t = arbol_activo(b.cache());
+  const ArbolHit t = arbol_principal(b.cache());
   struct Caso {
     float x, y;
     std::optional<int> mensaje;
@@ -156,7 +164,7 @@ TEST(HitCache, ClickHitCarriesTheNodesPayloadHandlersAndRectangle) {
                                            return std::optional<int>(static_cast<int>(x));
                                          })));
   }});
-  const ArbolHit t = arbol_activo(b.cache());
+  const ArbolHit t = arbol_principal(b.cache());
   auto h = lookup_click_hit(t.nodes, *t.layout, 25, 35);
   ASSERT_TRUE(h);
   EXPECT_EQ(h->drag_payload, 77u);
@@ -198,7 +206,7 @@ TEST(HitCache, AfterAnUpdateTheRebuildHitsTheTreeTheApplicationWouldDrawNext) {
   EXPECT_EQ(mensaje_de(h->click), 1);
   EXPECT_FALSE(lookup_click_hit(principal.nodes, *principal.layout, 50, 50))
       << "the stale picture's button";
-  const ArbolHit activo = arbol_activo(c);
+  const ArbolHit activo = arbol_activo(c, 10, 510);
   auto o = lookup_click_hit(activo.nodes, *activo.layout, 10, 510);
   ASSERT_TRUE(o);
   EXPECT_EQ(mensaje_de(o->click), 101);
@@ -213,8 +221,8 @@ TEST(HitCache, APressRightAfterAnUpdateHitsTheNextTreeAndTheFrameAfterItIsDrawnI
   // 200 px; the left press comes in the same turn, before any frame.
   using namespace std::chrono_literals;
   Vistas v{.vista = [](int n) {
-    return pantalla().on_middle_click(-1).children(
-        views(rect_en(200.f * static_cast<float>(n), 0, 100, 100).on_click(10 + n)));
+    return pantalla().on_middle_click(-1).children(views(
+        rect_en(200.f * static_cast<float>(n), 0, 100, 100).fill({1, 1, 1, 1}).on_click(10 + n)));
   }};
   g_vistas = &v;
   banco_ui::BancoUi b;

@@ -351,9 +351,10 @@ TEST(Pixeles, FiltersRunInListOrderAndDropShadowsAddNoPass) {
 
 // ---- the statistics sample of each frame --------------------------------------------------------
 
-// With statistics on, the view takes 2 ms of the runtime's clock and a GPU painter 3 ms.
+// With statistics on, the view takes 2 ms of the runtime's clock and a GPU painter 3 ms. Presents
+// are not paced, so the second frame starts with the message.
 TEST(Estadisticas, AFullFrameSubmitsItsPhasesOnTheRuntimesClock) {
-  BancoPixeles b(banco_ui::Vars{{"VISTRAL_PERF", "100000"}});
+  BancoPixeles b(banco_ui::Vars{{"VISTRAL_PERF", "100000"}, {"VISTRAL_VSYNC_FRAMES", "off"}});
   const std::size_t antes = perf::pendientes().size();
   b.escena.vista = [&] {
     b.reloj.advance(2ms);

@@ -127,17 +127,70 @@ TEST(Puntero, PointerMoveHandlersGetThePointRelativeToTheirNodeAndItsSize) {
   EXPECT_EQ(b.pantalla.mensajes, (Strings{"a 30 20 200 100", "b 5.5 2 10 10"}));
 }
 
-TEST(Puntero, WithAnOverlayOnlyItsNodesAnswerThePointer) {
+TEST(Puntero, AnOverlayTakesThePointerOnlyWhereOneOfItsNodesHasAHandler) {
   BancoPuntero b;
   b.pantalla.vista = [] {
-    return pantalla_completa().children(views(
-        sensor("main", 0, 0, 300, 300).hover_fill({1, 0, 0, 1}).on_pointer_enter("enter main")));
+    return pantalla_completa().children(views(sensor("main", 0, 0, 300, 300)));
   };
   b.pantalla.overlay = []() -> std::optional<View<Msg>> {
     return pantalla_completa().children(views(sensor("overlay", 200, 200, 100, 100)));
   };
-  b.correr(pasos(b.en(10, pw::PointerMoved{10, 10}), b.en(20, pw::PointerMoved{210, 220})));
-  EXPECT_EQ(b.pantalla.mensajes, Strings{"overlay 10 20 100 100"});
+  b.correr(pasos(b.en(10, pw::PointerMoved{10, 10}), b.en(40, pw::PointerMoved{210, 220})));
+  EXPECT_EQ(b.pantalla.mensajes, (Strings{"main 10 10 300 300", "overlay 10 20 100 100"}));
+}
+
+// A toast (a box without handlers) lets the pointer through to the main tree; a dialog's
+// backdrop with a handler keeps the main tree from every pointer event.
+TEST(Puntero, AToastLetsThePointerThroughADialogsBackdropDoesNot) {
+  const auto boton = [] {
+    return pantalla_completa().children(
+        views(caja_en(0, 0, 300, 300)
+                  .hover_fill({1, 0, 0, 1})
+                  .on_pointer_enter("enter boton")
+                  .on_click("boton")
+                  .on_scale([](vc::GesturePhase, float, float, float) {
+                    return std::optional<Msg>("zoom");
+                  })));
+  };
+  const auto toast = []() -> std::optional<View<Msg>> {
+    return pantalla_completa().children(views(caja_en(0, 0, 120, 40).fill({0, 0, 0, 1})));
+  };
+  const auto dialogo = []() -> std::optional<View<Msg>> {
+    return pantalla_completa().children(
+        views(caja_en(0, 0, 1200, 640).fill({0, 0, 0, 0.5f}).on_click("fondo"),
+              caja_en(500, 200, 200, 100).on_click("panel")));
+  };
+  struct Caso {
+    const char* nombre;
+    std::function<std::optional<View<Msg>>()> overlay;
+    Strings mensajes;
+    bool hover_principal;
+  };
+  const Caso casos[] = {
+      {"under a toast the button hovers, clicks and zooms",
+       toast,
+       {"enter boton", "boton", "zoom", "zoom"},
+       true},
+      {"over a dialog's backdrop only the backdrop answers", dialogo, {"fondo"}, false},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    BancoPuntero b;
+    b.pantalla.vista = boton;
+    b.pantalla.overlay = c.overlay;
+    bool hover = false;
+    b.correr(pasos(b.en(10, pw::PointerMoved{10, 10}),
+                   b.en(20, pw::MouseInput{pw::ElementState::Pressed, pw::MouseButton::Left}),
+                   b.en(30, pw::MouseInput{pw::ElementState::Released, pw::MouseButton::Left}),
+                   b.en(40, pw::PinchGesture{.delta = 0.5, .phase = pw::TouchPhase::Moved}),
+                   b.en(50, pw::ModifiersChanged{{.control = true}}),
+                   b.en(60, pw::MouseWheel{pw::LineDelta{0, 1}, pw::TouchPhase::Moved}),
+                   b.sonda_en(70, [&](Runtime& rt, pw::ActiveLoop&) {
+                     hover = rt.state()->input.hovered.has_value();
+                   })));
+    EXPECT_EQ(b.pantalla.mensajes, c.mensajes);
+    EXPECT_EQ(hover, c.hover_principal);
+  }
 }
 
 // ---- pinch and rotation ----------------------------------------------------------------------

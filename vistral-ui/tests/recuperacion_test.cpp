@@ -114,7 +114,8 @@ TEST(Recuperacion, AfterARealLossTheRebuiltStackPresentsAndTheLineCountsSecondar
   const auto rehechos = con(lineas.texts(), "stack GPU reconstruido");
   ASSERT_EQ(rehechos.size(), 1u);
   EXPECT_NE(rehechos[0].find("+2 secundaria/s"), std::string::npos) << rehechos[0];
-  EXPECT_GE(b.superficie->presented.size(), presentados_antes + 2) << "the new stack presents";
+  // The rebuilt stack's first frame; the last message changes nothing on screen.
+  EXPECT_GE(b.superficie->presented.size(), presentados_antes + 1) << "the new stack presents";
   EXPECT_EQ(modelo(*b.runtime).cuenta, 3);
   EXPECT_EQ(b.runtime->secondaries().size(), 2u);
 }

@@ -541,7 +541,8 @@ TEST(CopiaTeclas, CtrlOrMetaWithCCopiesANonEmptySelectionElseTheKeyGoesOn) {
            Caso{"inside a character", 0, 2, 5, ctrl, "c", std::nullopt},
            Caso{"the node is gone", 0, 3, 99, ctrl, "c", std::nullopt},
        }) {
-    BancoTeclas b;
+    // Unpaced: the frame after the message comes before the keys.
+    BancoTeclas b(banco_ui::Vars{{"VISTRAL_VSYNC_FRAMES", "off"}});
     b.visto.al_actualizar = [&b, &c] {
       b.runtime->state()->input.selection = TextSelection{
           .range = {Cursor{c.anchor}, Cursor{c.focus}}, .key = c.key, .dragging = false};

@@ -46,8 +46,11 @@ std::string configuration_problem(const SurfaceCapabilities& caps, const Limits&
 struct WindowFramebuffer final : detail::SurfaceState {
   explicit WindowFramebuffer(std::shared_ptr<plat::window::SdlWindow> w) : window(std::move(w)) {}
 
+  // Fifo: the runtime paces its presents to the display's refresh; Immediate: it does not.
   SurfaceCapabilities offered() const override {
-    return {{TextureFormat::Bgra8Unorm}, {PresentMode::Fifo}, {CompositeAlphaMode::Opaque}};
+    return {{TextureFormat::Bgra8Unorm},
+            {PresentMode::Fifo, PresentMode::Immediate},
+            {CompositeAlphaMode::Opaque}};
   }
   // A window of another size keeps its frames at the configured size; presenting copies the
   // overlap, so a resize only ever costs a reconfiguration.

@@ -165,10 +165,11 @@ class WindowSurface : public ::testing::Test {
   Surface surface;
 };
 
-TEST_F(WindowSurface, OffersBgraFifoOpaqueAndShowsFramesInTheWindow) {
+TEST_F(WindowSurface, OffersBgraFifoImmediateOpaqueAndShowsFramesInTheWindow) {
   EXPECT_EQ(surface.capabilities({}),
-            (SurfaceCapabilities{
-                {TextureFormat::Bgra8Unorm}, {PresentMode::Fifo}, {CompositeAlphaMode::Opaque}}));
+            (SurfaceCapabilities{{TextureFormat::Bgra8Unorm},
+                                 {PresentMode::Fifo, PresentMode::Immediate},
+                                 {CompositeAlphaMode::Opaque}}));
   surface.configure(gpu.device, {.usage = TextureUsage::RenderAttachment | TextureUsage::CopyDst,
                                  .format = TextureFormat::Bgra8Unorm,
                                  .width = 8,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "proxy_shared.hpp"
 
@@ -53,9 +54,9 @@ class ScriptedEventLoop final : public ScriptedLoop, private ActiveLoop {
         if (exit_) break;
         handler.user_event(*this, std::move(event));
       }
-      for (const WindowId id : std::exchange(redraws_, {})) {
+      for (const Pending p : due_redraws()) {
         if (exit_) break;
-        handler.window_event(*this, id, RedrawRequested{});
+        handler.window_event(*this, p.window, RedrawRequested{.exposed = p.exposed});
       }
       if (exit_) break;
       handler.about_to_wait(*this);
@@ -74,6 +75,8 @@ class ScriptedEventLoop final : public ScriptedLoop, private ActiveLoop {
         handler.window_event(*this, w->window, std::move(w->event));
       } else if (auto* p = std::get_if<PostUser>(&action)) {
         (void)LoopProxy(shared_).post(std::move(p->event));
+      } else if (std::holds_alternative<Quit>(action)) {
+        handler.quit_requested(*this);
       } else if (std::holds_alternative<Suspend>(action)) {
         if (!suspended_) {
           suspended_ = true;
@@ -86,11 +89,46 @@ class ScriptedEventLoop final : public ScriptedLoop, private ActiveLoop {
     }
   }
 
+  struct Pending {
+    WindowId window = 0;
+    bool exposed = false;
+  };
+
+  // Takes the requests whose windows are not held past now.
+  std::vector<Pending> due_redraws() {
+    std::vector<Pending> due;
+    std::erase_if(redraws_, [&](const Pending& p) {
+      if (held_until(p.window) > options_.clock.now()) return false;
+      due.push_back(p);
+      return true;
+    });
+    return due;
+  }
+  Instant held_until(WindowId window) const {
+    const auto it = held_.find(window);
+    return it == held_.end() ? Instant{} : it->second;
+  }
+  // The earliest instant a held request becomes due; none when nothing waits.
+  std::optional<Instant> next_held() const {
+    std::optional<Instant> first;
+    for (const Pending& p : redraws_)
+      if (!first || held_until(p.window) < *first) first = held_until(p.window);
+    return first;
+  }
+
   // Moves the clock as the control flow says; false when the script has ended the loop.
   bool wait() {
     const Instant now = options_.clock.now();
-    const bool busy = !redraws_.empty() || queued();
-    const ControlFlow flow = busy ? ControlFlow{Poll{}} : flow_;
+    const std::optional<Instant> redraw_at = next_held();
+    const bool busy = (redraw_at && *redraw_at <= now) || queued();
+    ControlFlow flow = busy ? ControlFlow{Poll{}} : flow_;
+    // A held redraw wakes the loop at its instant, however the control flow would sleep.
+    if (!busy && redraw_at) {
+      if (const auto* until = std::get_if<WaitUntil>(&flow))
+        flow = WaitUntil{std::min(until->deadline, *redraw_at)};
+      else
+        flow = WaitUntil{*redraw_at};
+    }
     records_.push_back({now, 0, Waited{flow}});
     std::optional<Instant> next_step;
     if (next_step_ < script_.steps.size()) next_step = script_.steps[next_step_].at;
@@ -143,12 +181,22 @@ class ScriptedEventLoop final : public ScriptedLoop, private ActiveLoop {
     return w;
   }
 
-  void request_redraw(WindowId window) override {
+  void request_redraw(WindowId window) override { request(window, false); }
+  void request(WindowId window, bool exposed) {
     record(window, RedrawRequest{});
-    if (find(window) && std::find(redraws_.begin(), redraws_.end(), window) == redraws_.end())
-      redraws_.push_back(window);
+    if (!find(window)) return;
+    const auto it = std::find_if(redraws_.begin(), redraws_.end(),
+                                 [&](const Pending& p) { return p.window == window; });
+    if (it == redraws_.end())
+      redraws_.push_back({window, exposed});
+    else
+      it->exposed |= exposed;
   }
   void pre_present_notify(WindowId window) override { record(window, PrePresent{}); }
+  void hold_redraws_until(WindowId window, Instant instant) override {
+    record(window, RedrawsHeld{instant});
+    held_[window] = instant;
+  }
   void set_cursor(WindowId window, CursorIcon icon) override { record(window, CursorSet{icon}); }
   void set_visible(WindowId window, bool visible) override {
     record(window, VisibleSet{visible});
@@ -156,7 +204,7 @@ class ScriptedEventLoop final : public ScriptedLoop, private ActiveLoop {
       const bool shown = w->hidden() && visible;
       w->set_hidden(!visible);
       // As on a desktop, a window that appears asks to be drawn.
-      if (shown) request_redraw(window);
+      if (shown) request(window, true);
     }
   }
   void set_minimized(WindowId window, bool minimized) override {
@@ -164,7 +212,7 @@ class ScriptedEventLoop final : public ScriptedLoop, private ActiveLoop {
     if (ScriptedWindow* w = find(window)) {
       const bool restored = w->minimized() && !minimized;
       w->set_minimized(minimized);
-      if (restored) request_redraw(window);
+      if (restored) request(window, true);
     }
   }
   void set_fullscreen(WindowId window, bool fullscreen) override {
@@ -186,7 +234,8 @@ class ScriptedEventLoop final : public ScriptedLoop, private ActiveLoop {
   std::size_t next_supplied_ = 0;
   std::vector<std::shared_ptr<ScriptedWindow>> handed_out_;
   std::vector<Record> records_;
-  std::vector<WindowId> redraws_;
+  std::vector<Pending> redraws_;
+  std::map<WindowId, Instant> held_;
   ControlFlow flow_ = Wait{};
   bool ran_ = false;
   bool exit_ = false;

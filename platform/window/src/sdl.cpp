@@ -27,6 +27,11 @@ int to_int(std::uint32_t v) {
 }  // namespace
 
 std::expected<std::shared_ptr<Video>, std::string> Video::open() {
+  // Frames go to the window through shared-memory images, not through a GL texture: where GL is
+  // software (a VM, a remote desktop, Xvfb) that costs ten times as much CPU per frame and loads
+  // GL inside the first present. Read when video starts; SDL_FRAMEBUFFER_ACCELERATION in the
+  // environment still wins.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return std::unexpected(sdl_error());
   return std::shared_ptr<Video>(new Video());
 }
@@ -101,6 +106,12 @@ bool SdlWindow::minimized() const {
 
 bool SdlWindow::hidden() const {
   return (SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN) != 0;
+}
+
+std::optional<double> SdlWindow::refresh_rate() const {
+  SDL_DisplayMode mode;
+  if (SDL_GetWindowDisplayMode(window_, &mode) != 0 || mode.refresh_rate <= 0) return std::nullopt;
+  return mode.refresh_rate;
 }
 
 std::optional<RawWindowHandle> SdlWindow::raw_window_handle() const {

@@ -112,10 +112,10 @@ class SdlEventLoop final : public EventLoop, private ActiveLoop {
         if (exit_) break;
         handler.user_event(*this, std::move(event));
       }
-      for (const WindowId id : std::exchange(redraws_, {})) {
+      for (const Pending p : due_redraws()) {
         if (exit_) break;
-        if (SDL_GetWindowFromID(static_cast<Uint32>(id)))
-          handler.window_event(*this, id, RedrawRequested{});
+        if (SDL_GetWindowFromID(static_cast<Uint32>(p.window)))
+          handler.window_event(*this, p.window, RedrawRequested{.exposed = p.exposed});
       }
       if (exit_) break;
       handler.about_to_wait(*this);
@@ -129,14 +129,42 @@ class SdlEventLoop final : public EventLoop, private ActiveLoop {
   }
 
  private:
+  struct Pending {
+    WindowId window = 0;
+    bool exposed = false;
+  };
+
+  // Takes the requests whose windows are not held past now.
+  std::vector<Pending> due_redraws() {
+    std::vector<Pending> due;
+    if (redraws_.empty()) return due;
+    const Instant now = clock_.now();
+    std::erase_if(redraws_, [&](const Pending& p) {
+      if (held_until(p.window) > now) return false;
+      due.push_back(p);
+      return true;
+    });
+    return due;
+  }
+  Instant held_until(WindowId window) const {
+    const auto it = held_.find(window);
+    return it == held_.end() ? Instant{} : it->second;
+  }
+
   void wait() {
-    if (!redraws_.empty() || std::holds_alternative<Poll>(flow_)) return;
+    if (std::holds_alternative<Poll>(flow_)) return;
+    // A held redraw wakes the loop at its instant; events are taken while it waits.
+    std::optional<Instant> deadline;
+    for (const Pending& p : redraws_)
+      if (!deadline || held_until(p.window) < *deadline) deadline = held_until(p.window);
+    if (const auto* until = std::get_if<WaitUntil>(&flow_))
+      deadline = deadline ? std::min(*deadline, until->deadline) : until->deadline;
     {
       std::lock_guard lock(shared_->mutex);
       if (!shared_->queue.empty()) return;
     }
-    if (const auto* until = std::get_if<WaitUntil>(&flow_)) {
-      const auto left = until->deadline - clock_.now();
+    if (deadline) {
+      const auto left = *deadline - clock_.now();
       if (left <= decltype(left)::zero()) return;
       // Rounded up: waking a little early would only spin once more.
       const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
@@ -192,6 +220,10 @@ class SdlEventLoop final : public EventLoop, private ActiveLoop {
       case SDL_FINGERUP:
         touch_event(handler, e.tfinger);
         break;
+      // SIGTERM, SIGINT or the session ending, as SDL's signal handlers report them.
+      case SDL_QUIT:
+        handler.quit_requested(*this);
+        break;
       default:
         break;
     }
@@ -238,10 +270,10 @@ class SdlEventLoop final : public EventLoop, private ActiveLoop {
       case SDL_WINDOWEVENT_SHOWN:
       case SDL_WINDOWEVENT_RESTORED:
         send(handler, id, Occluded{false});
-        request_redraw(id);
+        request(id, true);
         break;
       case SDL_WINDOWEVENT_EXPOSED:
-        if (!occluded) request_redraw(id);
+        if (!occluded) request(id, true);
         break;
       default:
         break;
@@ -276,8 +308,8 @@ class SdlEventLoop final : public EventLoop, private ActiveLoop {
     if (pressed) {
       input.logical = sdl_input::logical_key(k.keysym.sym, k.keysym.scancode, text);
       input.text = std::move(text);
-      held_[input.physical] = input.logical;
-    } else if (auto held = held_.extract(input.physical)) {
+      keys_held_[input.physical] = input.logical;
+    } else if (auto held = keys_held_.extract(input.physical)) {
       // A release types nothing: it keeps what its press meant, whatever the modifiers now.
       input.logical = std::move(held.mapped());
     } else {
@@ -337,11 +369,21 @@ class SdlEventLoop final : public EventLoop, private ActiveLoop {
     return std::shared_ptr<Window>(std::move(*w));
   }
 
-  void request_redraw(WindowId window) override {
-    if (find(window) && std::find(redraws_.begin(), redraws_.end(), window) == redraws_.end())
-      redraws_.push_back(window);
+  void request_redraw(WindowId window) override { request(window, false); }
+  void request(WindowId window, bool exposed) {
+    if (!find(window)) return;
+    const auto it = std::find_if(redraws_.begin(), redraws_.end(),
+                                 [&](const Pending& p) { return p.window == window; });
+    if (it == redraws_.end())
+      redraws_.push_back({window, exposed});
+    else
+      it->exposed |= exposed;
   }
+  // SDL's framebuffer has no frame callback to arm.
   void pre_present_notify(WindowId) override {}
+  void hold_redraws_until(WindowId window, Instant instant) override {
+    if (find(window)) held_[window] = instant;
+  }
   void set_cursor(WindowId window, CursorIcon icon) override {
     if (!find(window)) return;
     if (SDL_Cursor* c = cursor(icon)) SDL_SetCursor(c);
@@ -379,8 +421,9 @@ class SdlEventLoop final : public EventLoop, private ActiveLoop {
   CursorTheme theme_;
   std::shared_ptr<ProxyShared> shared_;
   std::shared_ptr<std::atomic<bool>> wake_pending_;
-  std::vector<WindowId> redraws_;
-  std::map<std::uint32_t, LogicalKey> held_;  // logical key of each physical key held down
+  std::vector<Pending> redraws_;
+  std::map<WindowId, Instant> held_;               // redraws of each paced window wait until then
+  std::map<std::uint32_t, LogicalKey> keys_held_;  // logical key of each physical key held down
   ModifierState modifiers_;
   std::array<SDL_Cursor*, kCursorIconCount> cursors_{};
   ControlFlow flow_ = Wait{};

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "loop_recorder.hpp"
+#include "plat/window/pacing.hpp"
 
 namespace plat_window_test {
 namespace {
@@ -181,6 +182,7 @@ TEST_F(ScriptedFixture, WhatTheHandlerAsksIsRecorded) {
     l.set_fullscreen(id, true);
     l.focus_window(id);
     l.pre_present_notify(id);
+    l.hold_redraws_until(id, l.now() + 1s);
     l.exit();
   };
   auto loop = EventLoop::scripted(script_with({}), {.clock = clock});
@@ -200,6 +202,7 @@ TEST_F(ScriptedFixture, WhatTheHandlerAsksIsRecorded) {
           if constexpr (std::is_same_v<A, FullscreenSet>) return "fullscreen";
           if constexpr (std::is_same_v<A, FocusRequest>) return "focus";
           if constexpr (std::is_same_v<A, PrePresent>) return "pre-present";
+          if constexpr (std::is_same_v<A, RedrawsHeld>) return "held";
           if constexpr (std::is_same_v<A, RedrawRequest>) return "redraw";
           return "wait";
         },
@@ -207,10 +210,83 @@ TEST_F(ScriptedFixture, WhatTheHandlerAsksIsRecorded) {
   }
   EXPECT_EQ(seen, (std::vector<std::string>{"created korin", "col-resize", "clipboard Do mayor",
                                             "show", "redraw", "minimise", "restore", "redraw",
-                                            "fullscreen", "focus", "pre-present"}));
+                                            "fullscreen", "focus", "pre-present", "held"}));
   EXPECT_FALSE(win->hidden());
   EXPECT_FALSE(win->minimized());
   EXPECT_EQ(rec.of_kind<RedrawRequested>().size(), 0u) << "the loop ended before serving it";
+}
+
+TEST(FramePacer, KeepsToTheRefreshGridUnlessAPresentIsLate) {
+  using namespace std::chrono_literals;
+  const Instant t0{};
+  const auto period = 16ms;
+  struct Case {
+    const char* behaviour;
+    std::vector<std::chrono::milliseconds> presents;  // after t0
+    Instant next;
+  };
+  const Case cases[] = {
+      {"the first present starts the grid", {0ms}, t0 + 16ms},
+      {"a present late within a period keeps the grid", {0ms, 20ms}, t0 + 32ms},
+      {"one late by a period or more starts a new grid", {0ms, 40ms}, t0 + 56ms},
+      {"an early present (not paced) starts a new grid", {0ms, 5ms}, t0 + 21ms},
+  };
+  for (const Case& c : cases) {
+    FramePacer pacer;
+    Instant next;
+    for (auto at : c.presents)
+      next = pacer.presented(t0 + at, period);
+    EXPECT_EQ(next, c.next) << c.behaviour;
+  }
+  ScriptedWindow w({10, 10});
+  EXPECT_EQ(refresh_period(w), std::chrono::nanoseconds(16'666'667)) << "60 Hz when unknown";
+  w.set_refresh_rate(144);
+  EXPECT_EQ(refresh_period(w), std::chrono::nanoseconds(6'944'444));
+  w.set_refresh_rate(0);
+  EXPECT_EQ(refresh_period(w), std::chrono::nanoseconds(16'666'667)) << "nonsense is unknown";
+}
+
+TEST_F(ScriptedFixture, HeldRedrawsWaitForTheirInstantWhileEventsAreTaken) {
+  create_on_resume();
+  rec.on_window_event = [&](ActiveLoop& l, WindowId id, const WindowEvent& e) {
+    // Each frame presents and holds the next one for a refresh.
+    if (std::holds_alternative<RedrawRequested>(e) && l.now() < t0 + 40ms) {
+      l.hold_redraws_until(id, l.now() + 16ms);
+      l.request_redraw(id);
+    }
+  };
+  rec.on_resumed = [&](ActiveLoop& l) {
+    auto w = l.create_window({.title = "k"});
+    ASSERT_TRUE(w);
+    l.request_redraw((*w)->id());
+  };
+  auto loop = EventLoop::scripted(script_with({{t0 + 5ms, ToWindow{win->id(), Focused{true}}}}),
+                                  {.clock = clock});
+  ASSERT_TRUE(loop->run(rec));
+  std::vector<std::pair<Instant, bool>> seen;  // instant, and whether it was a redraw
+  for (const auto& d : rec.events)
+    seen.push_back({d.at, std::holds_alternative<RedrawRequested>(d.event)});
+  EXPECT_EQ(
+      seen,
+      (std::vector<std::pair<Instant, bool>>{
+          {t0, true}, {t0 + 5ms, false}, {t0 + 16ms, true}, {t0 + 32ms, true}, {t0 + 48ms, true}}));
+  // The loop slept until the held instant, not until the next event only.
+  std::vector<ControlFlow> waits;
+  for (const auto& r : loop->records())
+    if (const auto* w = std::get_if<Waited>(&r.what)) waits.push_back(w->flow);
+  ASSERT_GE(waits.size(), 2u);
+  EXPECT_EQ(waits[0], ControlFlow{WaitUntil{t0 + 16ms}});
+}
+
+TEST_F(ScriptedFixture, AQuitStepAsksTheHandlerWhoseDefaultEndsTheLoop) {
+  create_on_resume();
+  Script s = script_with({{t0 + 1s, ToWindow{win->id(), Focused{true}}}});
+  s.steps.push_back({t0 + 10ms, Quit{}});
+  auto loop = EventLoop::scripted(std::move(s), {.clock = clock});
+  ASSERT_TRUE(loop->run(rec));
+  EXPECT_EQ(clock.now(), t0 + 10ms);
+  EXPECT_TRUE(rec.events.empty()) << "nothing after the quit";
+  EXPECT_EQ(rec.calls.back(), "exiting");
 }
 
 TEST_F(ScriptedFixture, RunsOnce) {

@@ -260,6 +260,73 @@ TEST(SdlLoop, UserEventsArriveInOrderWakeTheLoopAndFailAfterTheEnd) {
   EXPECT_EQ((*loop), nullptr);
 }
 
+TEST(SdlLoop, FramesGoThroughSharedMemoryNotGl) {
+  auto loop = EventLoop::sdl(test_options());
+  ASSERT_TRUE(loop) << loop.error();
+  // Set before video started; the environment would win, and tests do not set it.
+  ASSERT_EQ(std::getenv("SDL_FRAMEBUFFER_ACCELERATION"), nullptr);
+  EXPECT_STREQ(SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION), "0");
+}
+
+TEST(SdlLoop, SdlsQuitEventAsksTheHandlerWhoseDefaultEndsTheLoop) {
+  for (const bool own : {false, true}) {
+    auto loop = EventLoop::sdl(test_options());
+    ASSERT_TRUE(loop) << loop.error();
+    struct Handler : LoopRecorder {
+      bool own = false;
+      int quits = 0;
+      void quit_requested(ActiveLoop& l) override {
+        ++quits;
+        if (own) {
+          calls.push_back("quit");
+          l.exit();
+        } else {
+          LoopRecorder::quit_requested(l);
+        }
+      }
+    } rec;
+    rec.own = own;
+    rec.on_resumed = [](ActiveLoop&) {
+      SDL_Event e{};
+      e.type = SDL_QUIT;  // what SDL's SIGTERM and SIGINT handlers post
+      SDL_PushEvent(&e);
+    };
+    ASSERT_TRUE((*loop)->run(rec));
+    EXPECT_EQ(rec.quits, 1);
+    EXPECT_EQ(rec.calls.back(), "exiting");
+  }
+}
+
+TEST(SdlLoop, AHeldRedrawWaitsForItsInstantWhileEventsAreTaken) {
+  auto loop = EventLoop::sdl(test_options());
+  ASSERT_TRUE(loop) << loop.error();
+  LoopRecorder rec;
+  std::shared_ptr<Window> w;
+  Instant held;
+  std::thread poster;
+  std::vector<std::string> order;
+  rec.on_resumed = [&](ActiveLoop& l) {
+    w = *l.create_window({.title = "a", .visible = false});
+    held = l.now() + std::chrono::milliseconds(300);
+    l.hold_redraws_until(w->id(), held);
+    l.request_redraw(w->id());
+    poster = std::thread([p = l.proxy()] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      (void)p.post(UserPayload::of(1));
+    });
+  };
+  rec.on_user_event = [&](ActiveLoop&, UserPayload&) { order.push_back("user"); };
+  rec.on_window_event = [&](ActiveLoop& l, WindowId, const WindowEvent& e) {
+    if (!std::holds_alternative<RedrawRequested>(e)) return;
+    order.push_back("redraw");
+    EXPECT_GE(l.now(), held);
+    l.exit();
+  };
+  ASSERT_TRUE((*loop)->run(rec));
+  poster.join();
+  EXPECT_EQ(order, (std::vector<std::string>{"user", "redraw"}));
+}
+
 TEST(SdlLoop, RunsOnce) {
   auto loop = EventLoop::sdl(test_options());
   ASSERT_TRUE(loop);

@@ -25,9 +25,10 @@ void timing_hito(std::string_view label,
 // even when VISTRAL_TIMING is unset.
 void timing_primer_present(const plat::sys::WallClock& wall = plat::sys::system_wall_clock());
 
-// The window library has no pre-present notification here: nothing to do.
+// The window library's pre-present notification for `window`, when VISTRAL_FRAME_CALLBACK is
+// on; called right before every present.
 void notificar_present(plat::window::ActiveLoop& loop, plat::window::WindowId window);
-// VISTRAL_VSYNC_FRAMES; nothing depends on it yet.
+// VISTRAL_VSYNC_FRAMES: off, presents are not paced to the display's refresh.
 bool modo_vsync_activo();
 
 // One diagnostic line.

@@ -2,12 +2,14 @@
 // mounted trees and their layouts (`RenderCache`); any update takes them away, and a handler
 // that must hit something right after an update rebuilds them without painting.
 //
-// Lookups read the active tree: the overlay's when one is shown (even where none of its nodes
-// is hit), else the main tree. Drop targets and the accessibility tree always read the main
+// Lookups read the active tree at the pointer: the overlay's when one is shown and one of its
+// nodes with a pointer handler is under the pointer, else the main tree. A toast without
+// handlers lets the pointer through; a modal layer stays modal by covering the window with a
+// backdrop that has a handler. Drop targets and the accessibility tree always read the main
 // tree (`arbol_principal`).
 //
 //   RenderCache& cache = hit_cache_fresca(state, app, clock);  // rebuilds only when stale
-//   const ArbolHit t = arbol_activo(cache);
+//   const ArbolHit t = arbol_activo(cache, x, y);
 //   if (auto hit = lookup_click_hit(t.nodes, *t.layout, x, y)) dispatch(hit->click);
 //   if (auto g = long_press_hit_from_cache(cache, x, y)) dispatch(g->disparar());
 //   if (auto s = selectable_by_key(cache, key)) lay_out(*s->text, s->rect);
@@ -33,8 +35,11 @@ struct ArbolHit {
   std::span<const MountedNode> nodes;
   const ComputedLayout* layout = nullptr;
 };
-// The overlay when there is one, else the main tree.
-ArbolHit arbol_activo(const RenderCache& cache);
+// The tree that takes the pointer at (x, y): the overlay where one of its nodes with a pointer
+// handler is there, else the main tree.
+ArbolHit arbol_activo(const RenderCache& cache, float x, float y);
+// Whether the overlay takes the pointer at (x, y) from the main tree.
+bool overlay_takes_pointer(const OverlayCache& overlay, float x, float y);
 ArbolHit arbol_principal(const RenderCache& cache);
 
 // Rebuilds the cache from the application's current state at the window's size: view, overlay,

@@ -1,7 +1,9 @@
 // One frame of the primary window. An unchanged window re-presents its retained scene (the
 // fast path); otherwise the frame asks the application for its views, mounts and lays them out
 // recycling the last frame's work, paints, rasterizes, runs the GPU passes and presents, then
-// publishes geometry and keeps the result for hit testing.
+// publishes geometry and keeps the result for hit testing. A full frame whose scene is the one
+// the window shows, with nothing animating, presents nothing. Under a Fifo surface (and
+// VISTRAL_VSYNC_FRAMES on) each present holds the window's next redraw for one display refresh.
 //
 //   redraw::handle_redraw(state, {.loop = loop, .app = app, .clock = clock});
 #pragma once
@@ -25,6 +27,7 @@ struct FrameContext {
   plat::window::ActiveLoop& loop;
   const AppOps& app;
   plat::sys::MonotonicClock clock;
+  bool exposed = false;  // the window lost what it showed: present even an unchanged frame
 };
 
 namespace redraw {

@@ -64,6 +64,8 @@ class Runtime final : public plat::window::ApplicationHandler {
                     plat::window::WindowEvent event) override;
   void user_event(plat::window::ActiveLoop& loop, plat::window::UserPayload event) override;
   void exiting(plat::window::ActiveLoop& loop) override;
+  // SIGTERM, SIGINT, the session ending: the main window's close request, as its close button.
+  void quit_requested(plat::window::ActiveLoop& loop) override;
 
   void user_event(plat::window::ActiveLoop& loop, UserEvent event);
   // The one way a message changes the state: one update through the watchdog, then a redraw.

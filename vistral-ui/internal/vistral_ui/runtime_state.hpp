@@ -15,6 +15,7 @@
 #include "plat/vector/scene.hpp"
 #include "plat/window/event_loop.hpp"
 #include "plat/window/events.hpp"
+#include "plat/window/pacing.hpp"
 #include "plat/window/window.hpp"
 #include "vistral_compositor/anim.hpp"
 #include "vistral_compositor/hero.hpp"
@@ -264,6 +265,10 @@ struct RuntimeState {
   std::optional<std::uint64_t> scene_fingerprint;  // of main_scene as the last full frame left it
   std::optional<LastFrame> last_frame;
   std::optional<WheelDelta> wheel_pending;
+  // What the window shows: the last presented scene, when nothing was drawn over its raster. A
+  // full frame that would show it again presents nothing.
+  std::optional<FrameFingerprint> presented;
+  plat::window::FramePacer pacer;  // under Fifo, presents one refresh apart
 
   InputState input;
   std::unique_ptr<a11y::Adaptador> a11y_adapter;

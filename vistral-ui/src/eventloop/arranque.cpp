@@ -31,7 +31,9 @@ void timing_primer_present(const plat::sys::WallClock& wall) {
   timing_hito("primer-present", wall);
 }
 
-void notificar_present(plat::window::ActiveLoop&, plat::window::WindowId) {}
+void notificar_present(plat::window::ActiveLoop& loop, plat::window::WindowId window) {
+  if (switches::frame_callback()) loop.pre_present_notify(window);
+}
 
 bool modo_vsync_activo() {
   return switches::vsync_frames();

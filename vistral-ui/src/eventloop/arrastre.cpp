@@ -31,10 +31,10 @@ using Instante = std::chrono::steady_clock::time_point;
 // cache.
 pw::CursorIcon icono_bajo_el_puntero(const RuntimeState& s) {
   if (!s.render_cache) return pw::CursorIcon::Default;
-  const ArbolHit t = arbol_activo(*s.render_cache);
-  return puntero::icono_de(hit::hit_test_cursor(t.nodes, *t.layout,
-                                                static_cast<float>(s.input.pointer_x),
-                                                static_cast<float>(s.input.pointer_y)));
+  const float x = static_cast<float>(s.input.pointer_x);
+  const float y = static_cast<float>(s.input.pointer_y);
+  const ArbolHit t = arbol_activo(*s.render_cache, x, y);
+  return puntero::icono_de(hit::hit_test_cursor(t.nodes, *t.layout, x, y));
 }
 
 // The drop target under the pointer; drop targets always come from the main tree.

@@ -33,7 +33,7 @@ using vistral_hal::aviso::escribir;
 void diagnosticar_clic(const RenderCache& cache, float x, float y, bool vigente) {
   escribir(fmt::format("[click-diag] handle_left_press cursor=({:.0f},{:.0f}) cache={}", x, y,
                        vigente ? "vigente" : "frío→reconstruido"));
-  const ArbolHit t = arbol_activo(cache);
+  const ArbolHit t = arbol_activo(cache, x, y);
   if (auto i = hit::hit_test_click(t.nodes, *t.layout, x, y)) {
     const vc::MountedNode& n = t.nodes[*i];
     const std::optional<Rect> r = t.layout->get(n.layout_node);
@@ -93,7 +93,9 @@ std::optional<ClicNuevo> clic_en_arboles_nuevos(RuntimeState& s, const AppOps& a
   Mounted capa = vc::render::montaje::mount(arbol_encima, std::move(*encima));
   auto layout_encima = vc::render::medicion::compute_layout(arbol_encima, capa, w, h, s.typesetter);
   if (!layout_encima) fatal("layout overlay");
-  return clic_en(capa.nodes, *layout_encima, x, y);
+  if (hit::hit_test_takes_pointer(capa.nodes, *layout_encima, x, y))
+    return clic_en(capa.nodes, *layout_encima, x, y);
+  return clic_en(principal.nodes, *layout, x, y);
 }
 
 }  // namespace
@@ -131,7 +133,7 @@ void Runtime::handle_left_press(pw::ActiveLoop& loop) {
 
   // A node that wants its screen rectangle takes the whole press.
   {
-    const ArbolHit t = arbol_activo(*s.render_cache);
+    const ArbolHit t = arbol_activo(*s.render_cache, x, y);
     if (auto i = hit::hit_test_click(t.nodes, *t.layout, x, y)) {
       const vc::MountedNode& n = t.nodes[*i];
       if (const vc::RectHandler& f = n.raro().on_click_screen) {
@@ -146,7 +148,7 @@ void Runtime::handle_left_press(pw::ActiveLoop& loop) {
   // Each of the steps below that changes something makes the cache stale; the later ones then
   // stand aside for this press, so it never acts on a picture the user no longer sees.
   if (s.render_cache) {
-    const ArbolHit t = arbol_activo(*s.render_cache);
+    const ArbolHit t = arbol_activo(*s.render_cache, x, y);
     const auto key = hit::hit_test_focusable(t.nodes, *t.layout, x, y);
     if (key && in.focused_key != key) {
       in.focused_key = key;
@@ -183,7 +185,7 @@ void Runtime::handle_left_press(pw::ActiveLoop& loop) {
   }
 
   if (s.render_cache) {
-    const ArbolHit t = arbol_activo(*s.render_cache);
+    const ArbolHit t = arbol_activo(*s.render_cache, x, y);
     if (auto i = hit::hit_test_ripple(t.nodes, *t.layout, x, y)) {
       const vc::MountedNode& n = t.nodes[*i];
       const vc::RippleSpec spec = *n.raro().ripple;
@@ -198,7 +200,7 @@ void Runtime::handle_left_press(pw::ActiveLoop& loop) {
   std::optional<ClickHit> objetivo;
   std::shared_ptr<const vc::CargaArrastre> carga;
   if (s.render_cache) {
-    const ArbolHit t = arbol_activo(*s.render_cache);
+    const ArbolHit t = arbol_activo(*s.render_cache, x, y);
     objetivo = lookup_click_hit(t.nodes, *t.layout, x, y);
     carga = carga_hit(*s.render_cache, x, y);
   } else if (auto nuevo = clic_en_arboles_nuevos(s, app_, o_.clock, x, y)) {
@@ -261,7 +263,7 @@ void Runtime::handle_right_press(pw::ActiveLoop&) {
   RuntimeState& s = *state_;
   const float x = static_cast<float>(s.input.pointer_x);
   const float y = static_cast<float>(s.input.pointer_y);
-  const ArbolHit t = arbol_activo(hit_cache_fresca(s, app_, o_.clock));
+  const ArbolHit t = arbol_activo(hit_cache_fresca(s, app_, o_.clock), x, y);
   const auto i = hit::hit_test_right_click(t.nodes, *t.layout, x, y);
   if (!i) return;
   const vc::MountedNode& n = t.nodes[*i];
@@ -291,7 +293,7 @@ void Runtime::handle_middle_press(pw::ActiveLoop& loop) {
   RuntimeState& s = *state_;
   const float x = static_cast<float>(s.input.pointer_x);
   const float y = static_cast<float>(s.input.pointer_y);
-  const ArbolHit t = arbol_activo(hit_cache_fresca(s, app_, o_.clock));
+  const ArbolHit t = arbol_activo(hit_cache_fresca(s, app_, o_.clock), x, y);
   const auto i = hit::hit_test_middle_click(t.nodes, *t.layout, x, y);
   if (!i) return;
   MsgBox m = t.nodes[*i].raro().on_middle_click;

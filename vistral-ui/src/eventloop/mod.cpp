@@ -51,6 +51,11 @@ Runtime::Runtime(pw::LoopProxy proxy, const AppWrapper& envolver, plat::sys::Mon
 
 void Runtime::exiting(pw::ActiveLoop&) {}
 
+void Runtime::quit_requested(pw::ActiveLoop& loop) {
+  if (!state_) return loop.exit();
+  handle_primary_window_event(loop, pw::CloseRequested{});
+}
+
 void Runtime::resumed(pw::ActiveLoop& loop) {
   if (state_) return;
   timing_hito("resumed:entrada", o_.wall);

@@ -42,9 +42,9 @@ void cancelar_gestos(InputState& in) {
 void hover(Runtime& rt, pw::ActiveLoop& loop) {
   RuntimeState& s = *rt.state();
   if (!s.render_cache) return;
-  const ArbolHit t = arbol_activo(*s.render_cache);
   const float x = static_cast<float>(s.input.pointer_x);
   const float y = static_cast<float>(s.input.pointer_y);
+  const ArbolHit t = arbol_activo(*s.render_cache, x, y);
   const std::optional<std::size_t> nuevo = hit::hit_test_hover(t.nodes, *t.layout, x, y);
   if (nuevo == s.input.hovered) return;
   MsgBox sale;
@@ -66,9 +66,9 @@ void hover(Runtime& rt, pw::ActiveLoop& loop) {
 void mover_sobre_nodo(Runtime& rt, pw::ActiveLoop& loop) {
   RuntimeState& s = *rt.state();
   if (!s.render_cache) return;
-  const ArbolHit t = arbol_activo(*s.render_cache);
   const float x = static_cast<float>(s.input.pointer_x);
   const float y = static_cast<float>(s.input.pointer_y);
+  const ArbolHit t = arbol_activo(*s.render_cache, x, y);
   const auto i = hit::hit_test_pointer_move(t.nodes, *t.layout, x, y);
   if (!i) return;
   const auto r = t.layout->get(t.nodes[*i].layout_node);

@@ -65,6 +65,7 @@ void Runtime::rebuild_gpu_after_device_loss(pw::ActiveLoop& loop) {
   s.rebuild_retry = {};
   s.invalidar_render();
   s.last_frame.reset();
+  s.presented.reset();  // the new surface shows nothing yet
   loop.request_redraw(window->id());
 
   for (SecondaryState& sec : secondaries_) {

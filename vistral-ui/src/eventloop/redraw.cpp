@@ -19,6 +19,7 @@
 #include "vistral_ui/fantasma.hpp"
 #include "vistral_ui/fatal.hpp"
 #include "vistral_ui/geometria.hpp"
+#include "vistral_ui/hit_cache.hpp"
 #include "vistral_ui/over.hpp"
 #include "vistral_ui/perf.hpp"
 #include "vistral_ui/vigia.hpp"
@@ -60,6 +61,19 @@ bool retiene(const RuntimeState& s, const vistral_hal::Frame& frame,
          r->width == frame.width && r->height == frame.height;
 }
 
+// After a present of the primary window: under Fifo or FifoRelaxed (and VISTRAL_VSYNC_FRAMES on)
+// the window's next redraw waits for the display's next refresh, while events are still taken.
+void pace(RuntimeState& s, const FrameContext& fc) {
+  using plat::gpu::PresentMode;
+  const PresentMode mode = s.surface.config().present_mode;
+  if (!modo_vsync_activo() || (mode != PresentMode::Fifo && mode != PresentMode::FifoRelaxed)) {
+    s.pacer.reset();
+    return;
+  }
+  fc.loop.hold_redraws_until(
+      s.window->id(), s.pacer.presented(fc.loop.now(), plat::window::refresh_period(*s.window)));
+}
+
 // Re-presents the retained scene. False when the frame must be built in full after all.
 bool camino_rapido(RuntimeState& s, const FrameContext& fc) {
   g_retenidos.fetch_add(1);
@@ -77,12 +91,17 @@ bool camino_rapido(RuntimeState& s, const FrameContext& fc) {
     s.retained_raster.reset();
     if (!s.renderer.render(s.hal, s.main_scene, *frame, kNegro)) return false;
     if (s.scene_fingerprint)
-      s.retained_raster =
-          RetainedRaster{frame->intermediate_view, *s.scene_fingerprint, frame->width, frame->height};
+      s.retained_raster = RetainedRaster{frame->intermediate_view, *s.scene_fingerprint,
+                                         frame->width, frame->height};
   }
+  const std::uint32_t width = frame->width, height = frame->height;
   timing_primer_present();
   notificar_present(fc.loop, s.window->id());
   s.surface.present(std::move(*frame), s.hal);
+  pace(s, fc);
+  s.presented.reset();
+  if (s.scene_fingerprint)
+    s.presented = FrameFingerprint{true, *s.scene_fingerprint, width, height};
   if (perf::interval()) perf::sellar_fin(fc.clock);
   return true;
 }
@@ -214,7 +233,7 @@ std::uint64_t resta_sat(std::uint64_t a, std::uint64_t b) {
 }
 
 // True when the frame got as far as storing a fresh cache.
-bool cuadro_completo(RuntimeState& s, const FrameContext& fc) {
+bool cuadro_completo(RuntimeState& s, const FrameContext& fc, bool must_present) {
   if (!s.model.has_value()) fatal("model");
   Cronos cr(fc.clock, perf::interval().has_value());
   if (cr.on) cr.muestra.entre_us = perf::hueco(fc.clock);
@@ -292,8 +311,10 @@ bool cuadro_completo(RuntimeState& s, const FrameContext& fc) {
     overlay = OverlayCache{std::move(om), std::move(*ol)};
   }
 
+  // The main tree hovers wherever the overlay lets the pointer through.
   std::optional<std::size_t> hover;
-  if (!overlay) hover = vc::render::hit::hit_test_hover(mounted.nodes, layout, px, py);
+  if (!overlay || !overlay_takes_pointer(*overlay, px, py))
+    hover = vc::render::hit::hit_test_hover(mounted.nodes, layout, px, py);
   std::optional<std::size_t> drop_target;
   if (s.input.drag && s.input.drag->payload)
     drop_target = vc::render::hit::hit_test_drop(mounted.nodes, layout, px, py);
@@ -397,11 +418,21 @@ bool cuadro_completo(RuntimeState& s, const FrameContext& fc) {
     s.retained_raster = RetainedRaster{frame.intermediate_view, *huella, W, H};
   }
 
-  // Present.
-  timing_primer_present();
-  notificar_present(fc.loop, s.window->id());
-  s.surface.present(std::move(frame), s.hal);
-  (void)modo_vsync_activo();
+  // Present, unless the window already shows this very scene and nothing moves: an update
+  // that changed nothing (korin's idle tick) then costs no copy to the screen.
+  const bool raster_only = huella && raster_ok && !gpu_work && !capa_aparte;
+  // A lost device shows only at a present: keep presenting so that recovery starts.
+  const bool already_shown = raster_only && !must_present && !siguiente && !ripples &&
+                             !s.hal.device.lost() && s.presented && s.presented->value == *huella &&
+                             s.presented->width == W && s.presented->height == H;
+  if (!already_shown) {
+    timing_primer_present();
+    notificar_present(fc.loop, s.window->id());
+    s.surface.present(std::move(frame), s.hal);
+    pace(s, fc);
+    s.presented.reset();
+    if (raster_only) s.presented = FrameFingerprint{true, *huella, W, H};
+  }
   if (cr.on) {
     const auto t_present = cr.marca();
     cr.muestra.otros_us = perf::tomar_otros();
@@ -453,8 +484,10 @@ std::uint64_t ocluidos() {
 }
 
 bool handle_redraw(RuntimeState& s, const FrameContext& fc) {
-  if (puede_retener(s) && camino_rapido(s, fc)) return false;
-  return cuadro_completo(s, fc);
+  // A redraw the fast path would have served (nothing changed) presents whatever happens.
+  const bool unchanged = puede_retener(s);
+  if (unchanged && camino_rapido(s, fc)) return false;
+  return cuadro_completo(s, fc, unchanged || fc.exposed);
 }
 
 }  // namespace vistral_ui::redraw

@@ -67,7 +67,8 @@ void Runtime::handle_primary_window_event(pw::ActiveLoop& loop, pw::WindowEvent 
             rebuild_gpu_after_device_loss(loop);
             return;
           }
-          const bool cache_fresca = redraw::handle_redraw(*state_, {loop, app_, o_.clock});
+          const bool cache_fresca =
+              redraw::handle_redraw(*state_, {loop, app_, o_.clock, e.exposed});
           if (!state_) return;
           if (cache_fresca) {
             push_a11y_tree(loop);
@@ -105,7 +106,7 @@ void Runtime::process_wheel(pw::ActiveLoop& loop, float dx, float dy) {
 
   std::vector<MsgBox> mensajes;
   if (s.render_cache) {
-    const ArbolHit t = arbol_activo(*s.render_cache);
+    const ArbolHit t = arbol_activo(*s.render_cache, x, y);
     namespace hit = vistral_compositor::render::hit;
     const auto cadena = hit::hit_test_scroll_chain(t.nodes, *t.layout, x, y);
     mensajes = hit::consume_scroll_chain(t.nodes, cadena, dx, dy);

@@ -15,6 +15,7 @@
 //                      ControlFlow.
 //   scripted_loop.hpp  The scripted loop on a manual clock: Script, its steps, the records.
 //   cursor.hpp         Pointer images from the X cursor theme.
+//   pacing.hpp         FramePacer: presents one display refresh apart (60 Hz when unknown).
 //
 //   auto loop = plat::window::EventLoop::sdl({});       // SDL_VIDEODRIVER=dummy in tests
 //   auto proxy = (*loop)->proxy();                      // other threads: proxy.post(...)
@@ -25,6 +26,7 @@
 #include "plat/window/event_loop.hpp"
 #include "plat/window/events.hpp"
 #include "plat/window/handles.hpp"
+#include "plat/window/pacing.hpp"
 #include "plat/window/scripted.hpp"
 #include "plat/window/scripted_loop.hpp"
 #include "plat/window/sdl.hpp"

@@ -61,6 +61,9 @@ std::optional<std::size_t> hit_test_selectable(Nodes, const ComputedLayout&, flo
 std::optional<std::size_t> hit_test_right_click(Nodes, const ComputedLayout&, float x, float y);
 std::optional<std::size_t> hit_test_middle_click(Nodes, const ComputedLayout&, float x, float y);
 std::optional<std::size_t> hit_test_pointer_move(Nodes, const ComputedLayout&, float x, float y);
+// Whether a node with any pointer handler (click, press, hover, drag, drop, scroll, gesture)
+// contains the point: where an overlay tree takes the pointer from the tree beneath it.
+bool hit_test_takes_pointer(Nodes, const ComputedLayout&, float x, float y);
 
 // The cursor byte of the winner among nodes with a cursor; kCursorUnset when none.
 inline constexpr std::uint8_t kCursorUnset = 21;

@@ -119,6 +119,10 @@ class ActiveLoop {
   virtual void request_redraw(WindowId window) = 0;
   // Tells the loop a frame is about to be presented to the window.
   virtual void pre_present_notify(WindowId window) = 0;
+  // Frame pacing: the window's redraws wait until `instant` (requests made meanwhile are served
+  // then, as one), while every other event is still delivered and the loop sleeps no longer
+  // than its control flow says. A later call replaces the instant.
+  virtual void hold_redraws_until(WindowId window, Instant instant) = 0;
   virtual void set_cursor(WindowId window, CursorIcon icon) = 0;
   virtual void set_visible(WindowId window, bool visible) = 0;
   virtual void set_minimized(WindowId window, bool minimized) = 0;
@@ -152,6 +156,9 @@ class ApplicationHandler {
   virtual void user_event(ActiveLoop& /*loop*/, UserPayload /*event*/) {}
   // Every pending event has been delivered; the loop is about to wait as its control flow says.
   virtual void about_to_wait(ActiveLoop& /*loop*/) {}
+  // The system asks the program to end (SIGTERM, SIGINT, the session closing). Default: end the
+  // loop.
+  virtual void quit_requested(ActiveLoop& loop) { loop.exit(); }
   // The loop is ending normally; nothing is delivered after this.
   virtual void exiting(ActiveLoop& /*loop*/) {}
 };

@@ -180,6 +180,9 @@ struct Occluded {
 };
 // Served once per turn for every window with a pending request, however many were made.
 struct RedrawRequested {
+  // The window showed nothing of its last frame (shown, restored, exposed): this frame must
+  // reach the screen even when it would look like the last one.
+  bool exposed = false;
   bool operator==(const RedrawRequested&) const = default;
 };
 

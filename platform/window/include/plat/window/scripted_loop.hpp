@@ -38,7 +38,9 @@ struct PostUser {
 };
 struct Suspend {};
 struct Resume {};
-using ScriptAction = std::variant<ToWindow, PostUser, Suspend, Resume>;
+// The system asks the program to end, as SDL reports SIGTERM.
+struct Quit {};
+using ScriptAction = std::variant<ToWindow, PostUser, Suspend, Resume, Quit>;
 
 struct ScriptStep {
   Instant at;  // steps are taken in order of instant, and in list order at one instant
@@ -74,6 +76,9 @@ struct WindowCreated {
 };
 struct RedrawRequest {};
 struct PrePresent {};
+struct RedrawsHeld {
+  Instant until;
+};
 struct CursorSet {
   CursorIcon icon{};
 };
@@ -95,8 +100,8 @@ struct Waited {
   ControlFlow flow;
 };
 using RecordedAction =
-    std::variant<WindowCreated, RedrawRequest, PrePresent, CursorSet, VisibleSet, MinimizedSet,
-                 FullscreenSet, FocusRequest, ClipboardSet, Waited>;
+    std::variant<WindowCreated, RedrawRequest, PrePresent, RedrawsHeld, CursorSet, VisibleSet,
+                 MinimizedSet, FullscreenSet, FocusRequest, ClipboardSet, Waited>;
 
 struct Record {
   Instant at;

@@ -15,7 +15,8 @@ namespace plat::window {
 // The SDL video subsystem, open while any window (or the caller) holds it.
 class Video {
  public:
-  // Fails with SDL's text when no video driver starts.
+  // Fails with SDL's text when no video driver starts. Sets SDL's framebuffer-acceleration hint
+  // to "0" first (frames through shared memory, not GL).
   static std::expected<std::shared_ptr<Video>, std::string> open();
   ~Video();
   Video(const Video&) = delete;
@@ -63,6 +64,7 @@ class SdlWindow final : public Window {
   bool hidden() const override;
   std::optional<RawWindowHandle> raw_window_handle() const override;
   std::optional<RawDisplayHandle> raw_display_handle() const override;
+  std::optional<double> refresh_rate() const override;
 
   // Copies the overlap of `rows` and the window's framebuffer into the framebuffer (whatever its
   // pixel format) and shows it. SDL's dummy driver saves each shown frame as

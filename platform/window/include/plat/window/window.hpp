@@ -27,6 +27,8 @@ class Window {
   // None where the video driver has no native window (SDL's dummy driver).
   virtual std::optional<RawWindowHandle> raw_window_handle() const = 0;
   virtual std::optional<RawDisplayHandle> raw_display_handle() const = 0;
+  // Frames per second of the display the window is on; none when the system does not say.
+  virtual std::optional<double> refresh_rate() const { return std::nullopt; }
 };
 
 }  // namespace plat::window
