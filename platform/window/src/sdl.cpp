@@ -103,6 +103,12 @@ bool SdlWindow::hidden() const {
   return (SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN) != 0;
 }
 
+ScreenPoint SdlWindow::position() const {
+  ScreenPoint p;
+  SDL_GetWindowPosition(window_, &p.x, &p.y);
+  return p;
+}
+
 std::optional<RawWindowHandle> SdlWindow::raw_window_handle() const {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
