@@ -3,6 +3,7 @@
 #include "vistral_ui/a11y_atk.hpp"
 
 #include <atk-bridge.h>
+#include <atspi/atspi.h>
 #include <errno.h>
 #include <fmt/format.h>
 
@@ -230,7 +231,8 @@ AtkStateSet* nodo_ref_state_set(AtkObject* obj) {
 
 void nodo_finalize(GObject* obj) {
   delete entrada_de(obj);
-  G_OBJECT_CLASS(g_type_class_peek_parent(G_OBJECT_GET_CLASS(obj)))->finalize(obj);
+  // AtkObject's own, whichever of the two types this is.
+  G_OBJECT_CLASS(g_type_class_peek(ATK_TYPE_OBJECT))->finalize(obj);
 }
 
 void pedir(Entrada* e, Accion a) {
@@ -681,9 +683,13 @@ void hilo_del_puente(std::shared_ptr<Compartido> c) {
 
   std::string primero;
   const GLogFunc previo = g_log_set_default_handler(guardar_primer_mensaje, &primero);
-  int argc = 0;
-  char** argv = nullptr;
-  const int r = atk_bridge_adaptor_init(&argc, &argv);
+  // Asked first on its own: the bridge keeps some memory when it fails to reach the bus.
+  int r = atspi_get_a11y_bus() ? 0 : -1;
+  if (r == 0) {
+    int argc = 0;
+    char** argv = nullptr;
+    r = atk_bridge_adaptor_init(&argc, &argv);
+  }
   g_log_set_default_handler(previo, nullptr);
   if (r != 0) {
     vistral_hal::aviso::escribir(
@@ -732,7 +738,9 @@ class AdaptadorAtk final : public Adaptador {
   }
 
   ~AdaptadorAtk() override {
-    g_idle_add_full(G_PRIORITY_HIGH, parar_loop, c_->loop, nullptr);
+    // The loop may never run (the bridge did not start): the source keeps its own reference.
+    g_idle_add_full(G_PRIORITY_HIGH, parar_loop, g_main_loop_ref(c_->loop),
+                    reinterpret_cast<GDestroyNotify>(g_main_loop_unref));
     hilo_.join();
     g_main_loop_unref(c_->loop);
   }
