@@ -143,7 +143,8 @@ static_assert(vistral_ui::App<Demo>);
 void pulsar_tab() {
   // The demo has one window: the first id SDL gave out.
   SDL_Window* w = nullptr;
-  for (Uint32 id = 1; id < 16 && !w; ++id) w = SDL_GetWindowFromID(id);
+  for (Uint32 id = 1; id < 16 && !w; ++id)
+    w = SDL_GetWindowFromID(id);
   if (!w) return;
   for (const Uint32 tipo : {SDL_KEYDOWN, SDL_KEYUP}) {
     SDL_Event e{};

@@ -74,7 +74,9 @@ constexpr bool roles_en_orden() {
 static_assert(roles_en_orden(), "one row per bridge role, in the enum's order");
 
 // The states a live node has, as bits of AtkStateType (focus apart: it moves on its own).
-std::uint64_t bit(AtkStateType s) { return std::uint64_t{1} << static_cast<unsigned>(s); }
+std::uint64_t bit(AtkStateType s) {
+  return std::uint64_t{1} << static_cast<unsigned>(s);
+}
 static_assert(ATK_STATE_LAST_DEFINED < 64);
 
 std::uint64_t mascara(const Nodo& n) {
@@ -104,7 +106,9 @@ constexpr std::uint64_t kIdAplicacion = 0;  // the application object, parent of
 
 }  // namespace
 
-AtkRole rol_atk(Rol rol) { return kRoles[static_cast<std::size_t>(rol)].second; }
+AtkRole rol_atk(Rol rol) {
+  return kRoles[static_cast<std::size_t>(rol)].second;
+}
 
 AtkStateSet* estados(const Nodo& nodo, bool enfocado) {
   AtkStateSet* set = atk_state_set_new();
@@ -166,9 +170,13 @@ struct VistralNodoClass {
 GType vistral_nodo_get_type();
 GType vistral_nodo_valor_get_type();
 
-Entrada* entrada_de(gpointer obj) { return reinterpret_cast<VistralNodo*>(obj)->e; }
+Entrada* entrada_de(gpointer obj) {
+  return reinterpret_cast<VistralNodo*>(obj)->e;
+}
 
-bool vivo(const Entrada* e) { return e != nullptr && e->arbol != nullptr; }
+bool vivo(const Entrada* e) {
+  return e != nullptr && e->arbol != nullptr;
+}
 
 const gchar* nodo_get_name(AtkObject* obj) {
   Entrada* e = entrada_de(obj);
@@ -241,8 +249,7 @@ void pedir(Entrada* e, Accion a) {
 }
 
 // Component: bounds on the screen (window origin + node bounds), in the window, or in the parent.
-void nodo_get_extents(AtkComponent* comp, gint* x, gint* y, gint* w, gint* h,
-                      AtkCoordType coords) {
+void nodo_get_extents(AtkComponent* comp, gint* x, gint* y, gint* w, gint* h, AtkCoordType coords) {
   Entrada* e = entrada_de(comp);
   gint rx = -1, ry = -1, rw = -1, rh = -1;
   if (vivo(e) && e->id != kIdAplicacion) {
@@ -338,7 +345,9 @@ void nodo_get_value_and_text(AtkValue* val, gdouble* value, gchar** text) {
 }
 
 void valor_init(gpointer g, gpointer) {
-  auto* iface = static_cast<AtkValueIface*>(g); iface->get_value_and_text = nodo_get_value_and_text; }
+  auto* iface = static_cast<AtkValueIface*>(g);
+  iface->get_value_and_text = nodo_get_value_and_text;
+}
 
 void nodo_class_init(gpointer klass, gpointer) {
   auto* ak = ATK_OBJECT_CLASS(klass);
@@ -360,10 +369,8 @@ GType vistral_nodo_get_type() {
     info.class_init = nodo_class_init;
     info.instance_size = sizeof(VistralNodo);
     GType t = g_type_register_static(ATK_TYPE_OBJECT, "VistralNodo", &info, GTypeFlags{});
-    const GInterfaceInfo componente{componente_init,
-                                    nullptr, nullptr};
-    const GInterfaceInfo accion{accion_init, nullptr,
-                                nullptr};
+    const GInterfaceInfo componente{componente_init, nullptr, nullptr};
+    const GInterfaceInfo accion{accion_init, nullptr, nullptr};
     g_type_add_interface_static(t, ATK_TYPE_COMPONENT, &componente);
     g_type_add_interface_static(t, ATK_TYPE_ACTION, &accion);
     return t;
@@ -376,10 +383,9 @@ GType vistral_nodo_valor_get_type() {
     GTypeInfo info{};
     info.class_size = sizeof(VistralNodoClass);
     info.instance_size = sizeof(VistralNodo);
-    GType t = g_type_register_static(vistral_nodo_get_type(), "VistralNodoValor", &info,
-                                     GTypeFlags{});
-    const GInterfaceInfo valor{valor_init, nullptr,
-                               nullptr};
+    GType t =
+        g_type_register_static(vistral_nodo_get_type(), "VistralNodoValor", &info, GTypeFlags{});
+    const GInterfaceInfo valor{valor_init, nullptr, nullptr};
     g_type_add_interface_static(t, ATK_TYPE_VALUE, &valor);
     return t;
   }();
@@ -537,7 +543,8 @@ void ArbolAtk::aplicar(const ArbolActualizado& arbol, Ventana ventana) {
   }
   if (Entrada* r = entrada(kIdRaiz)) r->padre = kIdAplicacion;
 
-  for (const CambioHijos& c : cambios_hijos) emitir_cambio_hijos(*this, c.padre, c.antes, *c.ahora);
+  for (const CambioHijos& c : cambios_hijos)
+    emitir_cambio_hijos(*this, c.padre, c.antes, *c.ahora);
   for (const auto& [id, viejo] : reemplazados) {
     Entrada* e = entrada(id);
     AtkObject* padre = e->padre == kIdAplicacion ? app_ : objeto(e->padre);
@@ -558,7 +565,8 @@ void ArbolAtk::aplicar(const ArbolActualizado& arbol, Ventana ventana) {
       ++it;
     }
   }
-  for (AtkObject* obj : idos) retirar(obj);
+  for (AtkObject* obj : idos)
+    retirar(obj);
 
   if (arbol.foco != foco_) {
     AtkObject* antes = objeto(foco_);
@@ -625,9 +633,15 @@ void quitar_oyente(guint id) {
   g_oyentes.erase(it);
 }
 
-AtkObject* raiz_global() { return g_raiz.load(); }
-const gchar* nombre_toolkit() { return "vistral"; }
-const gchar* version_toolkit() { return "1"; }
+AtkObject* raiz_global() {
+  return g_raiz.load();
+}
+const gchar* nombre_toolkit() {
+  return "vistral";
+}
+const gchar* version_toolkit() {
+  return "1";
+}
 
 void instalar_util() {
   static std::once_flag una;
@@ -720,7 +734,9 @@ gboolean aplicar_pendiente(gpointer datos) {
   return G_SOURCE_REMOVE;
 }
 
-void soltar(gpointer datos) { delete static_cast<std::shared_ptr<Compartido>*>(datos); }
+void soltar(gpointer datos) {
+  delete static_cast<std::shared_ptr<Compartido>*>(datos);
+}
 
 gboolean parar_loop(gpointer datos) {
   g_main_loop_quit(static_cast<GMainLoop*>(datos));

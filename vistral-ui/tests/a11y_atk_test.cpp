@@ -94,45 +94,82 @@ TEST(AtkStates, TriStatesAndFlagsReachTheStateSet) {
     return x;
   };
   const std::vector<Caso> casos{
-      {"plain", Nodo{}, false,
+      {"plain",
+       Nodo{},
+       false,
        {ATK_STATE_VISIBLE, ATK_STATE_SHOWING, ATK_STATE_ENABLED, ATK_STATE_SENSITIVE},
        {ATK_STATE_FOCUSABLE, ATK_STATE_FOCUSED, ATK_STATE_CHECKABLE, ATK_STATE_EXPANDABLE}},
-      {"disabled", n([](Nodo& x) { x.disabled = true; }), false, {ATK_STATE_VISIBLE},
+      {"disabled",
+       n([](Nodo& x) { x.disabled = true; }),
+       false,
+       {ATK_STATE_VISIBLE},
        {ATK_STATE_ENABLED, ATK_STATE_SENSITIVE}},
-      {"focusable and focused", n([](Nodo& x) { x.acciones = {Accion::Click, Accion::Focus}; }),
-       true, {ATK_STATE_FOCUSABLE, ATK_STATE_FOCUSED}, {}},
-      {"focusable, focus elsewhere", n([](Nodo& x) { x.acciones = {Accion::Focus}; }), false,
-       {ATK_STATE_FOCUSABLE}, {ATK_STATE_FOCUSED}},
-      {"check box checked", n([](Nodo& x) {
+      {"focusable and focused",
+       n([](Nodo& x) {
+         x.acciones = {Accion::Click, Accion::Focus};
+       }),
+       true,
+       {ATK_STATE_FOCUSABLE, ATK_STATE_FOCUSED},
+       {}},
+      {"focusable, focus elsewhere",
+       n([](Nodo& x) { x.acciones = {Accion::Focus}; }),
+       false,
+       {ATK_STATE_FOCUSABLE},
+       {ATK_STATE_FOCUSED}},
+      {"check box checked",
+       n([](Nodo& x) {
          x.rol = Rol::CheckBox;
          x.toggled = true;
        }),
-       false, {ATK_STATE_CHECKABLE, ATK_STATE_CHECKED}, {ATK_STATE_PRESSED}},
-      {"check box unchecked", n([](Nodo& x) {
+       false,
+       {ATK_STATE_CHECKABLE, ATK_STATE_CHECKED},
+       {ATK_STATE_PRESSED}},
+      {"check box unchecked",
+       n([](Nodo& x) {
          x.rol = Rol::CheckBox;
          x.toggled = false;
        }),
-       false, {ATK_STATE_CHECKABLE}, {ATK_STATE_CHECKED}},
-      {"button pressed", n([](Nodo& x) {
+       false,
+       {ATK_STATE_CHECKABLE},
+       {ATK_STATE_CHECKED}},
+      {"button pressed",
+       n([](Nodo& x) {
          x.rol = Rol::Button;
          x.toggled = true;
        }),
-       false, {ATK_STATE_PRESSED}, {ATK_STATE_CHECKED, ATK_STATE_CHECKABLE}},
-      {"button not pressed", n([](Nodo& x) {
+       false,
+       {ATK_STATE_PRESSED},
+       {ATK_STATE_CHECKED, ATK_STATE_CHECKABLE}},
+      {"button not pressed",
+       n([](Nodo& x) {
          x.rol = Rol::Button;
          x.toggled = false;
        }),
-       false, {}, {ATK_STATE_PRESSED, ATK_STATE_CHECKED}},
-      {"expanded", n([](Nodo& x) { x.expanded = true; }), false,
-       {ATK_STATE_EXPANDABLE, ATK_STATE_EXPANDED}, {}},
-      {"collapsed", n([](Nodo& x) { x.expanded = false; }), false, {ATK_STATE_EXPANDABLE},
+       false,
+       {},
+       {ATK_STATE_PRESSED, ATK_STATE_CHECKED}},
+      {"expanded",
+       n([](Nodo& x) { x.expanded = true; }),
+       false,
+       {ATK_STATE_EXPANDABLE, ATK_STATE_EXPANDED},
+       {}},
+      {"collapsed",
+       n([](Nodo& x) { x.expanded = false; }),
+       false,
+       {ATK_STATE_EXPANDABLE},
        {ATK_STATE_EXPANDED}},
-      {"read-only and required", n([](Nodo& x) {
+      {"read-only and required",
+       n([](Nodo& x) {
          x.read_only = true;
          x.required = true;
        }),
-       false, {ATK_STATE_READ_ONLY, ATK_STATE_REQUIRED}, {}},
-      {"the window is active", n([](Nodo& x) { x.rol = Rol::Window; }), false, {ATK_STATE_ACTIVE},
+       false,
+       {ATK_STATE_READ_ONLY, ATK_STATE_REQUIRED},
+       {}},
+      {"the window is active",
+       n([](Nodo& x) { x.rol = Rol::Window; }),
+       false,
+       {ATK_STATE_ACTIVE},
        {}},
   };
   for (const Caso& c : casos) {
@@ -163,7 +200,7 @@ ArbolActualizado arbol_base() {
   nodo(1, Rol::Window, "ventana", std::nullopt, {1000});
   nodo(1000, Rol::GenericContainer, std::nullopt, Limites{0, 0, 400, 300}, {1001, 1002, 1003});
   nodo(1001, Rol::Button, "Sumar", Limites{20, 80, 160, 120}, {}).acciones = {Accion::Click,
-                                                                             Accion::Focus};
+                                                                              Accion::Focus};
   nodo(1002, Rol::GenericContainer, "Contador: 0", Limites{20, 140, 420, 180}, {});
   Nodo& check = nodo(1003, Rol::CheckBox, "Bucle", Limites{30, 200, 50, 220}, {});
   check.toggled = false;
@@ -324,7 +361,8 @@ TEST(AtkTree, AnUnchangedTreeEmitsNothing) {
   atk::ArbolAtk arbol({.nombre = "demo"});
   arbol.aplicar(arbol_base(), kVentana);
   Senales s{arbol};
-  for (std::uint64_t id : {1, 1000, 1001, 1002, 1003}) s.escuchar(arbol.objeto(id));
+  for (std::uint64_t id : {1, 1000, 1001, 1002, 1003})
+    s.escuchar(arbol.objeto(id));
   AtkObject* boton = arbol.objeto(1001);
   arbol.aplicar(arbol_base(), kVentana);
   EXPECT_TRUE(s.vistas.empty()) << s.vistas.front();
@@ -335,7 +373,8 @@ TEST(AtkTree, UpdatesEmitWhatChangedAndMarkGoneNodesDefunct) {
   atk::ArbolAtk arbol({.nombre = "demo"});
   arbol.aplicar(arbol_base(), kVentana);
   Senales s{arbol};
-  for (std::uint64_t id : {1, 1000, 1001, 1002, 1003}) s.escuchar(arbol.objeto(id));
+  for (std::uint64_t id : {1, 1000, 1001, 1002, 1003})
+    s.escuchar(arbol.objeto(id));
   AtkObject* texto = arbol.objeto(1002);
   g_object_ref(texto);  // as a client would hold it
 
@@ -357,14 +396,8 @@ TEST(AtkTree, UpdatesEmitWhatChangedAndMarkGoneNodesDefunct) {
   arbol.aplicar(t, kVentana);
 
   const std::vector<std::string> esperadas{
-      "1001 accessible-name",
-      "1003 checked=1",
-      "1003 expanded=1",
-      "1000 remove 1 1002",
-      "1000 add 2 1004",
-      "1002 defunct=1",
-      "1 focused=0",
-      "1001 focused=1",
+      "1001 accessible-name", "1003 checked=1", "1003 expanded=1", "1000 remove 1 1002",
+      "1000 add 2 1004",      "1002 defunct=1", "1 focused=0",     "1001 focused=1",
   };
   EXPECT_EQ(s.vistas, esperadas);
 

@@ -88,7 +88,7 @@ class ArbolAtk {
   AtkObject* app_ = nullptr;
   std::unordered_map<std::uint64_t, AtkObject*> objetos_;  // one reference each
   Ventana ventana_;
-  std::uint64_t foco_ = 0;  // none yet
+  std::uint64_t foco_ = 0;        // none yet
   std::uint32_t generacion_ = 0;  // of the last update, stamped on the nodes it listed
 };
 
