@@ -521,7 +521,11 @@ void ArbolAtk::aplicar(const ArbolActualizado& arbol, Ventana ventana) {
       g_signal_emit_by_name(obj, "value-changed", numero(t), t.c_str());
     }
     if (limites || (id == kIdRaiz && ventana_movida)) {
-      AtkRectangle r = rectangulo(nodo.limites);
+      // The window's bounds are the window's place on the screen.
+      AtkRectangle r = id == kIdRaiz
+                           ? AtkRectangle{ventana.x, ventana.y, static_cast<gint>(ventana.ancho),
+                                          static_cast<gint>(ventana.alto)}
+                           : rectangulo(nodo.limites);
       g_signal_emit_by_name(obj, "bounds-changed", &r);
     }
     if (const std::uint64_t d = m0 ^ mascara(nodo); d != 0) {
