@@ -1,7 +1,8 @@
 // vistral-demo: a counter ticked every 50 ms by a background thread, two buttons, a text, and an
 // overlay that opens at tick 3 and closes at tick 8. It prints every message it applies and
 // quits at tick 10 (with --entrada it keeps running, prints every key event and wheel step it
-// is given, and quits on Escape). A tick that arrives before the last count was painted is let
+// is given, and quits on Escape; a line "tab" on standard input presses Tab, for tests that run
+// it without a keyboard). A tick that arrives before the last count was painted is let
 // pass, so every count reaches the screen however slow the frames are. --lista shows a sample
 // screen instead (lista.cpp), --pizarra a board for driving the mouse (pizarra.cpp), --campos
 // two text fields for typing into (campos.cpp).
@@ -9,12 +10,15 @@
 // What a frame shows, so that saved frames can be checked by pixels: a dark background, a bar
 // 20 px wide per tick along the top-left (orange), and while the overlay is open a green panel
 // at (600, 200)–(900, 400).
+#include <SDL.h>
 #include <fmt/format.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <iostream>
 #include <string>
+#include <thread>
 
 #include "vistral_entrada/json.hpp"
 #include "vistral_ui/run.hpp"
@@ -89,6 +93,7 @@ struct Demo {
         .radius(6)
         .text(std::move(texto), 16.f, {1.f, 1.f, 1.f, 1.f})
         .focus_key(static_cast<std::uint64_t>(m))
+        .role(vistral_compositor::SemanticRole::Button)
         .on_click(m);
   }
 
@@ -136,6 +141,24 @@ static_assert(vistral_ui::App<Demo>);
 
 }  // namespace
 
+// Presses and releases Tab in the demo's window, as a keyboard would.
+void pulsar_tab() {
+  // The demo has one window: the first id SDL gave out.
+  SDL_Window* w = nullptr;
+  for (Uint32 id = 1; id < 16 && !w; ++id)
+    w = SDL_GetWindowFromID(id);
+  if (!w) return;
+  for (const Uint32 tipo : {SDL_KEYDOWN, SDL_KEYUP}) {
+    SDL_Event e{};
+    e.type = tipo;
+    e.key.windowID = SDL_GetWindowID(w);
+    e.key.state = tipo == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = SDL_SCANCODE_TAB;
+    e.key.keysym.sym = SDLK_TAB;
+    SDL_PushEvent(&e);
+  }
+}
+
 int pizarra();  // pizarra.cpp: the board scripts/screenshot drives with the mouse
 int campos();   // campos.cpp: two text fields scripts/screenshot types into
 int lista();    // lista.cpp: a toolbar, a scrolled list of 200 rows and a status line
@@ -145,6 +168,12 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::string_view(argv[1]) == "--campos") return campos();
   if (argc > 1 && std::string_view(argv[1]) == "--lista") return lista();
   g_entrada = argc > 1 && std::string(argv[1]) == "--entrada";
+  if (g_entrada) {
+    std::thread([] {
+      for (std::string linea; std::getline(std::cin, linea);)
+        if (linea == "tab") pulsar_tab();
+    }).detach();
+  }
   vistral_ui::run<Demo>();
   return 0;
 }

@@ -114,6 +114,12 @@ std::optional<double> SdlWindow::refresh_rate() const {
   return mode.refresh_rate;
 }
 
+ScreenPoint SdlWindow::position() const {
+  ScreenPoint p;
+  SDL_GetWindowPosition(window_, &p.x, &p.y);
+  return p;
+}
+
 std::optional<RawWindowHandle> SdlWindow::raw_window_handle() const {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);

@@ -1,8 +1,9 @@
 // The accessibility adapter of a window: the bridge to the platform's assistive technology.
 // It is created for the window before the window is first shown, with three handlers that the
 // bridge calls from any thread; each handler posts a `UserEvent::Accessibility`, so the UI thread
-// does the work. Linux has no bridge here: the default adapter never activates. Tests use the
-// recording adapter and play the platform's part.
+// does the work. The runtime's default adapter never activates; `run` uses the ATK adapter
+// (a11y_atk.hpp) when an accessibility bus is reachable. Tests use the recording adapter and play
+// the platform's part.
 //
 //   auto adaptador = a11y::crear_adaptador_nulo(window, a11y::manejadores_por_buzon(buzon));
 //   adaptador->actualizar_si_activo([&] { return a11y::build_tree(...); });

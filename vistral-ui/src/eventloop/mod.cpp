@@ -12,6 +12,7 @@
 
 #include "plat/window/events.hpp"
 #include "vistral_hal/aviso.hpp"
+#include "vistral_ui/a11y_atk.hpp"
 #include "vistral_ui/arranque.hpp"
 #include "vistral_ui/file_reply.hpp"
 #include "vistral_ui/fatal.hpp"
@@ -228,7 +229,12 @@ void run_core(const AppWrapper& envolver) {
                     loop.error()));
     std::_Exit(kExitNoLoop);
   }
-  auto runtime = std::make_unique<Runtime>((*loop)->proxy(), envolver, opciones.clock);
+  auto runtime = std::make_unique<Runtime>(RuntimeOptions{
+      .proxy = (*loop)->proxy(),
+      .envolver = envolver,
+      .clock = opciones.clock,
+      .crear_adaptador = a11y::atk::crear_adaptador_plataforma,
+  });
   auto fin = (*loop)->run(*runtime);
   if (!fin) {
     vistral_hal::aviso::escribir(

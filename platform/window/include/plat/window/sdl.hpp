@@ -62,6 +62,7 @@ class SdlWindow final : public Window {
   Size pixel_size() const override;
   bool minimized() const override;
   bool hidden() const override;
+  ScreenPoint position() const override;
   std::optional<RawWindowHandle> raw_window_handle() const override;
   std::optional<RawDisplayHandle> raw_display_handle() const override;
   std::optional<double> refresh_rate() const override;

@@ -14,6 +14,12 @@ struct Size {
   bool operator==(const Size&) const = default;
 };
 
+struct ScreenPoint {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  bool operator==(const ScreenPoint&) const = default;
+};
+
 class Window {
  public:
   virtual ~Window() = default;
@@ -24,6 +30,8 @@ class Window {
   virtual Size pixel_size() const = 0;
   virtual bool minimized() const = 0;
   virtual bool hidden() const = 0;
+  // The top-left corner of the drawable area on the screen; (0, 0) where nothing places windows.
+  virtual ScreenPoint position() const { return {}; }
   // None where the video driver has no native window (SDL's dummy driver).
   virtual std::optional<RawWindowHandle> raw_window_handle() const = 0;
   virtual std::optional<RawDisplayHandle> raw_display_handle() const = 0;
