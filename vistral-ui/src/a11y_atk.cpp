@@ -245,7 +245,7 @@ void nodo_finalize(GObject* obj) {
 
 void pedir(Entrada* e, Accion a) {
   if (!vivo(e) || !e->arbol->opciones().accion) return;
-  e->arbol->opciones().accion({.nodo = e->id, .accion = a});
+  e->arbol->opciones().accion({.node = e->id, .action = a});
 }
 
 // Component: bounds on the screen (window origin + node bounds), in the window, or in the parent.

@@ -19,7 +19,7 @@ namespace a11y_atk_test {
 
 using namespace vistral_ui::a11y;
 using vistral_compositor::SemanticRole;
-using vistral_ui::EventoAccesibilidad;
+using vistral_ui::AccessibilityEvent;
 
 // ---- Roles -----------------------------------------------------------------------------------
 
@@ -235,7 +235,7 @@ Extents extents(AtkObject* o, AtkCoordType c) {
 }
 
 TEST(AtkTree, ObjectsCarryRolesNamesBoundsActionsAndOrder) {
-  std::vector<EventoAccesibilidad::AccionPedida> pedidas;
+  std::vector<AccessibilityEvent::ActionRequested> pedidas;
   atk::ArbolAtk arbol({.nombre = "demo", .accion = [&](auto p) { pedidas.push_back(p); }});
   arbol.aplicar(arbol_base(), kVentana);
 
@@ -287,34 +287,34 @@ TEST(AtkTree, ObjectsCarryRolesNamesBoundsActionsAndOrder) {
   EXPECT_FALSE(atk_component_grab_focus(ATK_COMPONENT(check))) << "not focusable";
   EXPECT_TRUE(atk_component_scroll_to(ATK_COMPONENT(check), ATK_SCROLL_ANYWHERE));
   ASSERT_EQ(pedidas.size(), 3u);
-  EXPECT_EQ(pedidas[0].nodo, 1003u);
-  EXPECT_EQ(pedidas[0].accion, Accion::Expand);
-  EXPECT_EQ(pedidas[1].nodo, 1001u);
-  EXPECT_EQ(pedidas[1].accion, Accion::Focus);
-  EXPECT_EQ(pedidas[2].accion, Accion::ScrollIntoView);
+  EXPECT_EQ(pedidas[0].node, 1003u);
+  EXPECT_EQ(pedidas[0].action, Accion::Expand);
+  EXPECT_EQ(pedidas[1].node, 1001u);
+  EXPECT_EQ(pedidas[1].action, Accion::Focus);
+  EXPECT_EQ(pedidas[2].action, Accion::ScrollIntoView);
 }
 
 // A mailbox that keeps what the handlers post, as the event loop would receive it.
-struct BuzonGrabador final : vistral_ui::Buzon {
+struct RecordingMailbox final : vistral_ui::Mailbox {
   std::vector<vistral_ui::UserEvent> eventos;
-  bool publicar(vistral_ui::UserEvent e) override {
+  bool post(vistral_ui::UserEvent e) override {
     eventos.push_back(std::move(e));
     return true;
   }
 };
 
 TEST(AtkTree, AClickPostsTheSameEventTheRuntimeHandlesOnItsThread) {
-  auto buzon = std::make_shared<BuzonGrabador>();
+  auto buzon = std::make_shared<RecordingMailbox>();
   atk::ArbolAtk arbol({.nombre = "demo", .accion = manejadores_por_buzon(buzon).accion});
   arbol.aplicar(arbol_base(), kVentana);
   ASSERT_TRUE(atk_action_do_action(ATK_ACTION(arbol.objeto(1001)), 0));
   ASSERT_EQ(buzon->eventos.size(), 1u);
   const auto* a = std::get_if<vistral_ui::UserEvent::Accessibility>(&buzon->eventos[0].value);
   ASSERT_NE(a, nullptr);
-  const auto* pedida = std::get_if<EventoAccesibilidad::AccionPedida>(&a->evento.value);
+  const auto* pedida = std::get_if<AccessibilityEvent::ActionRequested>(&a->event.value);
   ASSERT_NE(pedida, nullptr);
-  EXPECT_EQ(pedida->nodo, 1001u);
-  EXPECT_EQ(pedida->accion, Accion::Click);
+  EXPECT_EQ(pedida->node, 1001u);
+  EXPECT_EQ(pedida->action, Accion::Click);
 }
 
 // Records the signals a screen reader listens to, as "<id> <signal>" lines. Objects are named by

@@ -15,6 +15,7 @@
 
 #include "plat/sys/diag.hpp"
 #include "sonda_ui.hpp"
+#include "vistral_entrada/rueda.hpp"
 
 namespace app_puntero {
 

@@ -480,14 +480,14 @@ TEST(TabTeclas, TabAndShiftTabWalkTheFocusableNodesAndWrap) {
   }
 }
 
-TEST(TabTeclas, WithoutACacheOrWithoutFocusableNodesTabReachesTheApplication) {
+TEST(TabTeclas, RightAfterAnUpdateTabStillWalksAndWithoutFocusableNodesReachesTheApplication) {
   {
-    // The update in the same turn leaves no cache for the Tab right after it.
+    // The update in the same turn leaves the cache stale: Tab rebuilds it rather than pass by.
     BancoTeclas b;
     b.correr(
         Guion{b}.tecla(10ms, caracter("m", "m")).tecla(10ms, nombrada(pw::KeyName::Tab)).fin());
-    EXPECT_EQ(b.visto.teclas, (std::vector<std::string>{"10 P m", "10 P Tab"}));
-    EXPECT_EQ(b.runtime->state()->input.focused_key, std::nullopt);
+    EXPECT_EQ(b.visto.teclas, (std::vector<std::string>{"10 P m"}));
+    EXPECT_EQ(b.runtime->state()->input.focused_key, 11u);
   }
   {
     BancoTeclas b;

@@ -51,7 +51,7 @@ struct Ventana {
 struct OpcionesArbol {
   std::string nombre;  // the application's name on the bus
   // Called on the thread that runs the bridge when a client asks for an action.
-  std::function<void(EventoAccesibilidad::AccionPedida)> accion;
+  std::function<void(AccessibilityEvent::ActionRequested)> accion;
 };
 
 // The ATK objects of one window's tree under an application object. Not thread-safe: it lives on

@@ -11,6 +11,7 @@
 
 #include "vistral_compositor/render/hit.hpp"
 #include "vistral_hal/aviso.hpp"
+#include "vistral_ui/hit_cache.hpp"
 #include "vistral_ui/runtime.hpp"
 #include "vistral_ui/seleccion.hpp"
 #include "vistral_ui/switches.hpp"
@@ -156,9 +157,11 @@ void Runtime::handle_keyboard_input(pw::ActiveLoop& loop, const pw::KeyInput& ke
   }
 
   const Key tecla = tecla_de_ventana(key);
-  if (pressed && s.render_cache && tecla == Key::named(NamedKey::Tab)) {
-    // The overlay takes no part in the order: Tab walks the main tree.
-    const RenderCache& c = *s.render_cache;
+  if (pressed && tecla == Key::named(NamedKey::Tab)) {
+    // The overlay takes no part in the order: Tab walks the main tree. A stale cache (an update
+    // whose frame waits for the display's refresh) is rebuilt as a click would rebuild it, so
+    // a Tab is never handed to the application just because the frame was paced.
+    const RenderCache& c = hit_cache_fresca(s, app_, o_.clock);
     const auto order = vistral_compositor::render::hit::focus_order(c.mounted.nodes, c.layout);
     if (!order.empty()) {
       in.focused_key =
