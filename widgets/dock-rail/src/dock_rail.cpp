@@ -109,14 +109,22 @@ ViewCore entry(const DockRailItem& item, std::uint8_t side, const DockRailPalett
                    .hover_fill(p.hover)
                    .role(vc::SemanticRole::Tab)
                    .aria_pressed(item.active);
+  // Strip, icon row, spacer (mirrored on the right side), then the badge.
+  std::vector<ViewCore> kids;
+  kids.reserve(4);
   if (side == 0) {
-    e = std::move(e).child(edge_strip(item, p)).child(std::move(icon_row)).child(std::move(spacer));
+    kids.push_back(edge_strip(item, p));
+    kids.push_back(std::move(icon_row));
+    kids.push_back(std::move(spacer));
   } else {
-    e = std::move(e).child(std::move(spacer)).child(std::move(icon_row)).child(edge_strip(item, p));
+    kids.push_back(std::move(spacer));
+    kids.push_back(std::move(icon_row));
+    kids.push_back(edge_strip(item, p));
   }
   if (h.badge) {
-    if (std::optional<DockBadge> b = h.badge(id)) e = std::move(e).child(badge_holder(*b, side));
+    if (std::optional<DockBadge> b = h.badge(id)) kids.push_back(badge_holder(*b, side));
   }
+  e = std::move(e).children(std::move(kids));
   if (item.label) e = std::move(e).aria_label(*item.label);
 
   if (h.select) {
@@ -138,9 +146,10 @@ ViewCore entry(const DockRailItem& item, std::uint8_t side, const DockRailPalett
     if (MsgBox m = h.hover(id, true)) e = std::move(e).on_pointer_enter(std::move(m));
     if (MsgBox m = h.hover(id, false)) e = std::move(e).on_pointer_leave(std::move(m));
   }
-  e = std::move(e)
-          .draggable_at([](vc::DragPhase, float, float, float, float) { return MsgBox{}; })
-          .drag_payload(payload);
+  // Every entry can be dragged; the drag itself says nothing, so one handler serves them all.
+  static const vc::DragAtHandler kSilentDrag(
+      [](vc::DragPhase, float, float, float, float) { return MsgBox{}; });
+  e = std::move(e).draggable_at(kSilentDrag).drag_payload(payload);
   if (h.entry_drop || h.reorder) {
     e = std::move(e)
             .on_drop([drop = h.entry_drop, reorder = h.reorder, id, payload](std::uint64_t p) {

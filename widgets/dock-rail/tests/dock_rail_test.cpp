@@ -131,7 +131,7 @@ TEST(DockRail, AttentionTintsIconAndStripAt42Percent) {
   Icons icons;
   std::vector<DockRailItem> items = {DockRailItem{.id = 1, .active = true, .attention = true},
                                      DockRailItem{.id = 2, .attention = true},
-                                     DockRailItem{.id = 3}};
+                                     DockRailItem{.bar = std::pair(0.5f, kAccent), .id = 3}};
   ViewProbe probe(dock_rail_view_core_at<Msg>(items, 44.f, 0, palette(), callbacks(icons)), 44.f,
                   200.f);
   const Color tinted{0.4f + 0.5f * 0.42f, 0.4f - 0.2f * 0.42f, 0.4f - 0.3f * 0.42f, 0.9f};
@@ -150,6 +150,8 @@ TEST(DockRail, AttentionTintsIconAndStripAt42Percent) {
   EXPECT_EQ(strip(1).fill, (Color{kAccent.r, kAccent.g, kAccent.b, kAccent.a * 0.42f}));
   EXPECT_EQ(strip(1).radius, 2.0);
   EXPECT_FALSE(strip(2).fill.has_value());
+  EXPECT_FALSE(strip(1).paint_with);
+  EXPECT_TRUE(strip(2).paint_with);  // the bar
 }
 
 TEST(DockRail, EdgeBarShowsAtLeastTwoPixelsAndAtMostTheStrip) {
