@@ -209,6 +209,19 @@ TEST(RagSidebarState, ClipboardAndTimeReachTheSearchBox) {
   EXPECT_EQ(s.query, "");
 }
 
+TEST(RagSidebarState, AClickWithATimeMovesTheCaret) {
+  // 10 px a character; the field's text starts 11 px into its box.
+  text_input::MedidorEnAlcance mono([](std::string_view s, const text_input::Metricas&) {
+    return 10.f * static_cast<float>(s.size());
+  });
+  plat::sys::ManualClock manual;
+  RagSidebarState s;
+  s.update(msg::SetQuery{"bajo"}, manual.clock());
+  s.update(msg::SearchInput{{TextInputEvent::Click{.x = 11.f}}}, manual.clock());
+  s.update(msg::SearchInput{{TextInputEvent::Key{typed("s")}}}, manual.clock());
+  EXPECT_EQ(s.query, "sbajo");
+}
+
 TEST(RagSidebarMsg, TagOrderAndOwnedCopies) {
   EXPECT_EQ(RagSidebarMsg(msg::SelectTooth{}).index(), 0u);
   EXPECT_EQ(RagSidebarMsg(msg::ResizeBy{}).index(), 7u);
