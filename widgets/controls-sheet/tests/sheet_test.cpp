@@ -1,11 +1,12 @@
-// Every standard control in its states, painted through the view probe on the "Dark" theme's
-// background and on a light one, into one PNG under the build tree for a person to look at. The
+// Every standard control in its states, painted through the view probe with the "Dark" theme and
+// with the "Light" one, each on its own background, into one PNG under the build tree for a person to look at. The
 // test itself checks only that no control's cell came out empty.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,12 @@ std::vector<Cell> cells(const vistral_theme::Theme& t) {
                                        .selected_text = t.fg_text,
                                        .text = t.fg_muted,
                                        .hover = t.bg_row_hover};
-  slider::SliderPalette gradient;
+  slider::SliderPalette themed;
+  themed.track = t.bg_button;
+  themed.track_hover = t.bg_button_hover;
+  themed.label = t.fg_muted;
+  themed.value = t.fg_text;
+  slider::SliderPalette gradient = themed;
   gradient.fill_gradient = std::array<vc::Color, 4>{
       vc::Color{0.2f, 0.4f, 1.f, 1.f}, vc::Color{0.2f, 0.9f, 0.6f, 1.f},
       vc::Color{1.f, 0.8f, 0.2f, 1.f}, vc::Color{1.f, 0.3f, 0.3f, 1.f}};
@@ -97,7 +103,7 @@ std::vector<Cell> cells(const vistral_theme::Theme& t) {
          return segmented::segmented_view<Msg>(options, 1, [](std::uint64_t) { return Msg{}; },
                                                gp);
        }},
-      {"slider", [] { return slider::slider_view<Msg>("vol", 0.75f, 0.f, 1.5f, {}, [](float) {
+      {"slider", [=] { return slider::slider_view<Msg>("vol", 0.75f, 0.f, 1.5f, themed, [](float) {
                         return Msg{};
                       }); },
        280.f, 30.f},
@@ -134,20 +140,22 @@ std::vector<Cell> cells(const vistral_theme::Theme& t) {
   };
 }
 
-TEST(ControlsSheet, EveryControlPaintsSomethingOnBothBackgrounds) {
-  const vistral_theme::Theme dark = vistral_theme::Theme::default_();
-  const std::vector<pv::Color> bases{dark.bg_app, {0.95f, 0.95f, 0.96f, 1.f}};
-  const std::vector<Cell> all = cells(dark);
+TEST(ControlsSheet, EveryControlPaintsSomethingInBothThemes) {
+  const std::optional<vistral_theme::Theme> light = vistral_theme::Theme::by_name("Light");
+  ASSERT_TRUE(light.has_value());
+  const std::vector<vistral_theme::Theme> themes{vistral_theme::Theme::default_(), *light};
+  const std::vector<Cell> all = cells(themes[0]);
   const std::uint32_t col_w = 400, pad = 10;
   std::uint32_t height = pad;
   for (const Cell& c : all) height += static_cast<std::uint32_t>(c.h) + pad;
   pv::Pixmap sheet{.width = col_w * 2, .height = height,
                    .data = std::vector<std::uint8_t>(std::size_t{col_w} * 2 * height * 4, 128)};
-  for (std::size_t b = 0; b < bases.size(); ++b) {
+  for (std::size_t b = 0; b < themes.size(); ++b) {
     std::uint32_t y0 = pad;
-    for (const Cell& c : all) {
+    const std::vector<Cell> themed = cells(themes[b]);
+    for (const Cell& c : themed) {
       vistral_test::ViewProbe p(c.view(), c.w, c.h);
-      const pv::Pixmap pic = p.picture(bases[b]);
+      const pv::Pixmap pic = p.picture(themes[b].bg_app);
       const auto base = pic.pixel(0, 0);
       bool inked = false;
       for (std::uint32_t y = 0; y < pic.height; ++y)
@@ -157,7 +165,7 @@ TEST(ControlsSheet, EveryControlPaintsSomethingOnBothBackgrounds) {
           const std::size_t at = ((std::size_t{y0} + y) * sheet.width + b * col_w + pad + x) * 4;
           for (int k = 0; k < 4; ++k) sheet.data[at + k] = px[k];
         }
-      EXPECT_TRUE(inked) << c.name << " on background " << b;
+      EXPECT_TRUE(inked) << c.name << " in theme " << themes[b].name;
       y0 += static_cast<std::uint32_t>(c.h) + pad;
     }
   }
