@@ -99,8 +99,8 @@ std::string to_upper(std::string_view text) {
 }
 
 std::uint64_t LoweredText::source_of(std::uint64_t i) const {
-  const auto after = std::upper_bound(runs_.begin(), runs_.end(), i,
-                                      [](std::uint64_t v, const Run& r) { return v < r.out_start; });
+  const auto after = std::upper_bound(
+      runs_.begin(), runs_.end(), i, [](std::uint64_t v, const Run& r) { return v < r.out_start; });
   if (after == runs_.begin()) return i;
   const Run& r = *std::prev(after);
   const std::uint64_t step = i - r.out_start;

@@ -111,7 +111,11 @@ TEST(UpperMap, LengthChangesAndWholeTexts) {
     std::string in, out;
   };
   for (const Case& c : {Case{"straße 1", "STRASSE 1"}, Case{"ñandú", "ÑANDÚ"}, Case{"ŉ", "ʼN"},
-                        Case{"", ""}, Case{"ﬃ", "FFI"}, Case{"\xFF" "a", "\uFFFD" "A"}})
+                        Case{"", ""}, Case{"ﬃ", "FFI"},
+                        Case{"\xFF"
+                             "a",
+                             "\uFFFD"
+                             "A"}})
     EXPECT_EQ(to_upper(c.in), c.out) << c.in;
 }
 
@@ -143,8 +147,8 @@ TEST(LowerMap, SourcesAcrossLengthChanges) {
 // Mixed texts, with and without a capital sigma (which takes the context-aware road): the text is
 // to_lower's, and each input character's outputs are its own lower case in order.
 TEST(LowerMap, RandomTextsMapEveryCharacterToItsOwnLowerCase) {
-  const std::vector<std::string> pieces = {"Σ", "İ", "A", "ß", "ǅ", "Ω", "x", " ", "\xFF",
-                                           "ẞ", "\U00010400", "ᾈ", "Ñ", "9", "\u0307"};
+  const std::vector<std::string> pieces = {"Σ",    "İ", "A",          "ß", "ǅ", "Ω", "x",     " ",
+                                           "\xFF", "ẞ", "\U00010400", "ᾈ", "Ñ", "9", "\u0307"};
   std::uint64_t seed = 86;
   for (int round = 0; round < 2000; ++round) {
     std::string in;
