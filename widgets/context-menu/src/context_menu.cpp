@@ -93,8 +93,10 @@ vc::ViewCore header_row(const std::string& header, const ContextMenuPalette& pal
       .flex_shrink(0.f)
       .padding({.top = px(2.f), .right = px(12.f), .bottom = px(0.f), .left = px(41.f)})
       .align_items(AlignItems::Center)
-      .text_aligned(plat::unicode::to_upper(header), 9.5f, palette.header_text,
-                    vc::TextAlign::Start);
+      // The text in a child: the compositor draws a start-aligned text at its node's top-left
+      // corner, whatever the node's padding.
+      .child(vc::ViewCore().flex_grow(1.f).flex_shrink(1.f).text_aligned(
+          plat::unicode::to_upper(header), 9.5f, palette.header_text, vc::TextAlign::Start));
 }
 
 }  // namespace
