@@ -111,8 +111,9 @@ struct Barras {
   }
 
   static rag_sidebar::MsgMaker<RagSidebarMsg> on_msg(Msg::Kind kind) {
-    return rag_sidebar::MsgMaker<RagSidebarMsg>(
-        [kind](RagSidebarMsg m) { return MsgBox::of(Msg{kind, std::move(m)}); });
+    return rag_sidebar::MsgMaker<RagSidebarMsg>([kind](RagSidebarMsg m) {
+      return MsgBox::of(Msg{kind, std::move(m)});
+    });
   }
 
   // A tooth's icon: the first letter of its name.
@@ -142,8 +143,10 @@ struct Barras {
       if (!query.empty() && f.find(query) == std::string::npos) continue;
       kids.push_back(ViewCore()
                          .size({lay::pct(100.f), lay::px(30.f)})
-                         .padding({.top = lay::px(0.f), .right = lay::px(12.f),
-                                   .bottom = lay::px(0.f), .left = lay::px(12.f)})
+                         .padding({.top = lay::px(0.f),
+                                   .right = lay::px(12.f),
+                                   .bottom = lay::px(0.f),
+                                   .left = lay::px(12.f)})
                          .align_items(lay::AlignItems::Center)
                          .child(ViewCore().text_aligned(f, 13.f, p.text,
                                                         vistral_compositor::TextAlign::Start)));
@@ -165,7 +168,8 @@ struct Barras {
     izq.teeth.emplace_back(0, "Canción", letra("C"));
     izq.teeth.emplace_back(1, "Boceto", letra("B"));
     izq.teeth.emplace_back(2, "Ideas", letra("I"));
-    izq.bottom_chip = rag_sidebar::RagChip{"＋", "Nuevo proyecto", MsgBox::of(Msg{Msg::Kind::Nuevo})};
+    izq.bottom_chip =
+        rag_sidebar::RagChip{"＋", "Nuevo proyecto", MsgBox::of(Msg{Msg::Kind::Nuevo})};
     izq.on_msg = on_msg(Msg::Kind::Izq);
     izq.attention = !s.izq.query.empty();
     izq.body = cuerpo({"versión 3 · estribillo", "versión 2 · puente", "versión 1 · inicio"},
@@ -177,13 +181,12 @@ struct Barras {
     der.on_msg = on_msg(Msg::Kind::Der);
     der.body = cuerpo({"melodía", "acordes", "bajo", "batería"}, s.der.query, p);
 
-    ViewCore contenido =
-        ViewCore()
-            .size({lay::pct(0.f), lay::pct(100.f)})
-            .flex_grow(1.f)
-            .align_items(lay::AlignItems::Center)
-            .justify_content(lay::AlignContent::Center)
-            .text("Contenido", 16.f, p.muted);
+    ViewCore contenido = ViewCore()
+                             .size({lay::pct(0.f), lay::pct(100.f)})
+                             .flex_grow(1.f)
+                             .align_items(lay::AlignItems::Center)
+                             .justify_content(lay::AlignContent::Center)
+                             .text("Contenido", 16.f, p.muted);
     return View<Msg>()
         .flex_direction(lay::FlexDirection::Row)
         .size({lay::pct(100.f), lay::pct(100.f)})
@@ -207,13 +210,15 @@ struct Barras {
         b, {.rail = true, .space = true, .hide = true, .teeth = true}, on_msg(kind), palette());
     return View<Msg>()
         .size({lay::pct(100.f), lay::pct(100.f)})
-        .children(views(View<Msg>()
-                            .position(lay::Position::Absolute)
-                            .inset({.top = lay::px(0.f), .right = lay::px(0.f),
-                                    .bottom = lay::px(0.f), .left = lay::px(0.f)})
-                            .on_click(Msg{kind, msg::ToggleOptions{}}),
-                        View<Msg>().position(lay::Position::Absolute).inset(at).child(
-                            std::move(card))));
+        .children(
+            views(View<Msg>()
+                      .position(lay::Position::Absolute)
+                      .inset({.top = lay::px(0.f),
+                              .right = lay::px(0.f),
+                              .bottom = lay::px(0.f),
+                              .left = lay::px(0.f)})
+                      .on_click(Msg{kind, msg::ToggleOptions{}}),
+                  View<Msg>().position(lay::Position::Absolute).inset(at).child(std::move(card))));
   }
 
   static std::optional<Msg> on_key(const State& s, const vistral_ui::KeyEvent& k) {

@@ -52,10 +52,9 @@ ViewCore mutable_control(const PanelSpec& spec, float side, const RagSidebarPale
       .aria_label("Opciones de disposición")
       .aria_pressed(spec.options_open)
       .on_click(spec.options)
-      .paint_with([t = spec.pulse_time, icon](pv::Scene& scene, vistral_text::TypesetterProsa&,
-                                              vc::PaintRect r) {
-        paint_pulse_halo(scene, r, t, icon);
-      })
+      .paint_with(
+          [t = spec.pulse_time, icon](pv::Scene& scene, vistral_text::TypesetterProsa&,
+                                      vc::PaintRect r) { paint_pulse_halo(scene, r, t, icon); })
       .child(icon_box(Icon::settings, icon));
 }
 
@@ -69,9 +68,9 @@ ViewCore search_box(const PanelSpec& spec, float header, const RagSidebarPalette
   const text_input::TextInputState& state = spec.search ? *spec.search : kEmpty;
   text_input::TextInputHandler handler =
       spec.search_open
-          ? text_input::TextInputHandler{text_input::TextInputHandler::Callback{spec.on_search_event}}
-          : text_input::TextInputHandler{
-                text_input::TextInputHandler::Message{open_search(spec)}};
+          ? text_input::TextInputHandler{text_input::TextInputHandler::Callback{
+                spec.on_search_event}}
+          : text_input::TextInputHandler{text_input::TextInputHandler::Message{open_search(spec)}};
   return ViewCore()
       .aria_label("Buscar")
       .size({pct(0.f), px(field_h)})
@@ -166,8 +165,7 @@ float boton_lado(float h) {
   return std::min(26.f, std::max(20.f, h - 5.f));
 }
 
-ViewCore drawer_inner(PanelSpec spec, std::optional<DrawerSize> size,
-                      const RagSidebarPalette& p) {
+ViewCore drawer_inner(PanelSpec spec, std::optional<DrawerSize> size, const RagSidebarPalette& p) {
   const float header = spec.compact_head ? 28.f : 40.f;
   const float button = boton_lado(header - 1.f);
   const bool searching = spec.search_open || !spec.query.empty();
@@ -186,12 +184,11 @@ ViewCore drawer_inner(PanelSpec spec, std::optional<DrawerSize> size,
                                                vc::TextAlign::Start));
   }
   const Color search_icon = searching ? p.accent : p.muted;
-  ViewCore search_button =
-      header_button(button, searching, p)
-          .aria_label(searching ? "Cerrar el buscador" : "Buscar")
-          .aria_pressed(searching)
-          .on_click(searching ? spec.close_search : open_search(spec))
-          .child(icon_box(Icon::search, search_icon));
+  ViewCore search_button = header_button(button, searching, p)
+                               .aria_label(searching ? "Cerrar el buscador" : "Buscar")
+                               .aria_pressed(searching)
+                               .on_click(searching ? spec.close_search : open_search(spec))
+                               .child(icon_box(Icon::search, search_icon));
   ViewCore options_button = mutable_control(spec, button, p);
 
   std::vector<ViewCore> row;
@@ -208,25 +205,21 @@ ViewCore drawer_inner(PanelSpec spec, std::optional<DrawerSize> size,
     row.push_back(std::move(title));
     if (extra) row.push_back(std::move(*spec.header_extra));
   }
-  ViewCore head = ViewCore()
-                      .flex_direction(lay::FlexDirection::Column)
-                      .size({pct(100.f), px(header)})
-                      .flex_shrink(0.f)
-                      .children(views(strip(header - 1.f, p).children(std::move(row)),
-                                      ViewCore()
-                                          .size({pct(100.f), px(1.f)})
-                                          .flex_shrink(0.f)
-                                          .fill(p.line)));
+  ViewCore head =
+      ViewCore()
+          .flex_direction(lay::FlexDirection::Column)
+          .size({pct(100.f), px(header)})
+          .flex_shrink(0.f)
+          .children(views(strip(header - 1.f, p).children(std::move(row)),
+                          ViewCore().size({pct(100.f), px(1.f)}).flex_shrink(0.f).fill(p.line)));
 
-  ViewCore body = ViewCore()
-                      .flex_direction(lay::FlexDirection::Column)
-                      .size({pct(100.f), size ? px(std::max(size->height - header, 0.f))
-                                              : vc::auto_length})
-                      .flex_grow(1.f)
-                      .fill(p.panel_bg)
-                      .child(ViewCore()
-                                 .size({pct(100.f), pct(100.f)})
-                                 .child(std::move(spec.body)));
+  ViewCore body =
+      ViewCore()
+          .flex_direction(lay::FlexDirection::Column)
+          .size({pct(100.f), size ? px(std::max(size->height - header, 0.f)) : vc::auto_length})
+          .flex_grow(1.f)
+          .fill(p.panel_bg)
+          .child(ViewCore().size({pct(100.f), pct(100.f)}).child(std::move(spec.body)));
 
   std::vector<ViewCore> kids;
   kids.reserve(3);
@@ -249,12 +242,12 @@ ViewCore drawer_inner(PanelSpec spec, std::optional<DrawerSize> size,
 ViewCore multiswitch_card(std::vector<RagSwitchGroup> groups, const RagSidebarPalette& p) {
   std::vector<ViewCore> rows;
   rows.reserve(groups.size() + 1);
-  rows.push_back(ViewCore()
-                     .size({pct(100.f), px(18.f)})
-                     .flex_shrink(0.f)
-                     .align_items(lay::AlignItems::Center)
-                     .child(ViewCore().text_aligned("Disposición", 11.f, p.muted,
-                                                    vc::TextAlign::Start)));
+  rows.push_back(
+      ViewCore()
+          .size({pct(100.f), px(18.f)})
+          .flex_shrink(0.f)
+          .align_items(lay::AlignItems::Center)
+          .child(ViewCore().text_aligned("Disposición", 11.f, p.muted, vc::TextAlign::Start)));
   for (RagSwitchGroup& g : groups) {
     std::vector<MsgBox> messages;
     messages.reserve(g.options.size());
@@ -322,9 +315,9 @@ void paint_pulse_halo(pv::Scene& scene, vc::PaintRect rect, double t, Color colo
   const double k = 0.55 + 0.2 * std::sin(2.0 * std::numbers::pi * 0.5 * t);
   const double radius = std::min(double{rect.w}, double{rect.h}) * 0.5 * k;
   const double alpha = std::trunc(std::clamp(90.0 * k, 0.0, 255.0)) / 255.0;
-  const pv::Ellipse disc{{double{rect.x} + double{rect.w} / 2.0,
-                          double{rect.y} + double{rect.h} / 2.0},
-                         {radius, radius}};
+  const pv::Ellipse disc{
+      {double{rect.x} + double{rect.w} / 2.0, double{rect.y} + double{rect.h} / 2.0},
+      {radius, radius}};
   scene.fill(pv::FillRule::NonZero, pv::Affine{},
              Color{color.r, color.g, color.b, static_cast<float>(alpha)}, std::nullopt,
              disc.to_path());

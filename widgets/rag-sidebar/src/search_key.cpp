@@ -11,8 +11,7 @@ namespace {
 
 bool has_control(std::string_view text) {
   const std::u32string scalars = plat::unicode::to_utf32(text);
-  return std::ranges::any_of(scalars,
-                             [](char32_t c) { return c < 32 || (c >= 127 && c <= 159); });
+  return std::ranges::any_of(scalars, [](char32_t c) { return c < 32 || (c >= 127 && c <= 159); });
 }
 
 }  // namespace

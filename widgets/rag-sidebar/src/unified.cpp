@@ -95,9 +95,8 @@ RagTooth::RagTooth(std::uint64_t id_, std::string_view label_, IconPainter icon_
 RagTooth::RagTooth(std::uint64_t id_, const char* label_, IconPainter icon_)
     : RagTooth(id_, std::string(label_), std::move(icon_)) {}
 
-ViewCore build_rail(const RagSidebarState& state, const std::vector<RagTooth>& teeth,
-                    RailSpec rail, const RagSidebarPalette& palette,
-                    const MsgMaker<RagSidebarMsg>& on_msg,
+ViewCore build_rail(const RagSidebarState& state, const std::vector<RagTooth>& teeth, RailSpec rail,
+                    const RagSidebarPalette& palette, const MsgMaker<RagSidebarMsg>& on_msg,
                     const vc::SharedFn<MsgBox(std::uint64_t)>& on_rail_drop,
                     const vc::SharedFn<MsgBox(std::uint64_t, std::uint64_t)>& on_reorder,
                     const std::optional<RagChip>& bottom_chip) {
@@ -171,8 +170,8 @@ ViewCore build_rail(const RagSidebarState& state, const std::vector<RagTooth>& t
     });
   }
   if (!teeth.empty()) {
-    h.double_click = decltype(h.double_click)(
-        [m = send(on_msg, msg::ToggleSpaceMode{})](Id) { return m; });
+    h.double_click =
+        decltype(h.double_click)([m = send(on_msg, msg::ToggleSpaceMode{})](Id) { return m; });
   }
   if (any_hover) {
     h.hover = decltype(h.hover)([&hovers](Id id, bool entered) {
@@ -210,9 +209,9 @@ ViewCore build_rail(const RagSidebarState& state, const std::vector<RagTooth>& t
           rail.width, rag_encia_view(t.chip->text, t.chip->label, t.chip->message, palette)));
     }
     if (t.group_chip) {
-      column.push_back(centred_row(rail.width,
-                                   rag_encia_grupo_view(t.group_chip->text, t.group_chip->label,
-                                                        t.group_chip->message, palette)));
+      column.push_back(
+          centred_row(rail.width, rag_encia_grupo_view(t.group_chip->text, t.group_chip->label,
+                                                       t.group_chip->message, palette)));
     }
   }
   ViewCore rail_view =
@@ -224,9 +223,8 @@ ViewCore build_rail(const RagSidebarState& state, const std::vector<RagTooth>& t
       .gap({.width = px(0.f), .height = px(4.f)})
       .align_items(lay::AlignItems::Center)
       .flex_shrink(1.f)
-      .children(views(std::move(rail_view),
-                      rag_encia_view(bottom_chip->text, bottom_chip->label, bottom_chip->message,
-                                     palette)));
+      .children(views(std::move(rail_view), rag_encia_view(bottom_chip->text, bottom_chip->label,
+                                                           bottom_chip->message, palette)));
 }
 
 ViewCore rail_subteeth(const RagSubTooth& sub, float side, const RagSidebarPalette& p) {
@@ -289,8 +287,8 @@ void paint_dotted_line(pv::Scene& scene, vc::PaintRect rect, Color color) {
   }
 }
 
-ViewCore rag_sidebar_view_core(const RagSidebarState& state, RagSidebarView view,
-                               std::uint8_t side, const RagSidebarPalette& p) {
+ViewCore rag_sidebar_view_core(const RagSidebarState& state, RagSidebarView view, std::uint8_t side,
+                               const RagSidebarPalette& p) {
   const MsgMaker<RagSidebarMsg>& on_msg = view.on_msg;
   if (state.hide_mode == 1 && !state.hovering && !state.open_tooth) {
     return ViewCore()
@@ -331,8 +329,8 @@ ViewCore rag_sidebar_view_core(const RagSidebarState& state, RagSidebarView view
         .close_search = send(on_msg, msg::CloseSearch{}),
         .options = send(on_msg, msg::ToggleOptions{}),
         .search = &state.search,
-        .on_search_event = MsgMaker<text_input::TextInputEvent>(
-            [on_msg](text_input::TextInputEvent e) {
+        .on_search_event =
+            MsgMaker<text_input::TextInputEvent>([on_msg](text_input::TextInputEvent e) {
               return send(on_msg, msg::SearchInput{std::move(e)});
             }),
         .on_search_open =

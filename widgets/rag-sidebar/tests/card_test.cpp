@@ -38,12 +38,12 @@ TEST(RagMultiselectView, ShowsTheChosenGroupsUnderTheHeading) {
       {{.teeth = true}, V{"Disposición", "Dientes", "Un paso", "Dos pasos"}},
       {{}, V{"Disposición"}},
       {{.rail = true, .space = true, .hide = true, .teeth = true},
-       V{"Disposición", "Rail", "Adentro", "Afuera", "Espacio", "Flota", "Fijo", "Ocultar",
-         "Nunca", "Autoesconde", "Dientes", "Un paso", "Dos pasos"}},
+       V{"Disposición", "Rail", "Adentro", "Afuera", "Espacio", "Flota", "Fijo", "Ocultar", "Nunca",
+         "Autoesconde", "Dientes", "Un paso", "Dos pasos"}},
   };
   for (const Case& c : cases) {
-    ViewProbe p(rag_multiselect_view<Msg>(RagSidebarState{}, c.groups, on_msg(), palette()),
-                400.f, 400.f);
+    ViewProbe p(rag_multiselect_view<Msg>(RagSidebarState{}, c.groups, on_msg(), palette()), 400.f,
+                400.f);
     EXPECT_EQ(texts(p), c.texts);
     EXPECT_EQ(children(p, 0).size(), c.texts.size() == 1 ? 1u : (c.texts.size() - 1) / 3 + 1);
     EXPECT_FLOAT_EQ(p.rect(0).w, 238.f);
@@ -73,8 +73,7 @@ TEST(RagMultiselectView, SelectsTheStateByteAndSendsTheChosenOption) {
   RagSidebarState s;
   s.rail_mode = 1;
   s.background = 0;
-  ViewProbe p(rag_multiselect_view<Msg>(s, {.rail = true, .background = true}, on_msg(),
-                                        palette()),
+  ViewProbe p(rag_multiselect_view<Msg>(s, {.rail = true, .background = true}, on_msg(), palette()),
               400.f, 400.f);
   EXPECT_FALSE(pressed(p, segment(p, "Adentro")));
   EXPECT_TRUE(pressed(p, segment(p, "Afuera")));

@@ -22,8 +22,8 @@ struct Drawer {
     s.search = &search;
     s.on_search_event = MsgMaker<text_input::TextInputEvent>(
         [](text_input::TextInputEvent e) { return MsgBox::of(side_msg(msg::SearchInput{e})); });
-    s.on_search_open = MsgMaker<bool>(
-        [](bool b) { return MsgBox::of(side_msg(msg::SetSearchOpen{b})); });
+    s.on_search_open =
+        MsgMaker<bool>([](bool b) { return MsgBox::of(side_msg(msg::SetSearchOpen{b})); });
     s.compact_head = compact;
     s.search_open = search_open;
     s.side = side;

@@ -19,7 +19,8 @@ ViewCore rail_of(const std::vector<RagTooth>& teeth, float width = 46.f,
 std::vector<RagTooth> numbered(std::initializer_list<std::uint64_t> ids) {
   std::vector<RagTooth> out;
   for (std::uint64_t id : ids)
-    out.emplace_back(id, "diente " + std::to_string(id), labelled_icon("icono " + std::to_string(id)));
+    out.emplace_back(id, "diente " + std::to_string(id),
+                     labelled_icon("icono " + std::to_string(id)));
   return out;
 }
 
@@ -65,8 +66,11 @@ TEST(BuildRail, SeparatorsStandBeforeTheirToothButNeverTheFirst) {
 
 TEST(BuildRail, RowsHangUnderTheirToothInOrder) {
   auto teeth = numbered({1, 2});
-  RagSubTooth sub{.label = "sub", .message = other("sub"), .context = other("sub menú"),
-                  .icon = labelled_icon("icono sub"), .active = true};
+  RagSubTooth sub{.label = "sub",
+                  .message = other("sub"),
+                  .context = other("sub menú"),
+                  .icon = labelled_icon("icono sub"),
+                  .active = true};
   teeth[0].sub_teeth = {sub, sub};
   teeth[0].chip = RagChip{"c", "chip", other("chip")};
   teeth[0].group_chip = RagChip{"g", "grupo", other("grupo")};
@@ -172,8 +176,7 @@ TEST(BuildRail, TwoTeethWithOneIdBothShowTheFirst) {
   const auto tabs = with_role(p, vc::SemanticRole::Tab);
   ASSERT_EQ(tabs.size(), 2u);
   for (std::size_t t : tabs) {
-    EXPECT_EQ(p.node(t).raro().on_right_click.copy<Msg>(),
-              (Msg{std::nullopt, "menú del primero"}));
+    EXPECT_EQ(p.node(t).raro().on_right_click.copy<Msg>(), (Msg{std::nullopt, "menú del primero"}));
     EXPECT_EQ(p.drop<Msg>(t, 99), (Msg{std::nullopt, "soltado en el primero"}));
     EXPECT_EQ(children(p, t).size(), 3u);  // strip, icon row, spacer: the first has no badge
   }
@@ -186,10 +189,8 @@ TEST(PaintDottedLine, DotsEveryFivePixelsInsideSixPixelMargins) {
     float w;
     std::vector<double> xs;  // dot left edges, from the rect's x
   };
-  const std::vector<Case> cases{{46.f, {6, 11, 16, 21, 26, 31, 36}},
-                                {14.f, {6}},
-                                {13.9f, {}},
-                                {0.f, {}}};
+  const std::vector<Case> cases{
+      {46.f, {6, 11, 16, 21, 26, 31, 36}}, {14.f, {6}}, {13.9f, {}}, {0.f, {}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.w);
     plat::vector::Scene scene;

@@ -35,7 +35,7 @@ TEST(SidebarSearchKey, AnswersEachKindOfKey) {
       {"", named(NamedKey::Space, " "), msg::SetQuery{" "}},
       {"do", typed("\t"), std::nullopt},
       {"do", typed("\x7f"), std::nullopt},
-      {"do", typed("a\xc2\x85"), std::nullopt},  // U+0085 is a C1 control
+      {"do", typed("a\xc2\x85"), std::nullopt},                // U+0085 is a C1 control
       {"do", typed("\xc2\xa0"), msg::SetQuery{"do\xc2\xa0"}},  // U+00A0 is not
       {"do", named(NamedKey::ArrowLeft), std::nullopt},
   };

@@ -36,8 +36,7 @@ inline MsgBox other(std::string s) {
 }
 
 inline MsgMaker<RagSidebarMsg> on_msg() {
-  return MsgMaker<RagSidebarMsg>(
-      [](RagSidebarMsg m) { return MsgBox::of(Msg{std::move(m), {}}); });
+  return MsgMaker<RagSidebarMsg>([](RagSidebarMsg m) { return MsgBox::of(Msg{std::move(m), {}}); });
 }
 
 inline RagSidebarPalette palette() {

@@ -5,8 +5,8 @@
 // the caller put in (its sidebar's message constructor, unified.hpp).
 //
 //   const RagSidebarPalette pal = RagSidebarPalette::from_theme(vistral_theme::Theme::default_());
-//   ViewCore card = multiswitch_card({RagSwitchGroup("Rail", {"Adentro", "Afuera"}, 1, pick)}, pal);
-//   ViewCore chip = rag_encia_view("＋", "Nuevo proyecto", MsgBox::of(Msg::New), pal);
+//   ViewCore card = multiswitch_card({RagSwitchGroup("Rail", {"Adentro", "Afuera"}, 1, pick)},
+//   pal); ViewCore chip = rag_encia_view("＋", "Nuevo proyecto", MsgBox::of(Msg::New), pal);
 #pragma once
 
 #include <cstdint>
@@ -38,13 +38,13 @@ struct RagSidebarPalette {
   Color header_bg;                     // drawer header, gum strip, card
   Color input_bg;
   Color input_bg_focus;
-  Color button_bg;      // header buttons at rest
-  Color button_hover;   // hover fill of buttons and chips
-  Color button_active;  // header buttons while their function is on
-  Color text;           // drawer title
-  Color muted;          // idle icons, titles
-  Color line;           // separators, borders, collapsed strip
-  Color accent;         // active icons, divider and strip hover
+  Color button_bg;                       // header buttons at rest
+  Color button_hover;                    // hover fill of buttons and chips
+  Color button_active;                   // header buttons while their function is on
+  Color text;                            // drawer title
+  Color muted;                           // idle icons, titles
+  Color line;                            // separators, borders, collapsed strip
+  Color accent;                          // active icons, divider and strip hover
   segmented::SegmentedPalette segments;  // the card's controls
 
   static RagSidebarPalette from_theme(const vistral_theme::Theme& theme);
@@ -53,7 +53,7 @@ struct RagSidebarPalette {
 // One titled two-way (or n-way) group of the layout-options card.
 struct RagSwitchGroup {
   std::string title;
-  std::vector<std::string> options;  // in display order
+  std::vector<std::string> options;   // in display order
   MsgMaker<std::uint64_t> on_select;  // option index → message
   std::uint64_t selected = 0;
 

@@ -56,10 +56,10 @@ struct RagTooth {
   std::optional<MsgBox> drop_hover;
   std::optional<std::pair<float, Color>> bar;  // progress in the edge strip
   std::optional<dock_rail::DockBadge> badge;
-  vc::SharedFn<MsgBox(float x, float y)> context_at;  // empty: none
+  vc::SharedFn<MsgBox(float x, float y)> context_at;    // empty: none
   vc::SharedFn<MsgBox(std::uint64_t payload)> on_drop;  // empty: none
-  bool compact_head = false;  // the drawer's 28 px header
-  bool separator = false;     // a line before this tooth (never before the first)
+  bool compact_head = false;                            // the drawer's 28 px header
+  bool separator = false;  // a line before this tooth (never before the first)
   bool attention = false;
   std::optional<bool> active;  // none: derived from the state
 
@@ -77,7 +77,7 @@ struct RagSidebarView {
   std::optional<RagChip> bottom_chip;
   MsgMaker<RagSidebarMsg> on_msg;  // the sidebar's message constructor
   double pulse_time = 0.0;
-  vc::SharedFn<MsgBox(std::uint64_t payload)> on_rail_drop;                    // empty: none
+  vc::SharedFn<MsgBox(std::uint64_t payload)> on_rail_drop;                      // empty: none
   vc::SharedFn<MsgBox(std::uint64_t payload, std::uint64_t target)> on_reorder;  // empty: none
   float rail_width = 46.f;
   bool attention = false;  // the drawer's options icon in the accent
@@ -90,9 +90,8 @@ struct RailSpec {
 
 // The dock rail of the teeth with their separators, sub-teeth and chips, and the bottom chip
 // under it. Ids are looked up by linear search; the first tooth with an id wins.
-ViewCore build_rail(const RagSidebarState& state, const std::vector<RagTooth>& teeth,
-                    RailSpec rail, const RagSidebarPalette& palette,
-                    const MsgMaker<RagSidebarMsg>& on_msg,
+ViewCore build_rail(const RagSidebarState& state, const std::vector<RagTooth>& teeth, RailSpec rail,
+                    const RagSidebarPalette& palette, const MsgMaker<RagSidebarMsg>& on_msg,
                     const vc::SharedFn<MsgBox(std::uint64_t)>& on_rail_drop,
                     const vc::SharedFn<MsgBox(std::uint64_t, std::uint64_t)>& on_reorder,
                     const std::optional<RagChip>& bottom_chip);
@@ -108,12 +107,12 @@ ViewCore control_dotted_button(float width, bool options_open, const RagSidebarP
 void paint_dotted_line(plat::vector::Scene& scene, vc::PaintRect rect, Color color);
 
 // side: 0 at the window's left edge, 1 at its right edge.
-ViewCore rag_sidebar_view_core(const RagSidebarState& state, RagSidebarView view,
-                               std::uint8_t side, const RagSidebarPalette& palette);
+ViewCore rag_sidebar_view_core(const RagSidebarState& state, RagSidebarView view, std::uint8_t side,
+                               const RagSidebarPalette& palette);
 
 template <class Msg>
-vc::View<Msg> rag_sidebar_view(const RagSidebarState& state, RagSidebarView view,
-                               std::uint8_t side, const RagSidebarPalette& palette) {
+vc::View<Msg> rag_sidebar_view(const RagSidebarState& state, RagSidebarView view, std::uint8_t side,
+                               const RagSidebarPalette& palette) {
   return vc::View<Msg>(rag_sidebar_view_core(state, std::move(view), side, palette));
 }
 
