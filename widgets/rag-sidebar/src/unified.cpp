@@ -293,7 +293,6 @@ ViewCore rag_sidebar_view_core(const RagSidebarState& state, RagSidebarView view
   if (state.hide_mode == 1 && !state.hovering && !state.open_tooth) {
     return ViewCore()
         .size({px(5.f), pct(100.f)})
-        .flex_shrink(0.f)
         .fill(p.line)
         .hover_fill(p.accent)
         .on_pointer_enter(send(on_msg, msg::Hover{true}));
@@ -347,7 +346,6 @@ ViewCore rag_sidebar_view_core(const RagSidebarState& state, RagSidebarView view
     ViewCore drawer =
         ViewCore()
             .size({px(state.width), pct(100.f)})
-            .flex_shrink(0.f)
             .padding({.top = px(0.f), .right = px(pad_right), .bottom = px(0.f), .left = px(0.f)})
             .child(drawer_inner(std::move(spec), std::nullopt, p));
     std::vector<ViewCore> kids;
@@ -363,7 +361,6 @@ ViewCore rag_sidebar_view_core(const RagSidebarState& state, RagSidebarView view
     out = ViewCore()
               .flex_direction(lay::FlexDirection::Row)
               .size({px(rail_w + state.width), pct(100.f)})
-              .flex_shrink(0.f)
               .children(std::move(kids));
   }
   if (state.hide_mode != 0 || state.space_mode == 0) {
