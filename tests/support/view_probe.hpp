@@ -92,6 +92,11 @@ class ViewProbe {
     return h ? typed<Msg>(h(phase, dx, dy, x0, y0)) : std::nullopt;
   }
   template <class Msg>
+  std::optional<Msg> drag(std::size_t i, DragPhase phase, float dx, float dy) const {
+    const auto& h = node(i).raro().draggable;
+    return h ? typed<Msg>(h(phase, dx, dy)) : std::nullopt;
+  }
+  template <class Msg>
   std::optional<Msg> right_click_screen(std::size_t i, float x, float y) const {
     const auto& h = node(i).raro().on_right_click_screen;
     return h ? typed<Msg>(h(x, y, 0.f, 0.f)) : std::nullopt;
@@ -100,6 +105,10 @@ class ViewProbe {
   std::optional<Msg> drop(std::size_t i, std::uint64_t payload) const {
     const auto& h = node(i).raro().on_drop;
     return h ? typed<Msg>(h(payload)) : std::nullopt;
+  }
+  template <class Msg>
+  std::optional<Msg> double_tap(std::size_t i) const {
+    return node(i).raro().on_double_tap.template copy<Msg>();
   }
   template <class Msg>
   std::optional<Msg> pointer_enter(std::size_t i) const {

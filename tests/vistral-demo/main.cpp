@@ -5,7 +5,7 @@
 // it without a keyboard). A tick that arrives before the last count was painted is let
 // pass, so every count reaches the screen however slow the frames are. --lista shows a sample
 // screen instead (lista.cpp), --pizarra a board for driving the mouse (pizarra.cpp), --campos
-// two text fields for typing into (campos.cpp).
+// two text fields for typing into (campos.cpp), --barras two sidebars (barras.cpp).
 //
 // What a frame shows, so that saved frames can be checked by pixels: a dark background, a bar
 // 20 px wide per tick along the top-left (orange), and while the overlay is open a green panel
@@ -162,11 +162,13 @@ void pulsar_tab() {
 int pizarra();  // pizarra.cpp: the board scripts/screenshot drives with the mouse
 int campos();   // campos.cpp: two text fields scripts/screenshot types into
 int lista();    // lista.cpp: a toolbar, a scrolled list of 200 rows and a status line
+int barras();   // barras.cpp: two sidebars scripts/screenshot drives
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::string_view(argv[1]) == "--pizarra") return pizarra();
   if (argc > 1 && std::string_view(argv[1]) == "--campos") return campos();
   if (argc > 1 && std::string_view(argv[1]) == "--lista") return lista();
+  if (argc > 1 && std::string_view(argv[1]) == "--barras") return barras();
   g_entrada = argc > 1 && std::string(argv[1]) == "--entrada";
   if (g_entrada) {
     std::thread([] {

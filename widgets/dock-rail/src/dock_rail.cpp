@@ -207,8 +207,18 @@ DockRailPalette DockRailPalette::from_theme(const vistral_theme::Theme& theme) {
   return p;
 }
 
-ViewCore dock_rail_core(const std::vector<DockRailItem>& items, DockRailGeometry geometry,
-                        const DockRailPalette& palette, const DockRailHandlers& handlers) {
+std::vector<ViewCore> dock_rail_entries(const std::vector<DockRailItem>& items, std::uint8_t side,
+                                        const DockRailPalette& palette,
+                                        const DockRailHandlers& handlers) {
+  std::vector<ViewCore> kids;
+  kids.reserve(items.size());
+  for (const DockRailItem& item : items)
+    kids.push_back(entry(item, side, palette, handlers));
+  return kids;
+}
+
+ViewCore dock_rail_column(std::vector<ViewCore> children, DockRailGeometry geometry,
+                          const DockRailPalette& palette, const DockRailHandlers& handlers) {
   const Color bg = with_alpha(palette.bg, palette.glass_blur > 0.f ? 0.f : palette.bg.a);
   ViewCore rail = ViewCore()
                       .flex_direction(lay::FlexDirection::Column)
@@ -220,11 +230,13 @@ ViewCore dock_rail_core(const std::vector<DockRailItem>& items, DockRailGeometry
                       .on_drop([drop = handlers.rail_drop](std::uint64_t p) {
                         return drop ? drop(p) : MsgBox{};
                       });
-  std::vector<ViewCore> kids;
-  kids.reserve(items.size());
-  for (const DockRailItem& item : items)
-    kids.push_back(entry(item, geometry.side, palette, handlers));
-  return std::move(rail).children(std::move(kids));
+  return std::move(rail).children(std::move(children));
+}
+
+ViewCore dock_rail_core(const std::vector<DockRailItem>& items, DockRailGeometry geometry,
+                        const DockRailPalette& palette, const DockRailHandlers& handlers) {
+  return dock_rail_column(dock_rail_entries(items, geometry.side, palette, handlers), geometry,
+                          palette, handlers);
 }
 
 vc::Painter barra_del_borde(Color color, float fraction) {

@@ -92,6 +92,13 @@ struct DockRailGeometry {
 
 vc::ViewCore dock_rail_core(const std::vector<DockRailItem>& items, DockRailGeometry geometry,
                             const DockRailPalette& palette, const DockRailHandlers& handlers);
+// The same in two steps, for a caller that puts rows of its own between the entries (the
+// sidebar's rail of teeth): the entry nodes in order, then the rail column around any children.
+std::vector<vc::ViewCore> dock_rail_entries(const std::vector<DockRailItem>& items,
+                                            std::uint8_t side, const DockRailPalette& palette,
+                                            const DockRailHandlers& handlers);
+vc::ViewCore dock_rail_column(std::vector<vc::ViewCore> children, DockRailGeometry geometry,
+                              const DockRailPalette& palette, const DockRailHandlers& handlers);
 
 // The typed callbacks; icon, select, badge and context are required (badge and context may
 // always answer none).
