@@ -44,8 +44,8 @@ void EditorState::scroll_by(std::int32_t lines) {
   // Signed 32-bit addition on the low half of scroll_row, wrapping instead of overflowing.
   const auto low = static_cast<std::uint32_t>(scroll_row);
   const auto row = static_cast<std::int32_t>(low + static_cast<std::uint32_t>(lines));
-  scroll_row = std::min<std::uint64_t>(row > 0 ? static_cast<std::uint64_t>(row) : 0,
-                                       line_count() - 1);
+  scroll_row =
+      std::min<std::uint64_t>(row > 0 ? static_cast<std::uint64_t>(row) : 0, line_count() - 1);
   scroll_offset = 0.0f;
 }
 

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
+#include "detail.hpp"
 #include "plat/num.hpp"
 #include "text_editor/state.hpp"
-#include "detail.hpp"
 
 namespace text_editor {
 

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <string>
 
+#include "detail.hpp"
 #include "plat/num.hpp"
 #include "text_editor/geometria.hpp"
 #include "text_editor/state.hpp"
-#include "detail.hpp"
 
 namespace text_editor {
 
@@ -111,8 +111,8 @@ Pos Viewport::pos_en(const Disposicion& d, const EditorState& state, const Medid
       non_negative(y - kTextTop + row_top(d, desplazamiento.fila) + desplazamiento.desfase);
   const FilaVisual fila = d.linea_de_fila(d.fila_en_y(doc_y));
   const std::string line = state.buffer.line(fila.linea);
-  const std::uint64_t in_row = medidor.columna_en_x(
-      geometria::texto_de_fila(line, fila), non_negative(desplazamiento.x + x - kTextLeft));
+  const std::uint64_t in_row = medidor.columna_en_x(geometria::texto_de_fila(line, fila),
+                                                    non_negative(desplazamiento.x + x - kTextLeft));
   std::uint64_t col = saturating_add(fila.desde_col, in_row);
   if (fila.hasta_col) col = std::min(col, *fila.hasta_col);
   return {.line = fila.linea, .col = col};

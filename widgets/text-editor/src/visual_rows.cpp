@@ -1,8 +1,8 @@
 // Caret moves by visual rows while soft wrap is on.
 #include <algorithm>
 
-#include "text_editor/state.hpp"
 #include "detail.hpp"
+#include "text_editor/state.hpp"
 #include "text_editor_core/scan.hpp"
 
 namespace text_editor {
@@ -53,8 +53,8 @@ bool EditorState::borde_de_renglon(bool home, bool extend) {
 
 namespace state {
 
-void mover_un_renglon(const Disposicion& d, const Buffer& buffer, Cursor& cursor,
-                      std::int64_t rows, bool extend) {
+void mover_un_renglon(const Disposicion& d, const Buffer& buffer, Cursor& cursor, std::int64_t rows,
+                      bool extend) {
   begin(cursor, extend);
   const Pos caret = scan::clamp(buffer, cursor.head);
   const std::uint64_t p = d.fila_de_pos(caret.line, caret.col);

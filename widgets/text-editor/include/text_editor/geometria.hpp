@@ -152,16 +152,16 @@ struct Disposicion {
 
  private:
   void reindexar();
-  std::uint64_t total_rows() const;   // T
-  std::uint64_t shown_rows() const;   // V
+  std::uint64_t total_rows() const;  // T
+  std::uint64_t shown_rows() const;  // V
   std::uint64_t last_line() const { return lineas == 0 ? 0 : lineas - 1; }
 };
 
 // A scroll position. Its document y is `desfase` + row height × `fila`.
 struct Desplazamiento {
-  std::uint64_t fila = 0;   // the displayed row at the top of the window
-  float desfase = 0.0f;     // px of that row already scrolled out at the top
-  float x = 0.0f;           // horizontal scroll in px; no vertical operation changes it
+  std::uint64_t fila = 0;  // the displayed row at the top of the window
+  float desfase = 0.0f;    // px of that row already scrolled out at the top
+  float x = 0.0f;          // horizontal scroll in px; no vertical operation changes it
   bool operator==(const Desplazamiento&) const = default;
 
   // The same document y, clamped to the layout: the row that holds it and the px into that row.

@@ -343,8 +343,8 @@ void snap_cursor_off_guard(Cursor& cursor, const Buffer& buffer,
 // One cursor moved by `rows` displayed rows, keeping its goal column as an offset inside the
 // visual row: the caret stays on its row's text (before the whitespace a continued row broke
 // at). Up from the first row goes to the text's start, down from the last row to its end.
-void mover_un_renglon(const Disposicion& d, const Buffer& buffer, Cursor& cursor,
-                      std::int64_t rows, bool extend);
+void mover_un_renglon(const Disposicion& d, const Buffer& buffer, Cursor& cursor, std::int64_t rows,
+                      bool extend);
 // One cursor to the start (home) or end of its visual row. On a line's first row Home is smart
 // home, on its last row End is the line's end; on other rows the caret stays on its row.
 void borde_de_un_renglon(const Disposicion& d, const Buffer& buffer, Cursor& cursor, bool home,
