@@ -29,6 +29,7 @@ template <class T>
 RowItems<T> cut_to_row(std::span<const T> items, const FilaVisual& f) {
   if (whole_line(f)) return RowItems<T>(items);
   std::vector<T> out;
+  out.reserve(items.size());  // one allocation, never more than the line's
   for (const T& item : items) {
     const std::uint64_t a = std::max(item.start, f.desde_col);
     const std::uint64_t m = f.hasta_col && *f.hasta_col < item.end ? *f.hasta_col : item.end;
@@ -101,6 +102,7 @@ RowItems<ColorRun> runs_de_fila(std::span<const ColorRun> runs, std::string_view
   const std::uint64_t eb =
       fila.hasta_col ? geometria::byte_de_columna(text, *fila.hasta_col) : text.size();
   std::vector<ColorRun> out;
+  out.reserve(runs.size());
   for (const ColorRun& run : runs) {
     const std::uint64_t a = std::max(run.start, sb);
     const std::uint64_t b = std::min(run.end, eb);

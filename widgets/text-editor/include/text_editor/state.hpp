@@ -5,6 +5,10 @@
 // in it runs by itself, and it is used from one thread (`pending_edits` and `highlight_cache`
 // change even through a const state).
 //
+// With soft wrap on (and its map built for the view's box) the vertical keys, Home and End move
+// by visual rows; clicks, drags and scrolling by px work on the row layout of a `Viewport`, so
+// wrapped rows and closed folds count as the user sees them.
+//
 // Every change of the text raises `revision` by one and appends one parser edit per changed
 // range to `pending_edits`. An edit at several cursors runs from the highest caret offset down,
 // and the cursors already done follow each later change: a position before it stays, one at or
@@ -20,6 +24,11 @@
 //   s.select_all();
 //   s.apply_key_with_clipboard({.key = Key::character("c"), .modifiers = {.ctrl = true}}, clip);
 //   clip.get();                                               // "hola!"
+//
+//   Viewport box{.desplazamiento = {.fila = s.scroll_row, .desfase = s.scroll_offset},
+//                .ancho = 640.0f, .alto = 400.0f};
+//   s.click_en(box, 52.0f, 30.0f);       // the caret under the point
+//   s.asegurar_caret_visible(box);       // scroll_row and scroll_offset keep it in sight
 #pragma once
 
 #include <cstddef>
