@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "detail.hpp"
 #include "plat/num.hpp"
 #include "plat/unicode/text.hpp"
 #include "text_editor_core/scan.hpp"
@@ -18,11 +19,7 @@ std::uint32_t u32(std::uint64_t v) {
   return saturating_narrow<std::uint32_t>(v);
 }
 
-std::string_view without_breaks(std::string_view line) {
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-    line.remove_suffix(1);
-  return line;
-}
+using detail::without_breaks;
 
 // Moves past the character at byte i; whether it is whitespace.
 bool step(std::string_view text, std::size_t& i) {

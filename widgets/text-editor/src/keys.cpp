@@ -3,6 +3,7 @@
 #include <functional>
 #include <variant>
 
+#include "plat/num.hpp"
 #include "plat/unicode/text.hpp"
 #include "text_editor/state.hpp"
 #include "text_editor_core/scan.hpp"
@@ -105,7 +106,14 @@ KeyOutcome EditorState::named_key(const KeyEvent& event) {
     return move_all(std::mem_fn(cmd ? with_command : without));
   };
   const std::uint64_t rows = options.page_rows;
-  // Soft wrap is never active yet, so the keys move by lines.
+  // While soft wrap is active the vertical keys, Home and End go by visual rows.
+  const auto by_rows = [&](std::int64_t n, const Move& otherwise) {
+    return mover_renglones(n, shift) ? KeyOutcome::Handled : move_all(otherwise);
+  };
+  const auto row_edge = [&](bool home, const Move& otherwise) {
+    return borde_de_renglon(home, shift) ? KeyOutcome::Handled : move_all(otherwise);
+  };
+  const auto page = plat::num::saturating_narrow<std::int64_t>(rows);
   switch (std::get<Key::Named>(event.key.value).key) {
     case NamedKey::Enter:
       if (options.single_line) return KeyOutcome::NotHandled;
@@ -124,21 +132,25 @@ KeyOutcome EditorState::named_key(const KeyEvent& event) {
         return ops::indent_or_insert_tab(b, c, options.soft_tabs, options.tab_width);
       });
     case NamedKey::Home:
-      return either(&Cursor::move_doc_start, &Cursor::move_home);
+      if (cmd) return move_all(std::mem_fn(&Cursor::move_doc_start));
+      return row_edge(true, std::mem_fn(&Cursor::move_home));
     case NamedKey::End:
-      return either(&Cursor::move_doc_end, &Cursor::move_end);
+      if (cmd) return move_all(std::mem_fn(&Cursor::move_doc_end));
+      return row_edge(false, std::mem_fn(&Cursor::move_end));
     case NamedKey::PageUp:
-      return move_all([rows](Cursor& c, const Buffer& b, bool e) { c.move_page_up(b, rows, e); });
+      return by_rows(-page,
+                     [rows](Cursor& c, const Buffer& b, bool e) { c.move_page_up(b, rows, e); });
     case NamedKey::PageDown:
-      return move_all([rows](Cursor& c, const Buffer& b, bool e) { c.move_page_down(b, rows, e); });
+      return by_rows(page,
+                     [rows](Cursor& c, const Buffer& b, bool e) { c.move_page_down(b, rows, e); });
     case NamedKey::ArrowUp:
       if (cmd && alt) return add_cursor_beside(true);
       if (alt) return edit_everywhere(ops::move_line_up);
-      return move_all(std::mem_fn(&Cursor::move_up));
+      return by_rows(-1, std::mem_fn(&Cursor::move_up));
     case NamedKey::ArrowDown:
       if (cmd && alt) return add_cursor_beside(false);
       if (alt) return edit_everywhere(ops::move_line_down);
-      return move_all(std::mem_fn(&Cursor::move_down));
+      return by_rows(1, std::mem_fn(&Cursor::move_down));
     case NamedKey::ArrowLeft:
       return either(&Cursor::move_word_left, &Cursor::move_left);
     case NamedKey::ArrowRight:

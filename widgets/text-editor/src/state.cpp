@@ -5,6 +5,7 @@
 #include <chrono>
 #include <tuple>
 
+#include "detail.hpp"
 #include "plat/num.hpp"
 #include "text_editor_core/scan.hpp"
 
@@ -16,13 +17,9 @@ namespace {
 
 constexpr auto kSeriesGap = std::chrono::milliseconds(450);
 
-// Where the text starts inside the editor box, in px.
-constexpr float kTextLeft = 10.0f;
-constexpr float kTextTop = 7.0f;
-
-float non_negative(float v) {
-  return v > 0.0f ? v : 0.0f;  // NaN gives 0
-}
+using detail::kTextLeft;
+using detail::kTextTop;
+using detail::non_negative;
 
 bool pos_less(const Pos& a, const Pos& b) {
   return std::tie(a.line, a.col) < std::tie(b.line, b.col);
@@ -155,6 +152,24 @@ void EditorState::register_click_at(std::uint64_t line, std::uint64_t col, Click
 
 void EditorState::register_click(std::uint64_t line, std::uint64_t col) {
   register_click_at(line, col, plat::sys::system_monotonic_clock().now());
+}
+
+void EditorState::click_en_at(const Viewport& viewport, float x, float y, ClickTime t) {
+  preparar_ajuste(viewport.ancho, viewport.metricas);
+  const Pos at = pos_en(viewport, x, y);
+  register_click_at(at.line, at.col, t);
+  follow_caret = true;
+}
+
+void EditorState::click_en(const Viewport& viewport, float x, float y) {
+  click_en_at(viewport, x, y, plat::sys::system_monotonic_clock().now());
+}
+
+void EditorState::arrastrar_a(const Viewport& viewport, float x, float y) {
+  preparar_ajuste(viewport.ancho, viewport.metricas);
+  const Pos at = pos_en(viewport, x, y);
+  extend_selection_to(at.line, at.col);
+  follow_caret = true;
 }
 
 void EditorState::pointer_drag(const EditorMetrics& metrics, float x, float y, float dx, float dy) {

@@ -9,12 +9,22 @@
 //   It converts both ways between (line, column), displayed row and y in px.
 // Every lookup is a binary search; every argument is clamped, nothing fails.
 //
+// On the layout sits the visible window of a view: `Desplazamiento`, the scroll position (a top
+// row and the px of it already scrolled out), and `Viewport`, the box it shows. They say which
+// rows to build, which text position lies under the pointer, and where to scroll so a row stays
+// in sight. Pixel values that are NaN, negative or huge give clamped rows, never a failure.
+//
 //   auto mapa = MapaAjuste::construir(6, b.len_lines(), b.line_lens(), b);  // «aaaa␣bbbb»
 //   auto d = Disposicion{.lineas = b.len_lines(), .alto_fila = 16.8f}
 //                .con_ajuste(std::make_shared<const MapaAjuste>(*mapa))
 //                .con_pliegues({{.desde = 2, .hasta = 4}});
 //   d.fila_de_pos(0, 5);   // 1: column 5 starts the line's second row
 //   d.linea_de_fila(1);    // {.linea = 0, .desde_col = 5}
+//
+//   Viewport v{.desplazamiento = {.fila = s.scroll_row, .desfase = s.scroll_offset},
+//              .ancho = 640.0f, .alto = 400.0f};
+//   auto [first, end, y] = v.rango_visible(d);   // build rows first..end, drawn from y px
+//   v.desplazar_y(d, 48.0f);                     // one wheel step down, clamped to max_y
 #pragma once
 
 #include <cstdint>
@@ -29,6 +39,9 @@
 #include "text_editor_core/buffer.hpp"
 
 namespace text_editor {
+
+using text_editor_core::Pos;
+struct EditorState;
 
 // In px. The defaults are the fallback the state uses when it needs a layout without a view.
 struct EditorMetrics {
@@ -139,9 +152,65 @@ struct Disposicion {
 
  private:
   void reindexar();
-  std::uint64_t total_rows() const;   // T
-  std::uint64_t shown_rows() const;   // V
+  std::uint64_t total_rows() const;  // T
+  std::uint64_t shown_rows() const;  // V
   std::uint64_t last_line() const { return lineas == 0 ? 0 : lineas - 1; }
+};
+
+// A scroll position. Its document y is `desfase` + row height × `fila`.
+struct Desplazamiento {
+  std::uint64_t fila = 0;  // the displayed row at the top of the window
+  float desfase = 0.0f;    // px of that row already scrolled out at the top
+  float x = 0.0f;          // horizontal scroll in px; no vertical operation changes it
+  bool operator==(const Desplazamiento&) const = default;
+
+  // The same document y, clamped to the layout: the row that holds it and the px into that row.
+  Desplazamiento normalizar(const Disposicion& d) const;
+  float y_documento(const Disposicion& d) const;
+  // The position of a document y (below 0 counts as 0) with the given horizontal scroll.
+  static Desplazamiento desde_y(float y, float x, const Disposicion& d);
+};
+
+// The rows to draw: from `first` up to `end` (exclusive), the first drawn `y` px from the window's
+// top (0 or above it).
+struct VisibleRows {
+  std::uint64_t first = 0;
+  std::uint64_t end = 0;
+  float y = 0.0f;
+  bool operator==(const VisibleRows&) const = default;
+};
+
+// The box an editor view shows. Its text area starts 10 px from the box's left edge and 7 px from
+// its top; pointer coordinates are relative to the box. An `alto` of 0 (not measured) counts as
+// a window of 200 rows.
+struct Viewport {
+  Desplazamiento desplazamiento;  // where every computation starts from
+  std::uint64_t margen = 0;       // rows kept in sight above and below the caret's row
+  float ancho = 0.0f;             // px: gives the wrap width
+  float alto = 0.0f;              // px
+  EditorMetrics metricas;
+
+  // Unscrolled, as tall as the lines (at least one).
+  static Viewport por_lineas(std::uint64_t lineas, const EditorMetrics& metricas);
+
+  // The rows that fit and the two partly shown at the ends, from the normalised scroll.
+  VisibleRows rango_visible(const Disposicion& d) const;
+  std::uint64_t filas_completas(const Disposicion& d) const;       // at least 1; 200 unmeasured
+  std::uint64_t filas_a_materializar(const Disposicion& d) const;  // filas_completas + 2
+  // The largest document y the window's top may take.
+  float max_y(const Disposicion& d) const;
+  // Scrolled by dy px, between the top and max_y.
+  Desplazamiento desplazar_y(const Disposicion& d, float dy) const;
+  // The least scroll that shows the row with `margen` rows around it; unchanged when it shows.
+  Desplazamiento asegurar_fila_visible(const Disposicion& d, std::uint64_t fila) const;
+  // The (line, column) under a point of the box, measured on the text of the row there. Left of
+  // the text is column 0, below the last row is the last row; a point right of a wrapped row's
+  // end gives the next row's first column. The column is not clamped to the line.
+  Pos pos_en(const Disposicion& d, const EditorState& state, const MedidorTexto& medidor, float x,
+             float y) const;
+
+ private:
+  float view_height(const Disposicion& d) const;
 };
 
 namespace geometria {

@@ -5,6 +5,10 @@
 // in it runs by itself, and it is used from one thread (`pending_edits` and `highlight_cache`
 // change even through a const state).
 //
+// With soft wrap on (and its map built for the view's box) the vertical keys, Home and End move
+// by visual rows; clicks, drags and scrolling by px work on the row layout of a `Viewport`, so
+// wrapped rows and closed folds count as the user sees them.
+//
 // Every change of the text raises `revision` by one and appends one parser edit per changed
 // range to `pending_edits`. An edit at several cursors runs from the highest caret offset down,
 // and the cursors already done follow each later change: a position before it stays, one at or
@@ -20,6 +24,11 @@
 //   s.select_all();
 //   s.apply_key_with_clipboard({.key = Key::character("c"), .modifiers = {.ctrl = true}}, clip);
 //   clip.get();                                               // "hola!"
+//
+//   Viewport box{.desplazamiento = {.fila = s.scroll_row, .desfase = s.scroll_offset},
+//                .ancho = 640.0f, .alto = 400.0f};
+//   s.click_en(box, 52.0f, 30.0f);       // the caret under the point
+//   s.asegurar_caret_visible(box);       // scroll_row and scroll_offset keep it in sight
 #pragma once
 
 #include <cstddef>
@@ -211,6 +220,14 @@ struct EditorState {
   // (x, y) is the press point, (dx, dy) the movement since the previous step. A new press point
   // places the caret there; every step extends the selection to press point + summed steps.
   void pointer_drag(const EditorMetrics& metrics, float x, float y, float dx, float dy);
+  // A click at a point of the viewport's box (px), on the row layout: the wrap map is brought up
+  // to date for the box, then the click lands on the position under the point (see
+  // Viewport::pos_en), counted as register_click_at counts it.
+  void click_en_at(const Viewport& viewport, float x, float y, ClickTime t);
+  void click_en(const Viewport& viewport, float x, float y);  // at the monotonic clock's now
+  // The primary's selection grows (from its caret, without an anchor) to the clamped position
+  // under the point; guard lines do not apply.
+  void arrastrar_a(const Viewport& viewport, float x, float y);
 
   // The key table. A released key is NotHandled; Escape drops the extra cursors; named keys move,
   // edit and indent at every cursor; Command (ctrl or meta) with a letter selects all, copies,
@@ -273,6 +290,28 @@ struct EditorState {
   // The layout of the current map and closed folds; the map is not rebuilt here.
   Disposicion disposicion(const EditorMetrics& metrics) const;
 
+  // Scrolling. The scroll fields change only here and in preparar_ajuste. The computations start
+  // from the viewport's own position, so a caller builds it from scroll_row, scroll_offset and
+  // scroll_x and the current box.
+  // The (line, column) under a point with the current map (not rebuilt); the column is unclamped.
+  Pos pos_en(const Viewport& viewport, float x, float y) const;
+  // The map brought up to date for the box, then scrolled by dy px within the layout.
+  void desplazar_px(const Viewport& viewport, float dy);
+  // The map brought up to date, then scrolled so the primary caret's row shows with the margin.
+  void asegurar_caret_visible(const Viewport& viewport);
+  // By lines, not rows: scroll_row moves by `lines` (added on its low 32 bits, wrapping), kept
+  // between 0 and the last line; scroll_offset becomes 0.
+  void scroll_by(std::int32_t lines);
+  // By lines too, for a view of `rows` lines without a layout: the least scroll that shows the
+  // primary caret's line. Nothing for 0 rows.
+  void ensure_caret_visible(std::uint64_t rows);
+
+  // Moves by visual rows while soft wrap is active (`ajuste` on and a map present); false, and
+  // nothing done, otherwise. Every cursor moves (see state::mover_un_renglon and
+  // state::borde_de_un_renglon), then duplicates are dropped.
+  bool mover_renglones(std::int64_t rows, bool extend);
+  bool borde_de_renglon(bool home, bool extend);
+
  private:
   using Move = std::function<void(Cursor&, const Buffer&, bool extend)>;
   using Edit = std::function<std::optional<EditDelta>(Buffer&, Cursor&)>;
@@ -309,6 +348,16 @@ InputEdit compute_input_edit(std::uint64_t start_byte, std::uint64_t start_row,
 // Nothing happens when it is not on one, or when every line in reach is one.
 void snap_cursor_off_guard(Cursor& cursor, const Buffer& buffer,
                            std::span<const std::uint64_t> guards, std::int32_t direction);
+
+// One cursor moved by `rows` displayed rows, keeping its goal column as an offset inside the
+// visual row: the caret stays on its row's text (before the whitespace a continued row broke
+// at). Up from the first row goes to the text's start, down from the last row to its end.
+void mover_un_renglon(const Disposicion& d, const Buffer& buffer, Cursor& cursor, std::int64_t rows,
+                      bool extend);
+// One cursor to the start (home) or end of its visual row. On a line's first row Home is smart
+// home, on its last row End is the line's end; on other rows the caret stays on its row.
+void borde_de_un_renglon(const Disposicion& d, const Buffer& buffer, Cursor& cursor, bool home,
+                         bool extend);
 
 }  // namespace state
 }  // namespace text_editor
