@@ -2,8 +2,10 @@
 // (onto a fake surface, which copies the frame as a window's would): a full frame after an update
 // that changes one label (goal ≤ 6 ms), after an update that changes nothing (≤ 2 ms), and an
 // unchanged redraw (≤ 1 ms); and a full frame after one character typed into a focused text field
-// of 500 characters on that screen (goal: within 0.5 ms of the changed label's frame). Also the over-layer pass alone with a caret-sized over painter,
-// unchanged (goal ≤ 0.2 ms per frame) and moved every frame.
+// of 500 characters on that screen (goal: within 0.5 ms of the changed label's frame). Also the
+// over-layer pass alone with a caret-sized over painter, unchanged (goal ≤ 0.2 ms per frame) and
+// moved every frame. Each frame benchmark also reports `allocs`: the calls to operator new of one
+// frame, averaged over frames after the timed ones.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -14,6 +16,7 @@
 #include "plat/gpu/surface.hpp"
 #include "plat/sys/diag.hpp"
 #include "plat/window/scripted.hpp"
+#include "support/counting_new.hpp"
 #include "text_input/view.hpp"
 #include "vistral_compositor/render/medicion.hpp"
 #include "vistral_compositor/render/montaje.hpp"
@@ -76,23 +79,23 @@ struct PantallaCampo {
   static State update(State s, Msg m, vistral_ui::Handle<Msg>&) {
     if (m != Msg::Abrir) return s;
     using vistral_entrada::Key;
-    s.campo.apply_key(
-        s.type ? vistral_entrada::KeyEvent{.key = Key::character("a"), .text = "a"}
-               : vistral_entrada::KeyEvent{.key = Key::named(vistral_entrada::NamedKey::Backspace)});
+    s.campo.apply_key(s.type ? vistral_entrada::KeyEvent{.key = Key::character("a"), .text = "a"}
+                             : vistral_entrada::KeyEvent{
+                                   .key = Key::named(vistral_entrada::NamedKey::Backspace)});
     s.type = !s.type;
     return s;
   }
   static V view(const State& s) {
     return V()
         .size({lay::pct(100), lay::pct(100)})
-        .children(bench_screen::views(
-            bench_screen::screen().flex_grow(1),
-            V().position(lay::Position::Absolute)
-                .inset({.top = lay::px(20), .left = lay::px(400)})
-                .size({lay::px(400), lay::px(34)})
-                .child(text_input::text_input_view_full<Msg>(
-                    s.campo, "Buscar…", true, {},
-                    [](text_input::TextInputEvent) { return Msg::Cerrar; }))));
+        .children(
+            bench_screen::views(bench_screen::screen().flex_grow(1),
+                                V().position(lay::Position::Absolute)
+                                    .inset({.top = lay::px(20), .left = lay::px(400)})
+                                    .size({lay::px(400), lay::px(34)})
+                                    .child(text_input::text_input_view_full<Msg>(
+                                        s.campo, "Buscar…", true, {},
+                                        [](text_input::TextInputEvent) { return Msg::Cerrar; }))));
   }
   static std::optional<V> view_overlay(const State&) { return std::nullopt; }
   static std::optional<Msg> on_key(const State&, const vistral_ui::KeyEvent&) {
@@ -174,30 +177,50 @@ struct BancoDe {
 };
 using Banco = BancoDe<Pantalla>;
 
+// Runs `frame` some more times, counting what it allocates, into the `allocs` counter.
+template <class F>
+void count_allocations_per_frame(benchmark::State& st, F&& frame) {
+  constexpr int kFrames = 20;
+  const auto counted = korin_test::count_allocations([&] {
+    for (int i = 0; i < kFrames; ++i)
+      frame();
+  });
+  st.counters["allocs"] = static_cast<double>(counted.news) / kFrames;
+}
+
 void BM_FrameAfterOneLabelChanged(benchmark::State& st) {
   Banco b;
-  for (auto _ : st) {
+  auto frame = [&] {
     b.mensaje(Msg::Abrir);
     b.redraw();
-  }
+  };
+  for (auto _ : st)
+    frame();
+  count_allocations_per_frame(st, frame);
 }
 BENCHMARK(BM_FrameAfterOneLabelChanged)->Unit(benchmark::kMillisecond);
 
 void BM_FrameAfterOneTypedCharacter(benchmark::State& st) {
   BancoDe<PantallaCampo> b;
-  for (auto _ : st) {
+  auto frame = [&] {
     b.mensaje(Msg::Abrir);
     b.redraw();
-  }
+  };
+  for (auto _ : st)
+    frame();
+  count_allocations_per_frame(st, frame);
 }
 BENCHMARK(BM_FrameAfterOneTypedCharacter)->Unit(benchmark::kMillisecond);
 
 void BM_FrameAfterAnUpdateThatChangesNothing(benchmark::State& st) {
   Banco b;
-  for (auto _ : st) {
+  auto frame = [&] {
     b.mensaje(Msg::Cerrar);
     b.redraw();
-  }
+  };
+  for (auto _ : st)
+    frame();
+  count_allocations_per_frame(st, frame);
 }
 BENCHMARK(BM_FrameAfterAnUpdateThatChangesNothing)->Unit(benchmark::kMillisecond);
 
@@ -205,6 +228,7 @@ void BM_UnchangedRedraw(benchmark::State& st) {
   Banco b;
   for (auto _ : st)
     b.redraw();
+  count_allocations_per_frame(st, [&] { b.redraw(); });
 }
 BENCHMARK(BM_UnchangedRedraw)->Unit(benchmark::kMillisecond);
 
