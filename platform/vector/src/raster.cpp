@@ -113,6 +113,8 @@ void paint_path(const Layer& layer, cairo_pattern_t* pattern, double alpha, bool
 Caches::~Caches() {
   for (auto& [id, img] : images)
     cairo_surface_destroy(img.surface);
+  for (CachedBlur& b : blurs)
+    cairo_surface_destroy(b.surface);
 }
 
 cairo_surface_t* Caches::image_surface(const Image& image) {
@@ -127,6 +129,11 @@ cairo_surface_t* Caches::image_surface(const Image& image) {
 }
 
 void Caches::forget_unused_images() {
+  std::erase_if(blurs, [&](const CachedBlur& b) {
+    if (b.last_used == render_count) return false;
+    cairo_surface_destroy(b.surface);
+    return true;
+  });
   for (auto it = images.begin(); it != images.end();) {
     if (render_count - it->second.last_used > kImageKeepRenders) {
       cairo_surface_destroy(it->second.surface);
