@@ -179,7 +179,7 @@ using Banco = BancoDe<Pantalla>;
 
 // Runs `frame` some more times, counting what it allocates, into the `allocs` counter.
 template <class F>
-void count_allocations_per_frame(benchmark::State& st, F&& frame) {
+[[gnu::noinline]] void count_allocations_per_frame(benchmark::State& st, F&& frame) {
   constexpr int kFrames = 20;
   const auto counted = korin_test::count_allocations([&] {
     for (int i = 0; i < kFrames; ++i)
