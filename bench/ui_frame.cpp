@@ -4,7 +4,8 @@
 // unchanged redraw (≤ 1 ms); and a full frame after one character typed into a focused text field
 // of 500 characters on that screen (goal: within 0.5 ms of the changed label's frame). Also the
 // over-layer pass alone with a caret-sized over painter, unchanged (goal ≤ 0.2 ms per frame) and
-// moved every frame.
+// moved every frame. Each frame benchmark also reports `allocs`: the calls to operator new of one
+// frame, averaged over frames after the timed ones.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -15,6 +16,7 @@
 #include "plat/gpu/surface.hpp"
 #include "plat/sys/diag.hpp"
 #include "plat/window/scripted.hpp"
+#include "support/counting_new.hpp"
 #include "text_input/view.hpp"
 #include "ui_banco.hpp"
 #include "vistral_compositor/render/medicion.hpp"
@@ -83,30 +85,50 @@ struct PantallaCampo {
 using ui_banco::Banco;
 using ui_banco::BancoDe;
 
+// Runs `frame` some more times, counting what it allocates, into the `allocs` counter.
+template <class F>
+[[gnu::noinline]] void count_allocations_per_frame(benchmark::State& st, F&& frame) {
+  constexpr int kFrames = 20;
+  const auto counted = korin_test::count_allocations([&] {
+    for (int i = 0; i < kFrames; ++i)
+      frame();
+  });
+  st.counters["allocs"] = static_cast<double>(counted.news) / kFrames;
+}
+
 void BM_FrameAfterOneLabelChanged(benchmark::State& st) {
   Banco b;
-  for (auto _ : st) {
+  auto frame = [&] {
     b.mensaje(Msg::Abrir);
     b.redraw();
-  }
+  };
+  for (auto _ : st)
+    frame();
+  count_allocations_per_frame(st, frame);
 }
 BENCHMARK(BM_FrameAfterOneLabelChanged)->Unit(benchmark::kMillisecond);
 
 void BM_FrameAfterOneTypedCharacter(benchmark::State& st) {
   BancoDe<PantallaCampo> b;
-  for (auto _ : st) {
+  auto frame = [&] {
     b.mensaje(Msg::Abrir);
     b.redraw();
-  }
+  };
+  for (auto _ : st)
+    frame();
+  count_allocations_per_frame(st, frame);
 }
 BENCHMARK(BM_FrameAfterOneTypedCharacter)->Unit(benchmark::kMillisecond);
 
 void BM_FrameAfterAnUpdateThatChangesNothing(benchmark::State& st) {
   Banco b;
-  for (auto _ : st) {
+  auto frame = [&] {
     b.mensaje(Msg::Cerrar);
     b.redraw();
-  }
+  };
+  for (auto _ : st)
+    frame();
+  count_allocations_per_frame(st, frame);
 }
 BENCHMARK(BM_FrameAfterAnUpdateThatChangesNothing)->Unit(benchmark::kMillisecond);
 
@@ -114,6 +136,7 @@ void BM_UnchangedRedraw(benchmark::State& st) {
   Banco b;
   for (auto _ : st)
     b.redraw();
+  count_allocations_per_frame(st, [&] { b.redraw(); });
 }
 BENCHMARK(BM_UnchangedRedraw)->Unit(benchmark::kMillisecond);
 

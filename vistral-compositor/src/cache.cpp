@@ -229,9 +229,14 @@ void RepaintCache::gc() {
   std::erase_if(entries, [&](const auto& e) { return !seen.contains(e.first); });
 }
 
+void RepaintCache::gc_subtrees() {
+  std::erase_if(subtrees, [&](const auto& e) { return e.second.frame != frames; });
+}
+
 void RepaintCache::clear() {
   entries.clear();
   seen.clear();
+  subtrees.clear();
 }
 
 bool has_effect(const MountedNode& node) {
@@ -282,11 +287,68 @@ std::uint64_t boundary_hash(std::span<const MountedNode> nodes, const ComputedLa
   return boundary_hash(nodes, layout, start, end, origin_x, origin_y, scratch);
 }
 
+namespace {
+
+// Larger subtrees are split into their children, so that one change inside repaints little.
+constexpr std::size_t kMaxSubtreeNodes = 256;
+
+// Hands the painter the recording of every subtree that shows nothing of the frame's state.
+class StatelessSubtrees final : public rango::SubtreeSource {
+ public:
+  StatelessSubtrees(const PaintFrame& frame, vistral_text::TypesetterProsa& typesetter,
+                    RepaintCache& cache)
+      : frame_(frame), typesetter_(typesetter), cache_(cache) {
+    const auto nodes = frame.nodes;
+    auto& next = cache.next_stateful;
+    next.resize(nodes.size() + 1);
+    next[nodes.size()] = nodes.size();
+    for (std::size_t i = nodes.size(); i-- > 0;) {
+      const MountedNode& n = nodes[i];
+      const bool stateful = frame.hovered == i || frame.drop_target == i || has_effect(n) ||
+                            is_live(n) || (n.rare && n.rare->repaint_boundary);
+      next[i] = stateful ? i : next[i + 1];
+    }
+  }
+
+  bool append(plat::vector::Scene& scene, std::size_t i, std::size_t end,
+              const Affine& transform) override {
+    if (cache_.next_stateful[i] < end || end - i > kMaxSubtreeNodes) return false;
+    const MountedNode& node = frame_.nodes[i];
+    // A lone box paints for less than its fingerprint costs.
+    if (end - i == 1 && !node.text) return false;
+    const auto r = frame_.layout.get(node.layout_node);
+    if (!r) return false;
+    const float ox = r->x, oy = r->y;
+    const std::uint64_t h =
+        boundary_hash(frame_.nodes, frame_.layout, i, end, ox, oy, cache_.scratch);
+    auto [found, fresh] = cache_.subtrees.try_emplace(h);
+    if (fresh) {
+      ++cache_.subtree_misses;
+      rango::paint_range(found->second.scene, frame_, typesetter_, i, end,
+                         Affine::translate(-double{ox}, -double{oy}));
+    } else {
+      ++cache_.subtree_hits;
+    }
+    found->second.frame = cache_.frames;
+    scene.append(found->second.scene, transform * Affine::translate(double{ox}, double{oy}));
+    return true;
+  }
+
+ private:
+  const PaintFrame& frame_;
+  vistral_text::TypesetterProsa& typesetter_;
+  RepaintCache& cache_;
+};
+
+}  // namespace
+
 void paint_cached(plat::vector::Scene& scene, const PaintFrame& frame,
                   vistral_text::TypesetterProsa& typesetter, RepaintCache& cache) {
   cache.begin_frame();
+  ++cache.frames;
   const auto nodes = frame.nodes;
   const std::size_t count = nodes.size();
+  StatelessSubtrees stateless(frame, typesetter, cache);
 
   std::vector<BoundaryRange> boundaries;
   std::vector<std::size_t> effects;  // ends of the effect subtrees around the current node
@@ -302,14 +364,16 @@ void paint_cached(plat::vector::Scene& scene, const PaintFrame& frame,
 
   if (boundaries.empty()) {
     cache.gc();
-    rango::paint_range(scene, frame, typesetter, 0, count);
+    rango::paint_range(scene, frame, typesetter, 0, count, {}, &stateless);
+    cache.gc_subtrees();
     return;
   }
 
   std::size_t painted = 0;
   for (const BoundaryRange& b : boundaries) {
     if (b.start < painted) continue;
-    if (painted < b.start) rango::paint_range(scene, frame, typesetter, painted, b.start);
+    if (painted < b.start)
+      rango::paint_range(scene, frame, typesetter, painted, b.start, {}, &stateless);
     painted = b.end;
 
     float ox = 0.f, oy = 0.f;
@@ -319,7 +383,7 @@ void paint_cached(plat::vector::Scene& scene, const PaintFrame& frame,
                         std::any_of(nodes.begin() + static_cast<std::ptrdiff_t>(b.start),
                                     nodes.begin() + static_cast<std::ptrdiff_t>(b.end), is_live);
     if (direct) {
-      rango::paint_range(scene, frame, typesetter, b.start, b.end);
+      rango::paint_range(scene, frame, typesetter, b.start, b.end, {}, &stateless);
       continue;
     }
 
@@ -338,8 +402,9 @@ void paint_cached(plat::vector::Scene& scene, const PaintFrame& frame,
     cache.seen.insert(b.key);
     scene.append(found->second.scene, Affine::translate(double{ox}, double{oy}));
   }
-  if (painted < count) rango::paint_range(scene, frame, typesetter, painted, count);
+  if (painted < count) rango::paint_range(scene, frame, typesetter, painted, count, {}, &stateless);
   cache.gc();
+  cache.gc_subtrees();
 }
 
 }  // namespace vistral_compositor::render::cache

@@ -52,15 +52,18 @@ struct ClipRect {
 class RangePainter {
  public:
   RangePainter(Scene& scene, const PaintFrame& frame, vistral_text::TypesetterProsa& typesetter,
-               const Affine& base)
+               const Affine& base, SubtreeSource* subtrees)
       : scene_(scene),
         frame_(frame),
         typesetter_(typesetter),
         t_(base),
-        max_capas_(medicion::max_capas()) {}
+        max_capas_(medicion::max_capas()),
+        subtrees_(subtrees) {}
 
   void run(std::size_t start, std::size_t end) {
     const bool probe = medicion::sonda_capas_activa();
+    // The probe counts what is drawn node by node.
+    if (probe) subtrees_ = nullptr;
     std::size_t j = start;
     while (j < end) {
       close_until(j);
@@ -68,6 +71,15 @@ class RangePainter {
       if (j != start && node.over_layer) {
         j = std::max(node.subtree_end, j + 1);
         continue;
+      }
+      // A subtree painted on its own starts with no clip open; the same holds here as long as
+      // images would still be clipped.
+      if (subtrees_ && open_clips_ < kMaxClips) {
+        const std::size_t sub_end = std::min(std::max(node.subtree_end, j + 1), end);
+        if (subtrees_->append(scene_, j, sub_end, t_)) {
+          j = sub_end;
+          continue;
+        }
       }
       if (auto r = frame_.layout.get(node.layout_node))
         paint_node(j, node, Box{r->x, r->y, r->w, r->h, {r->x, r->y, r->w, r->h}});
@@ -300,6 +312,7 @@ class RangePainter {
   vistral_text::TypesetterProsa& typesetter_;
   Affine t_;
   std::size_t max_capas_;
+  SubtreeSource* subtrees_;
   std::vector<OpenLayer> layers_;
   std::vector<SavedTransform> transforms_;
   std::vector<ClipRect> clip_rects_;
@@ -313,8 +326,9 @@ class RangePainter {
 }  // namespace
 
 void paint_range(Scene& scene, const PaintFrame& frame, vistral_text::TypesetterProsa& typesetter,
-                 std::size_t start, std::size_t end, const Affine& base) {
-  RangePainter(scene, frame, typesetter, base).run(start, std::min(end, frame.nodes.size()));
+                 std::size_t start, std::size_t end, const Affine& base, SubtreeSource* subtrees) {
+  RangePainter(scene, frame, typesetter, base, subtrees)
+      .run(start, std::min(end, frame.nodes.size()));
 }
 
 }  // namespace vistral_compositor::render::rango

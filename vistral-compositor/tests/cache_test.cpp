@@ -225,6 +225,56 @@ TEST_F(RepaintCacheTest, ABoundaryThatLeavesIsForgotten) {
   EXPECT_TRUE(cache.entries.empty());
 }
 
+// Without a key the panel is kept by its look: the second frame appends what the first
+// recorded, unless it changed or shows state.
+TEST_F(RepaintCacheTest, SubtreesWithoutAKeyAreKeptByTheirLook) {
+  auto no_key = [](MountedNode& p) { p.raro_mut().repaint_boundary.reset(); };
+  struct Case {
+    const char* what;
+    std::function<void(MountedNode&, MountedNode&, MountedNode&)> second;
+    std::optional<std::size_t> hovered;
+    bool appended;  // the second frame drew the first frame's recording
+  };
+  const Case cases[] = {
+      {"unchanged", [&](MountedNode& p, auto&, auto&) { no_key(p); }, {}, true},
+      {"its label changed",
+       [&](MountedNode& p, auto&, MountedNode& t) {
+         no_key(p);
+         t.text = label("Bajo");
+       },
+       {},
+       false},
+      {"its swatch hovered",
+       [&](MountedNode& p, MountedNode& s, auto&) {
+         no_key(p);
+         s.hover_fill = kGreen;
+       },
+       std::size_t{2}, false},
+  };
+  for (const Case& c : cases) {
+    for (const bool clipped : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (clipped ? ", in a clipped window" : ""));
+      cache = {};
+      cached(PanelScreen{.change = [&](MountedNode& p, auto&, auto&) { no_key(p); },
+                         .clipped_window = clipped}
+                 .build());
+      const Arbol second = PanelScreen{.change = c.second, .clipped_window = clipped}.build();
+      const std::uint64_t misses = cache.subtree_misses;
+      const auto pixels = rasterize(cached(second, c.hovered), 200, 100);
+      EXPECT_EQ(cache.subtree_hits, c.appended ? 1u : 0u);
+      if (c.appended) {
+        EXPECT_EQ(cache.subtree_misses, misses);
+      }
+      EXPECT_EQ(counts(), (Counts{0, 0})) << "keyed boundaries count apart";
+      expect_alike(pixels, rasterize(direct(second, c.hovered), 200, 100), "painted directly");
+    }
+  }
+  EXPECT_EQ(rasterize(cached(PanelScreen{.change = cases[2].second}.build(), 2), 200, 100)
+                .pixel(40, 40)[1],
+            255)
+      << "the hover fill shows";
+}
+
 // Random frames over one cache: attribute changes, moves, hover, boundaries coming, going and
 // nesting. Each frame through the cache must look like the same frame painted directly.
 struct RandomScreen {

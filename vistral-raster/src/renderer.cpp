@@ -56,13 +56,16 @@ std::expected<void, RasterError> Renderer::render_to_view(const vistral_hal::Hal
     seen_images_.push_back(id);
     inner_.mark_changed(id);
   }
-  auto done = inner_.render_into(scene, width, height, base, pixmap_);
+  if (pixmaps_[0].width != width || pixmaps_[0].height != height)
+    std::swap(pixmaps_[0], pixmaps_[1]);
+  plat::vector::Pixmap& pixmap = pixmaps_[0];
+  auto done = inner_.render_into(scene, width, height, base, pixmap);
   if (!done) return std::unexpected(RasterError{RasterError::Kind::Render, done.error().message});
   const plat::gpu::Texture& texture = view.texture();
   const std::uint32_t w = std::min(width, texture.size().width);
   const std::uint32_t h = std::min(height, texture.size().height);
   if (w > 0 && h > 0)
-    gpu.queue.write_texture({texture}, std::as_bytes(std::span(pixmap_.data)), {0, width * 4, h},
+    gpu.queue.write_texture({texture}, std::as_bytes(std::span(pixmap.data)), {0, width * 4, h},
                             {w, h});
   return {};
 }

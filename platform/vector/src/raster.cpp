@@ -3,6 +3,7 @@
 #include "plat/vector/raster.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <span>
@@ -113,6 +114,8 @@ void paint_path(const Layer& layer, cairo_pattern_t* pattern, double alpha, bool
 Caches::~Caches() {
   for (auto& [id, img] : images)
     cairo_surface_destroy(img.surface);
+  for (CachedBlur& b : blurs)
+    cairo_surface_destroy(b.surface);
 }
 
 cairo_surface_t* Caches::image_surface(const Image& image) {
@@ -127,6 +130,11 @@ cairo_surface_t* Caches::image_surface(const Image& image) {
 }
 
 void Caches::forget_unused_images() {
+  std::erase_if(blurs, [&](const CachedBlur& b) {
+    if (b.last_used == render_count) return false;
+    cairo_surface_destroy(b.surface);
+    return true;
+  });
   for (auto it = images.begin(); it != images.end();) {
     if (render_count - it->second.last_used > kImageKeepRenders) {
       cairo_surface_destroy(it->second.surface);
@@ -140,22 +148,33 @@ void Caches::forget_unused_images() {
 }  // namespace detail
 
 struct Rasterizer::Impl : Caches {
-  // The canvas is kept between renders of one size: a fresh one per frame costs more in page
-  // faults than drawing a frame.
-  cairo_surface_t* canvas = nullptr;
+  // Canvases are kept between renders, one per size of the last two: a fresh one per frame
+  // costs more in page faults than drawing a frame, and a window's frame alternates with its
+  // smaller over-layer.
+  std::array<cairo_surface_t*, 2> canvases{};
 
-  ~Impl() { drop_canvas(); }
-  void drop_canvas() {
-    if (canvas) cairo_surface_destroy(canvas);
-    canvas = nullptr;
+  ~Impl() {
+    for (cairo_surface_t*& c : canvases)
+      drop(c);
   }
+  static void drop(cairo_surface_t*& c) {
+    if (c) cairo_surface_destroy(c);
+    c = nullptr;
+  }
+  // Forgets the canvas that was just drawn on (after a failed render).
+  void drop_canvas() { drop(canvases[0]); }
   cairo_surface_t* canvas_for(int w, int h) {
-    if (canvas && (cairo_image_surface_get_width(canvas) != w ||
-                   cairo_image_surface_get_height(canvas) != h)) {
-      drop_canvas();
+    auto fits = [&](cairo_surface_t* c) {
+      return c && cairo_image_surface_get_width(c) == w && cairo_image_surface_get_height(c) == h;
+    };
+    if (!fits(canvases[0])) {
+      std::swap(canvases[0], canvases[1]);
+      if (!fits(canvases[0])) {
+        drop(canvases[0]);
+        canvases[0] = make_surface(w, h);
+      }
     }
-    if (!canvas) canvas = make_surface(w, h);
-    return canvas;
+    return canvases[0];
   }
 };
 

@@ -3,6 +3,7 @@
 // straight edges and close around the corners (a superellipse distance whose exponent follows
 // radius and blur).
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "raster_internal.hpp"
@@ -19,9 +20,13 @@ float erf7(float x) {
   return x / std::sqrt(1.f + x * x);
 }
 
+// Larger blurs are computed every time rather than kept.
+constexpr int kMaxKeptBlurPixels = 512 * 512;
+constexpr std::size_t kMaxKeptBlurs = 32;
+
 }  // namespace
 
-void draw_blur(const Layer& layer, const std::uint32_t* d) {
+void draw_blur(const Layer& layer, const std::uint32_t* d, Caches& caches) {
   for (int i = 0; i < 16; ++i) {
     if (!std::isfinite(f32(d[i]))) return;
   }
@@ -41,6 +46,23 @@ void draw_blur(const Layer& layer, const std::uint32_t* d) {
   const PixelBox box = device_box(outer.elements(), m, 1.0).intersect(layer_box(layer));
   if (box.empty()) return;
   const int bw = box.x1 - box.x0, bh = box.y1 - box.y0;
+  auto composite = [&](cairo_surface_t* pixels) {
+    set_matrix(layer, Affine{});
+    cairo_set_operator(layer.cr, CAIRO_OPERATOR_OVER);
+    cairo_set_source_surface(layer.cr, pixels, box.x0, box.y0);
+    cairo_paint(layer.cr);
+  };
+  // The pixels depend on the words and the box alone.
+  std::array<std::uint32_t, 20> key{};
+  std::copy_n(d, 16, key.begin());
+  for (int i = 0; const int v : {box.x0, box.y0, box.x1, box.y1})
+    key[16 + static_cast<std::size_t>(i++)] = static_cast<std::uint32_t>(v);
+  for (CachedBlur& kept : caches.blurs)
+    if (kept.key == key) {
+      kept.last_used = caches.render_count;
+      composite(kept.surface);
+      return;
+    }
   cairo_surface_t* s = make_surface(bw, bh);
   if (!s) return;
 
@@ -97,11 +119,11 @@ void draw_blur(const Layer& layer, const std::uint32_t* d) {
     }
   }
   cairo_surface_mark_dirty(s);
-  set_matrix(layer, Affine{});
-  cairo_set_operator(layer.cr, CAIRO_OPERATOR_OVER);
-  cairo_set_source_surface(layer.cr, s, box.x0, box.y0);
-  cairo_paint(layer.cr);
-  cairo_surface_destroy(s);
+  composite(s);
+  if (bw * bh <= kMaxKeptBlurPixels && caches.blurs.size() < kMaxKeptBlurs)
+    caches.blurs.push_back({key, s, caches.render_count});
+  else
+    cairo_surface_destroy(s);
 }
 
 }  // namespace plat::vector::detail

@@ -89,7 +89,9 @@ void blit(unsigned char* base, int stride, const GlyphMask& m, int x, int y, con
 bool draw_run_by_masks(const Layer& layer, GlyphCache& cache, const Resources& res,
                        const GlyphRun& run, std::span<const std::int16_t> coords,
                        std::uint32_t argb) {
-  std::vector<PixelBox> clips;
+  // Kept from run to run: a frame draws a thousand runs.
+  thread_local std::vector<PixelBox> clips;
+  clips.clear();
   if (!clip_rects(layer, clips)) return false;
   const Affine base = run.transform.to_affine();
   const Affine per_glyph = run.glyph_transform ? run.glyph_transform->to_affine() : Affine{};

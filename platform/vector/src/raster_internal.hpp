@@ -73,8 +73,10 @@ cairo_pattern_t* gradient_pattern(std::uint32_t tag, const std::uint32_t* data,
 cairo_pattern_t* sweep_pattern(const std::uint32_t* data, std::span<const ColorStop> stops,
                                Extend extend, const PixelBox& box);
 
-// Blurred rounded rectangles (raster_blur.cpp), composited source-over onto `layer`.
-void draw_blur(const Layer& layer, const std::uint32_t* data);
+struct Caches;
+// Blurred rounded rectangles (raster_blur.cpp), composited source-over onto `layer`; the
+// computed pixels are kept in `caches` while every render draws the same one.
+void draw_blur(const Layer& layer, const std::uint32_t* data, Caches& caches);
 
 // Reads a float stored as a draw-data word.
 float f32(std::uint32_t word);
@@ -94,10 +96,18 @@ struct CachedImage {
   std::uint64_t last_used = 0;
 };
 
+// A blurred rectangle as computed: its draw-data words and device box, and its pixels.
+struct CachedBlur {
+  std::array<std::uint32_t, 20> key{};
+  cairo_surface_t* surface = nullptr;
+  std::uint64_t last_used = 0;
+};
+
 // What the rasterizer keeps between renders.
 struct Caches {
   GlyphCache glyphs;
   std::unordered_map<std::uint64_t, CachedImage> images;
+  std::vector<CachedBlur> blurs;  // few: the shadows of one frame
   std::uint64_t render_count = 0;
 
   Caches() = default;
@@ -106,7 +116,7 @@ struct Caches {
   ~Caches();
   // The image as a cairo surface, converted on first use; null when its bytes are too short.
   cairo_surface_t* image_surface(const Image& image);
-  // Forgets images no render has used for a while.
+  // Forgets images no render has used for a while, and blurs the last render did not draw.
   void forget_unused_images();
 };
 

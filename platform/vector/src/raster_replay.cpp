@@ -77,7 +77,7 @@ class Replay {
           end_clip();
           break;
         case draw_tag::BlurRect:
-          draw_blur(stack_.back(), d);
+          draw_blur(stack_.back(), d, impl_);
           break;
         case draw_tag::Glyphs:
           glyphs(d, static_cast<std::uint32_t>(dd));

@@ -187,6 +187,31 @@ TEST(RasterBlur, EdgesFollowTheNormalDistribution) {
                     {"zero-width rect draws nothing", 60, 75, {255, 255, 255, 255}}});
 }
 
+// One rasterizer kept from frame to frame reuses a blur it drew before only where the blur is
+// the same: each frame must look like the same scene drawn by a fresh rasterizer.
+TEST(RasterBlur, ARasterizerKeptAcrossFramesDrawsEachFrameAfresh) {
+  struct Frame {
+    const char* name;
+    double x;
+    Color color;
+    double sigma;
+  };
+  const Frame frames[] = {
+      {"first", 20, kBlack, 6},      {"the same again", 20, kBlack, 6},
+      {"moved", 45, kBlack, 6},      {"recoloured", 45, kRed, 6},
+      {"blurred more", 45, kRed, 9}, {"back where it began", 20, kBlack, 6},
+  };
+  Rasterizer kept;
+  for (const Frame& f : frames) {
+    SCOPED_TRACE(f.name);
+    Scene s;
+    s.draw_blurred_rounded_rect({}, {f.x, 20, f.x + 40, 60}, f.color, 8, f.sigma);
+    const auto through = kept.render(s, 100, 80, kWhite);
+    ASSERT_TRUE(through);
+    EXPECT_EQ(through->data, render(s, 100, 80).data);
+  }
+}
+
 TEST(RasterBlur, ShadowsUnderPanelsWriteAPngToLookAt) {
   Scene s;
   for (int i = 0; i < 3; ++i) {

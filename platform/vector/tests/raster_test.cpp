@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <tuple>
 
 #include "plat/vector/svg_path.hpp"
 #include "raster_support.hpp"
@@ -274,6 +275,28 @@ TEST(Raster, SkipsWhatCannotBeDrawnAndRefusesHugeSizes) {
   const auto empty = r.render(s, 0, 10, kWhite);
   ASSERT_TRUE(empty);
   EXPECT_TRUE(empty->data.empty());
+}
+
+// A window's frame and its smaller over-layer take turns on one rasterizer: each render starts
+// from the base colour, whatever the other size left behind.
+TEST(Raster, RendersOfTwoSizesTakingTurnsEachStartClean) {
+  Scene big;
+  big.fill(FillRule::NonZero, {}, kRed, std::nullopt, rect(0, 0, 30, 20));
+  Scene small;
+  small.fill(FillRule::NonZero, {}, kBlue, std::nullopt, rect(5, 5, 10, 10));
+  Rasterizer kept;
+  for (int turn = 0; turn < 3; ++turn) {
+    SCOPED_TRACE(turn);
+    for (const auto& [scene, w, h] : {std::tuple{&big, 40u, 30u}, std::tuple{&small, 20u, 10u}}) {
+      const auto p = kept.render(*scene, w, h, kWhite);
+      ASSERT_TRUE(p);
+      EXPECT_EQ(p->data, render(*scene, w, h).data);
+    }
+    // A third size in between drops one of the two kept canvases.
+    if (turn == 1) {
+      ASSERT_TRUE(kept.render(big, 7, 7, kWhite));
+    }
+  }
 }
 
 TEST(Raster, ImagesAreRememberedByIdentityUntilMarkedChanged) {

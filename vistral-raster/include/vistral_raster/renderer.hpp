@@ -4,6 +4,7 @@
 // before any encoder the frame submits afterwards.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <string>
@@ -58,7 +59,8 @@ class Renderer {
 
   plat::vector::Rasterizer inner_;
   std::vector<std::uint64_t> seen_images_;
-  plat::vector::Pixmap pixmap_;  // reused frame after frame
+  // Reused frame after frame, one per size of the last two (the frame and its over-layer).
+  std::array<plat::vector::Pixmap, 2> pixmaps_;
 };
 
 }  // namespace vistral_raster

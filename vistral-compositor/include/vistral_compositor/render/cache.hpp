@@ -30,17 +30,31 @@ struct CachedBoundary {
   std::uint64_t hash = 0;
 };
 
+// One recorded subtree found without a key, and the last frame that used it.
+struct CachedSubtree {
+  plat::vector::Scene scene;
+  std::uint64_t frame = 0;
+};
+
 struct RepaintCache {
   std::unordered_map<std::uint64_t, CachedBoundary> entries;  // by boundary key
   std::unordered_set<std::uint64_t> seen;  // keys appended or recorded this frame
   std::uint64_t hits = 0;                  // appended from a matching recording, ever
   std::uint64_t misses = 0;                // recorded anew, ever
   std::vector<std::uint8_t> scratch;       // the fingerprint's bytes, kept between frames
+  // Subtrees without a key, by fingerprint; their counters apart from the boundaries'.
+  std::unordered_map<std::uint64_t, CachedSubtree> subtrees;
+  std::uint64_t subtree_hits = 0;
+  std::uint64_t subtree_misses = 0;
+  std::uint64_t frames = 0;
+  std::vector<std::size_t> next_stateful;  // per node, the first node at or after it showing state
 
   // Forgets which keys took part in the frame (keeps the storage).
   void begin_frame();
   // Drops every recording whose key did not take part in this frame.
   void gc();
+  // Drops every subtree recording the frame numbered `frames` did not use.
+  void gc_subtrees();
   // Drops every recording; the counters stay.
   void clear();
 };

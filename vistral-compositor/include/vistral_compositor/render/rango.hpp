@@ -30,6 +30,17 @@ namespace render::rango {
 // images to their rounded rectangle).
 inline constexpr std::size_t kMaxClips = 3;
 
+// Takes whole subtrees off a painter, as the repaint cache does with the ones that did not
+// change. Asked at each node while no clip of the painter's is deeper than `kMaxClips`.
+class SubtreeSource {
+ public:
+  virtual ~SubtreeSource() = default;
+  // Appends the look of nodes [i, end) under `transform` and says so; false leaves them to be
+  // painted node by node.
+  virtual bool append(plat::vector::Scene& scene, std::size_t i, std::size_t end,
+                      const plat::vector::Affine& transform) = 0;
+};
+
 // Paints nodes [start, end) under `base`; start ≤ end ≤ the node count. The first node is
 // painted even when it heads an over-layer; later over-layer subtrees are left to the
 // over-layer pass. Every layer opened is closed before it returns, also when the range ends
@@ -37,7 +48,7 @@ inline constexpr std::size_t kMaxClips = 3;
 // layers are open; masks always apply. Reports to the layer probe when it is on.
 void paint_range(plat::vector::Scene& scene, const PaintFrame& frame,
                  vistral_text::TypesetterProsa& typesetter, std::size_t start, std::size_t end,
-                 const plat::vector::Affine& base = {});
+                 const plat::vector::Affine& base = {}, SubtreeSource* subtrees = nullptr);
 
 }  // namespace render::rango
 }  // namespace vistral_compositor
