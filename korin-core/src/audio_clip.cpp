@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <mutex>
+#include <utility>
 
 #include "format/cable.hpp"
 #include "plat/num.hpp"
@@ -12,9 +14,36 @@ namespace korin_core {
 static_assert(std::endian::native == std::endian::little,
               "content_hash hashes the in-memory float bytes as little-endian");
 
-Samples::Samples(std::vector<float> samples)
-    : data_(samples.empty() ? nullptr
-                            : std::make_shared<const std::vector<float>>(std::move(samples))) {}
+struct Samples::KeyMemo {
+  std::mutex mutex;
+  std::optional<std::pair<std::uint32_t, std::string>> key;  // rate, key
+};
+
+struct Samples::Storage {
+  std::vector<float> values;
+  KeyMemo memo;
+};
+
+Samples::Samples(std::vector<float> samples) {
+  if (samples.empty()) return;
+  auto storage = std::make_shared<Storage>();
+  storage->values = std::move(samples);
+  data_ = std::shared_ptr<const std::vector<float>>(storage, &storage->values);
+  memo_ = std::shared_ptr<KeyMemo>(storage, &storage->memo);
+}
+
+std::optional<std::string> Samples::remembered_key(std::uint32_t rate) const {
+  if (!memo_) return std::nullopt;
+  const std::lock_guard lock(memo_->mutex);
+  if (memo_->key && memo_->key->first == rate) return memo_->key->second;
+  return std::nullopt;
+}
+
+void Samples::remember_key(std::uint32_t rate, std::string key) const {
+  if (!memo_) return;
+  const std::lock_guard lock(memo_->mutex);
+  memo_->key.emplace(rate, std::move(key));
+}
 
 std::span<const float> Samples::view() const {
   if (!data_) return {};
@@ -26,11 +55,14 @@ bool operator==(const Samples& a, const Samples& b) {
 }
 
 std::string AudioClip::content_hash() const {
+  if (auto key = samples.remembered_key(sample_rate)) return std::move(*key);
   format::cable::Hasher hasher;
   const std::uint32_t rate = sample_rate;
   hasher.update(std::as_bytes(std::span(&rate, 1)));
   hasher.update(std::as_bytes(samples.view()));
-  return format::cable::to_hex(hasher.finalize());
+  std::string key = format::cable::to_hex(hasher.finalize());
+  samples.remember_key(rate, key);
+  return key;
 }
 
 void AudioClip::bake(Samples processed) {

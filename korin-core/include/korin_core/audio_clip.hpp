@@ -30,8 +30,16 @@ class Samples {
   // Element by element, NaN unequal to itself, even when both share one storage.
   friend bool operator==(const Samples& a, const Samples& b);
 
+  // A content key of these samples at `rate`, kept with the shared storage: copies see it, new
+  // samples start without one. One key is kept, the last remembered. Safe from any thread.
+  std::optional<std::string> remembered_key(std::uint32_t rate) const;
+  void remember_key(std::uint32_t rate, std::string key) const;
+
  private:
+  struct KeyMemo;
+  struct Storage;
   std::shared_ptr<const std::vector<float>> data_;
+  std::shared_ptr<KeyMemo> memo_;  // with data_, in one allocation
 };
 
 struct AudioClip {
@@ -46,7 +54,7 @@ struct AudioClip {
   std::optional<Samples> original;  // the samples before the first processing step
 
   // BLAKE3 of sample_rate then each sample's bit pattern, all little-endian; covers `samples`,
-  // not the backup.
+  // not the backup. Hashed once per sample storage and rate: every save asks again.
   std::string content_hash() const;
 
   // Installs processed samples, keeping the first unprocessed ones as the backup.
