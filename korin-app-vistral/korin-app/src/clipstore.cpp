@@ -11,6 +11,7 @@
 #include "korin_app/faults.hpp"
 #include "plat/sys/atomic_file.hpp"
 #include "plat/sys/make_dirs.hpp"
+#include "plat/sys/memory.hpp"
 #include "plat/sys/read_file.hpp"
 
 namespace korin_app::clipstore {
@@ -34,31 +35,40 @@ void put_u32(std::byte* at, std::uint32_t v) {
     at[i] = std::byte((v >> (8 * i)) & 0xFF);
 }
 
-// Mono 32-bit float WAV, built whole in memory.
-std::expected<std::vector<std::byte>, std::error_code> clip_file_bytes(
-    const korin_core::AudioClip& clip) {
-  const auto samples = clip.samples.view();
-  constexpr std::size_t max_samples = (std::numeric_limits<std::uint32_t>::max() - 36) / 4;
-  // Wrapped 32-bit sizes would make a file no reader decodes whole.
-  if (samples.size() > max_samples)
-    return std::unexpected(std::make_error_code(std::errc::file_too_large));
-  const auto data_size = static_cast<std::uint32_t>(samples.size() * 4);
-  std::vector<std::byte> file(kHeaderBytes + data_size);
-  std::byte* h = file.data();
+// The clip file's 44-byte header: mono 32-bit float.
+std::array<std::byte, kHeaderBytes> clip_header(std::uint32_t rate, std::uint32_t data_size) {
+  std::array<std::byte, kHeaderBytes> header{};
+  std::byte* h = header.data();
   std::memcpy(h, "RIFF", 4);
   put_u32(h + 4, data_size + 36);
   std::memcpy(h + 8, "WAVEfmt ", 8);
   put_u32(h + 16, 16);
   put_u16(h + 20, 3);  // IEEE float
   put_u16(h + 22, 1);  // mono
-  put_u32(h + 24, clip.sample_rate);
-  put_u32(h + 28, clip.sample_rate * 4u);  // wraps as the field does for absurd rates
+  put_u32(h + 24, rate);
+  put_u32(h + 28, rate * 4u);  // wraps as the field does for absurd rates
   put_u16(h + 32, 4);
   put_u16(h + 34, 32);
   std::memcpy(h + 36, "data", 4);
   put_u32(h + 40, data_size);
-  if (data_size) std::memcpy(h + kHeaderBytes, samples.data(), data_size);
-  return file;
+  return header;
+}
+
+// Header and samples straight from the clip's storage: a copy of a long take would cost a fresh
+// buffer of its size.
+std::expected<void, std::error_code> write_clip_file(const korin_core::AudioClip& clip,
+                                                     const fs::path& file, const fs::path& temp) {
+  const auto samples = clip.samples.view();
+  constexpr std::size_t max_samples = (std::numeric_limits<std::uint32_t>::max() - 36) / 4;
+  // Wrapped 32-bit sizes would make a file no reader decodes whole.
+  if (samples.size() > max_samples)
+    return std::unexpected(std::make_error_code(std::errc::file_too_large));
+  const auto header = clip_header(clip.sample_rate, static_cast<std::uint32_t>(samples.size() * 4));
+  auto out = plat::sys::AtomicFile::open(file, temp);
+  if (!out) return std::unexpected(out.error());
+  if (auto w = out->write(header); !w) return w;
+  if (auto w = out->write(std::as_bytes(samples)); !w) return w;
+  return out->commit();
 }
 
 std::uint16_t u16_at(std::string_view b, std::size_t at) {
@@ -80,9 +90,18 @@ struct Format {
   std::uint16_t bits = 16;
 };
 
+// Room for n samples, not yet touched: filled once by push_back, without zeroing first, and
+// with huge pages for a long take.
+std::vector<float> room_for(std::size_t n) {
+  std::vector<float> out;
+  out.reserve(n);
+  plat::sys::advise_huge_pages(out.data(), n * sizeof(float));
+  return out;
+}
+
 std::vector<float> decode_pcm16(std::string_view data, std::size_t channels) {
   const std::size_t frames = data.size() / (2 * channels);
-  std::vector<float> out(frames);
+  std::vector<float> out = room_for(frames);
   const float count = static_cast<float>(channels);
   for (std::size_t f = 0; f < frames; ++f) {
     float sum = 0.f;
@@ -90,21 +109,23 @@ std::vector<float> decode_pcm16(std::string_view data, std::size_t channels) {
       const auto v = static_cast<std::int16_t>(u16_at(data, (f * channels + c) * 2));
       sum += static_cast<float>(v) / 32767.0f;
     }
-    out[f] = sum / count;
+    out.push_back(sum / count);
   }
   return out;
 }
 
+float finite_f32_at(std::string_view data, std::size_t i) {
+  float v = 0.f;
+  std::memcpy(&v, data.data() + i * 4, 4);
+  return std::isfinite(v) ? v : 0.f;
+}
+
 std::vector<float> decode_f32(std::string_view data, std::size_t channels) {
   const std::size_t frames = data.size() / (4 * channels);
-  std::vector<float> out(frames);
-  const auto value = [&](std::size_t i) {
-    const float v = std::bit_cast<float>(u32_at(data, i * 4));
-    return std::isfinite(v) ? v : 0.f;
-  };
+  std::vector<float> out = room_for(frames);
   if (channels == 1) {
     for (std::size_t f = 0; f < frames; ++f)
-      out[f] = value(f);
+      out.push_back(finite_f32_at(data, f));
     return out;
   }
   // The sum of several large finite values could overflow a float; their mean cannot.
@@ -112,8 +133,8 @@ std::vector<float> decode_f32(std::string_view data, std::size_t channels) {
   for (std::size_t f = 0; f < frames; ++f) {
     double sum = 0.0;
     for (std::size_t c = 0; c < channels; ++c)
-      sum += static_cast<double>(value(f * channels + c));
-    out[f] = static_cast<float>(sum / count);
+      sum += static_cast<double>(finite_f32_at(data, f * channels + c));
+    out.push_back(static_cast<float>(sum / count));
   }
   return out;
 }
@@ -145,9 +166,7 @@ std::expected<void, std::error_code> save_clips(korin_core::Score& score, const 
     const fs::path file = dir / (key + ".wav");
     std::error_code ec;
     if (!fs::exists(fs::status(file, ec))) {
-      auto bytes = clip_file_bytes(clip);
-      if (!bytes) return std::unexpected(bytes.error());
-      if (auto written = plat::sys::write_atomic(file, dir / (key + ".wav.tmp"), *bytes); !written)
+      if (auto written = write_clip_file(clip, file, dir / (key + ".wav.tmp")); !written)
         return written;
     }
     clip.hash = std::move(key);
