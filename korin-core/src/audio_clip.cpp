@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <mutex>
-#include <utility>
 
 #include "format/cable.hpp"
 #include "plat/num.hpp"
@@ -14,40 +12,29 @@ namespace korin_core {
 static_assert(std::endian::native == std::endian::little,
               "content_hash hashes the in-memory float bytes as little-endian");
 
-struct Samples::KeyMemo {
-  std::mutex mutex;
-  std::optional<std::pair<std::uint32_t, std::string>> key;  // rate, key
-};
-
-struct Samples::Storage {
-  std::vector<float> values;
-  KeyMemo memo;
-};
-
 Samples::Samples(std::vector<float> samples) {
   if (samples.empty()) return;
   auto storage = std::make_shared<Storage>();
   storage->values = std::move(samples);
-  data_ = std::shared_ptr<const std::vector<float>>(storage, &storage->values);
-  memo_ = std::shared_ptr<KeyMemo>(storage, &storage->memo);
+  data_ = std::move(storage);
 }
 
 std::optional<std::string> Samples::remembered_key(std::uint32_t rate) const {
-  if (!memo_) return std::nullopt;
-  const std::lock_guard lock(memo_->mutex);
-  if (memo_->key && memo_->key->first == rate) return memo_->key->second;
+  if (!data_) return std::nullopt;
+  const std::lock_guard lock(data_->mutex);
+  if (data_->key && data_->key->first == rate) return data_->key->second;
   return std::nullopt;
 }
 
 void Samples::remember_key(std::uint32_t rate, std::string key) const {
-  if (!memo_) return;
-  const std::lock_guard lock(memo_->mutex);
-  memo_->key.emplace(rate, std::move(key));
+  if (!data_) return;
+  const std::lock_guard lock(data_->mutex);
+  data_->key.emplace(rate, std::move(key));
 }
 
 std::span<const float> Samples::view() const {
   if (!data_) return {};
-  return {data_->data(), data_->size()};
+  return {data_->values.data(), data_->values.size()};
 }
 
 bool operator==(const Samples& a, const Samples& b) {

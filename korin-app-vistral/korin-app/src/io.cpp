@@ -10,6 +10,7 @@
 #include "loqen_localize/korin_ids.hpp"
 #include "loqen_localize/localize.hpp"
 #include "plat/sys/atomic_file.hpp"
+#include "plat/sys/dirs.hpp"
 #include "plat/sys/make_dirs.hpp"
 #include "plat/sys/read_file.hpp"
 #include "plat/unicode.hpp"
@@ -63,6 +64,11 @@ std::expected<void, std::error_code> write_score(const korin_core::Score& score,
   korin_core::Score copy = score;  // shares the samples
   if (auto saved = clipstore::save_clips(copy, clipstore::audio_dir(path)); !saved) return saved;
   return write_json(copy, path);
+}
+
+fs::path data_dir(const plat::sys::Env& env) {
+  if (auto dir = plat::sys::user_dir(plat::sys::UserDir::Data, "korin", env)) return *dir;
+  return plat::sys::temp_dir(env);
 }
 
 fs::path default_save_path(std::uint64_t n, const fs::path& data_dir) {

@@ -10,7 +10,6 @@
 #include "korin_app/clipstore.hpp"
 #include "korin_app/faults.hpp"
 #include "korin_core/score_json.hpp"
-#include "plat/sys/dirs.hpp"
 #include "plat/sys/env.hpp"
 #include "support/corpus_files.hpp"
 #include "support/temp_dir.hpp"
@@ -137,10 +136,11 @@ TEST_F(ScoreFiles, AFailedSaveLeavesTheOldFileAndNoTemporary) {
 
 TEST_F(ScoreFiles, TheDefaultPathLiesInTheDataFolderMadePrivateByTheFirstSave) {
   const auto env = plat::sys::Env::of({{"XDG_DATA_HOME", (tmp_ / "data").string()}});
-  const auto data_dir = plat::sys::user_dir(plat::sys::UserDir::Data, "korin", env);
-  ASSERT_TRUE(data_dir);
-  const fs::path path = io::default_save_path(1700000000, *data_dir);
+  const fs::path path = io::default_save_path(1700000000, io::data_dir(env));
   EXPECT_EQ(path, tmp_ / "data/korin/korin_1700000000.korin.json");
+  // Without a HOME or an absolute XDG_DATA_HOME, only the temporary folder is left.
+  EXPECT_EQ(io::default_save_path(7, io::data_dir(plat::sys::Env::of({{"TMPDIR", "/t"}}))),
+            fs::path("/t/korin_7.korin.json"));
 
   ASSERT_TRUE(io::write_score(clip_score(), path));
   EXPECT_TRUE(fs::is_regular_file(path));

@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace korin_core {
@@ -22,9 +24,9 @@ class Samples {
   std::span<const float> view() const;
   const float* begin() const { return view().data(); }
   const float* end() const { return begin() + size(); }
-  std::size_t size() const { return data_ ? data_->size() : 0; }
+  std::size_t size() const { return data_ ? data_->values.size() : 0; }
   bool empty() const { return size() == 0; }
-  float operator[](std::size_t i) const { return (*data_)[i]; }
+  float operator[](std::size_t i) const { return data_->values[i]; }
   std::vector<float> to_vector() const { return {begin(), end()}; }
 
   // Element by element, NaN unequal to itself, even when both share one storage.
@@ -36,10 +38,13 @@ class Samples {
   void remember_key(std::uint32_t rate, std::string key) const;
 
  private:
-  struct KeyMemo;
-  struct Storage;
-  std::shared_ptr<const std::vector<float>> data_;
-  std::shared_ptr<KeyMemo> memo_;  // with data_, in one allocation
+  // The samples and the key last remembered for them, in one allocation.
+  struct Storage {
+    std::vector<float> values;
+    mutable std::mutex mutex;
+    mutable std::optional<std::pair<std::uint32_t, std::string>> key;  // rate, key
+  };
+  std::shared_ptr<const Storage> data_;
 };
 
 struct AudioClip {

@@ -3,7 +3,7 @@
 //
 //   auto score = io::load_score("songs/pieza.json");    // or a LoadError to show
 //   if (auto saved = io::write_score(score, path); !saved) toast(saved.error().message());
-//   auto path = io::default_save_path(unix_seconds, data_dir);  // data_dir/korin_{n}.korin.json
+//   auto path = io::default_save_path(unix_seconds, io::data_dir(env));  // …/korin_{n}.korin.json
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,7 @@
 
 #include "korin_core/score.hpp"
 #include "plat/json/error.hpp"
+#include "plat/sys/env.hpp"
 
 namespace korin_app::io {
 
@@ -54,6 +55,10 @@ std::expected<void, std::error_code> write_json(const korin_core::Score& score,
 // a failing clip write writes no JSON. The score passed in is not changed.
 std::expected<void, std::error_code> write_score(const korin_core::Score& score,
                                                  const std::filesystem::path& path);
+
+// korin's per-user data folder: plat::sys::user_dir(Data, "korin"), else the temporary folder
+// when neither HOME nor an absolute XDG_DATA_HOME is set. Nothing is created.
+std::filesystem::path data_dir(const plat::sys::Env& env);
 
 // "korin_{n}.korin.json" in `data_dir`, korin's per-user data folder.
 std::filesystem::path default_save_path(std::uint64_t n, const std::filesystem::path& data_dir);
