@@ -72,3 +72,56 @@ TEST(StartUpFile, OnlyAScoreReadAsJsonBecomesTheSavePath) {
 }
 
 }  // namespace
+
+#include "guion_run.hpp"
+
+#ifdef KORIN_GUION
+#include "korin_core/score_json.hpp"
+
+namespace {
+
+// The "korin · " lines of a run's standard error.
+std::vector<std::string> korin_err_lines(const std::string& err) {
+  std::vector<std::string> out;
+  std::size_t at = 0;
+  while (at < err.size()) {
+    std::size_t end = err.find('\n', at);
+    if (end == std::string::npos) end = err.size();
+    std::string line = err.substr(at, end - at);
+    if (line.starts_with("korin · ")) out.push_back(std::move(line));
+    at = end + 1;
+  }
+  return out;
+}
+
+TEST(KorinGuion, StartsOnTheScoreFileNamedOrOnTheDemoAfterItsError) {
+  korin_core::Score score;
+  korin_core::Track track;
+  track.name = "melodía";
+  track.add(korin_core::ScoreNote{.pitch = 60, .start = 0.f, .duration = 3.f, .velocity = 90});
+  score.add_track(track);
+  const std::string device = "korin · Space = play · device 48000 Hz / 2 ch";
+
+  const korin_test::GuionRun read = korin_test::run_guion(
+      {.script = "arranque", .score_json = {{"pieza.json", korin_core::write_score_json(score)}}});
+  ASSERT_EQ(read.exit_code, 0) << read.err;
+  const std::string file = (read.dir->path() / "pieza.json").string();
+  EXPECT_EQ(
+      korin_err_lines(read.err),
+      (std::vector<std::string>{"korin · cargado JSON " + file + " (1 pistas, 3.0 beats)", device}))
+      << read.err;
+
+  const korin_test::GuionRun broken = korin_test::run_guion(
+      {.script = "arranque", .score_json = {{"rota.json", "{\"tracks\": [}"}}});
+  ASSERT_EQ(broken.exit_code, 0) << broken.err;
+  const std::string rota = (broken.dir->path() / "rota.json").string();
+  EXPECT_EQ(korin_err_lines(broken.err),
+            (std::vector<std::string>{
+                "korin · error parseando " + rota + ": " +
+                    plat::json::to_string(korin_core::read_score_json("{\"tracks\": [}").error()),
+                "korin · cargado demo built-in (2 pistas, 8.0 beats)", device}))
+      << broken.err;
+}
+
+}  // namespace
+#endif
