@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "korin_app/demo.hpp"
 #include "korin_app/io.hpp"
 #include "support/temp_dir.hpp"
 
@@ -54,16 +55,18 @@ void BM_SaveAfterAnEdit(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveAfterAnEdit)->Unit(benchmark::kMillisecond);
 
-void BM_LoadScoreWithItsClip(benchmark::State& state) {
+void BM_OpenKorinOnThePiece(benchmark::State& state) {
   korin_test::TempDir dir("korin-bench");
   const auto path = dir / "pieza.json";
   if (!korin_app::io::write_score(three_minute_score(), path)) std::abort();
+  const auto env = plat::sys::Env::of({{"KORIN_SCORE_JSON", path.string()}});
   for (auto _ : state) {
-    auto score = korin_app::io::load_score(path);
-    if (!score || score->tracks[4].audio->samples.empty()) std::abort();
-    benchmark::DoNotOptimize(score);
+    auto start = korin_app::demo::load_score_or_demo(env);
+    if (start.score.tracks.size() != 5 || start.score.tracks[4].audio->samples.empty())
+      std::abort();
+    benchmark::DoNotOptimize(start);
   }
 }
-BENCHMARK(BM_LoadScoreWithItsClip)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenKorinOnThePiece)->Unit(benchmark::kMillisecond);
 
 }  // namespace
