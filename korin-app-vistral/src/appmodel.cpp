@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "korin_acordes/paleta.hpp"
+#include "korin_app/io.hpp"
 #include "plat/sys/diag.hpp"
 #include "plat/sys/dirs.hpp"
 #include "rag_sidebar/persistencia.hpp"
@@ -78,10 +79,7 @@ SectionEditForm SectionEditForm::make(std::size_t section, std::string_view name
 std::filesystem::path projects_dir(const plat::sys::Env& env) {
   if (std::optional<std::string> dir = env.get("KORIN_PROJ_DIR")) return *dir;
   // Per user, not the shared temporary folder where another user could plant the chord song.
-  if (std::optional<std::filesystem::path> data =
-          plat::sys::user_dir(plat::sys::UserDir::Data, "korin", env))
-    return *data / "korin-proyectos";
-  return plat::sys::temp_dir(env) / "korin-proyectos";
+  return korin_app::io::data_dir(env) / "korin-proyectos";
 }
 
 Model iniciar(const Handle& handle, Plataforma plataforma) {

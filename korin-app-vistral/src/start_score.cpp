@@ -4,8 +4,8 @@
 
 namespace korin_app_vistral::appmodel {
 
-StartScore start_score(const Plataforma&) {
-  return StartScore{.score = korin_app::demo::demo_score(), .source = "demo built-in"};
+StartScore start_score(const Plataforma& plataforma) {
+  return korin_app::demo::load_score_or_demo(plataforma.env);
 }
 
 }  // namespace korin_app_vistral::appmodel

@@ -12,13 +12,29 @@ namespace korin_core {
 static_assert(std::endian::native == std::endian::little,
               "content_hash hashes the in-memory float bytes as little-endian");
 
-Samples::Samples(std::vector<float> samples)
-    : data_(samples.empty() ? nullptr
-                            : std::make_shared<const std::vector<float>>(std::move(samples))) {}
+Samples::Samples(std::vector<float> samples) {
+  if (samples.empty()) return;
+  auto storage = std::make_shared<Storage>();
+  storage->values = std::move(samples);
+  data_ = std::move(storage);
+}
+
+std::optional<std::string> Samples::remembered_key(std::uint32_t rate) const {
+  if (!data_) return std::nullopt;
+  const std::lock_guard lock(data_->mutex);
+  if (data_->key && data_->key->first == rate) return data_->key->second;
+  return std::nullopt;
+}
+
+void Samples::remember_key(std::uint32_t rate, std::string key) const {
+  if (!data_) return;
+  const std::lock_guard lock(data_->mutex);
+  data_->key.emplace(rate, std::move(key));
+}
 
 std::span<const float> Samples::view() const {
   if (!data_) return {};
-  return {data_->data(), data_->size()};
+  return {data_->values.data(), data_->values.size()};
 }
 
 bool operator==(const Samples& a, const Samples& b) {
@@ -26,11 +42,14 @@ bool operator==(const Samples& a, const Samples& b) {
 }
 
 std::string AudioClip::content_hash() const {
+  if (auto key = samples.remembered_key(sample_rate)) return std::move(*key);
   format::cable::Hasher hasher;
   const std::uint32_t rate = sample_rate;
   hasher.update(std::as_bytes(std::span(&rate, 1)));
   hasher.update(std::as_bytes(samples.view()));
-  return format::cable::to_hex(hasher.finalize());
+  std::string key = format::cable::to_hex(hasher.finalize());
+  samples.remember_key(rate, key);
+  return key;
 }
 
 void AudioClip::bake(Samples processed) {

@@ -64,6 +64,23 @@ TEST(AudioClip, ContentHashCoversRateAndSampleBits) {
   EXPECT_EQ(baked.content_hash(), a.content_hash());
 }
 
+// Every save asks for the key again; the answer stays that of the samples and rate at hand.
+TEST(AudioClip, ContentHashIsRememberedWithTheSamplesForOneRate) {
+  const auto fresh = [](std::uint32_t rate, std::vector<float> values) {
+    return AudioClip{.sample_rate = rate, .samples = Samples(std::move(values))}.content_hash();
+  };
+  AudioClip a{.sample_rate = 8000, .samples = {0.5f, 0.25f}};
+  const std::string key = a.content_hash();
+  AudioClip copy = a;  // shares the samples and what they remember
+  EXPECT_EQ(copy.content_hash(), key);
+  copy.sample_rate = 16000;
+  EXPECT_EQ(copy.content_hash(), fresh(16000, {0.5f, 0.25f}));
+  EXPECT_EQ(a.content_hash(), key);
+  copy.samples = Samples({0.5f, 0.3f});
+  EXPECT_EQ(copy.content_hash(), fresh(16000, {0.5f, 0.3f}));
+  EXPECT_EQ(a.content_hash(), fresh(8000, {0.5f, 0.25f}));
+}
+
 TEST(AudioClip, BakeKeepsTheFirstBackupAndRestoreUndoesAll) {
   const Samples s{0.1f, 0.2f};
   const Samples a{1.f};

@@ -20,6 +20,7 @@
 
 #include "korin_acordes/banco.hpp"
 #include "korin_acordes/cancion.hpp"
+#include "korin_app/demo.hpp"
 #include "korin_app/geometry.hpp"
 #include "korin_core/pitch.hpp"
 #include "korin_core/score.hpp"
@@ -268,11 +269,7 @@ struct Model {
 Model iniciar(const Handle& handle, Plataforma plataforma);
 
 // The start-up steps that later get their real sources, one call each.
-struct StartScore {
-  korin_core::Score score;
-  std::string source;                              // "demo built-in", "JSON {}", "MIDI {}"
-  std::optional<std::filesystem::path> save_path;  // the file read as JSON, else none
-};
+using StartScore = korin_app::demo::StartScore;
 // Step 1 (with step 7's save path): the score korin starts with.
 StartScore start_score(const Plataforma& plataforma);
 

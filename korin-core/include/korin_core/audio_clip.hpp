@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace korin_core {
@@ -22,16 +24,27 @@ class Samples {
   std::span<const float> view() const;
   const float* begin() const { return view().data(); }
   const float* end() const { return begin() + size(); }
-  std::size_t size() const { return data_ ? data_->size() : 0; }
+  std::size_t size() const { return data_ ? data_->values.size() : 0; }
   bool empty() const { return size() == 0; }
-  float operator[](std::size_t i) const { return (*data_)[i]; }
+  float operator[](std::size_t i) const { return data_->values[i]; }
   std::vector<float> to_vector() const { return {begin(), end()}; }
 
   // Element by element, NaN unequal to itself, even when both share one storage.
   friend bool operator==(const Samples& a, const Samples& b);
 
+  // A content key of these samples at `rate`, kept with the shared storage: copies see it, new
+  // samples start without one. One key is kept, the last remembered. Safe from any thread.
+  std::optional<std::string> remembered_key(std::uint32_t rate) const;
+  void remember_key(std::uint32_t rate, std::string key) const;
+
  private:
-  std::shared_ptr<const std::vector<float>> data_;
+  // The samples and the key last remembered for them, in one allocation.
+  struct Storage {
+    std::vector<float> values;
+    mutable std::mutex mutex;
+    mutable std::optional<std::pair<std::uint32_t, std::string>> key;  // rate, key
+  };
+  std::shared_ptr<const Storage> data_;
 };
 
 struct AudioClip {
@@ -46,7 +59,7 @@ struct AudioClip {
   std::optional<Samples> original;  // the samples before the first processing step
 
   // BLAKE3 of sample_rate then each sample's bit pattern, all little-endian; covers `samples`,
-  // not the backup.
+  // not the backup. Hashed once per sample storage and rate: every save asks again.
   std::string content_hash() const;
 
   // Installs processed samples, keeping the first unprocessed ones as the backup.

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "plat/sys/memory.hpp"
+
 namespace plat::sys {
 
 namespace {
@@ -40,7 +42,26 @@ std::expected<std::string, std::error_code> read_file(const std::filesystem::pat
   if (static_cast<std::uint64_t>(info.st_size) > limit) return too_large;
 
   std::string out;
-  // Files of /proc and /sys say 0 and may hold more: the limit is kept while reading too.
+  if (info.st_size > 0) {
+    // The size it has now, read straight into place: no regrowth, and huge pages for a large
+    // file, where 4 KB page faults cost a virtual machine more than the reading.
+    std::error_code failed;
+    out.resize_and_overwrite(static_cast<std::size_t>(info.st_size), [&](char* buf, std::size_t n) {
+      advise_huge_pages(buf, n);
+      std::size_t got = 0;
+      while (got < n) {
+        const ssize_t r = ::read(fd, buf + got, n - got);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) failed = read_error();
+        if (r <= 0) break;
+        got += static_cast<std::size_t>(r);
+      }
+      return got;
+    });
+    if (failed) return std::unexpected(failed);
+  }
+  // Files of /proc and /sys say 0 and may hold more, and a file may grow while it is read: the
+  // limit is kept while reading on.
   char chunk[1 << 16];
   for (;;) {
     const ssize_t n = ::read(fd, chunk, sizeof chunk);

@@ -11,4 +11,8 @@ namespace plat::sys {
 // microseconds, most of a long render's time. The kernel may decline; the vector is the same.
 std::vector<float> zeroed_floats(std::size_t n);
 
+// The same advice for any buffer not yet touched, such as a whole file about to be read into it:
+// the whole 2 MB stretches inside [data, data + bytes) get huge pages when first touched.
+void advise_huge_pages(void* data, std::size_t bytes);
+
 }  // namespace plat::sys
