@@ -6,16 +6,17 @@
 #include <cmath>
 #include <cstddef>
 #include <filesystem>
+#include <span>
 #include <utility>
 #include <vector>
 
 #include "korin_app/gm.hpp"
 #include "korin_synth/effects.hpp"
 #include "korin_synth/metronome.hpp"
-#include "korin_synth/voice.hpp"
+#include "plat/par.hpp"
 #include "plat/sys/diag.hpp"
 #include "plat/unicode.hpp"
-#include "timing.hpp"
+#include "render_common.hpp"
 
 namespace korin_app_vistral::audio {
 
@@ -24,6 +25,9 @@ namespace {
 using korin_core::Score;
 using korin_core::Track;
 namespace synth_audio = korin_synth::audio;
+
+// Tracks rendered side by side; each holds a whole-length buffer until it is mixed in.
+constexpr std::size_t kTracksAtOnce = 3;
 
 bool has_edits(const Track& track) {
   return track.wave && !track.wave->ops.empty();
@@ -86,16 +90,14 @@ void apply_edit_gain(AudioBuffer& buffer, const Track& track, float spb) {
 // Adds the track's clip, resampled and shifted as playback shapes it, from its start frame.
 void mix_clip(AudioBuffer& buffer, const Track& track, float spb, std::uint32_t sample_rate) {
   const korin_core::AudioClip& clip = *track.audio;
-  std::vector<float> samples = clip.resampled(sample_rate);
+  std::vector<float> storage;
+  const std::span<const float> samples = timing::shaped_clip(clip, sample_rate, storage);
   if (samples.empty()) return;
-  if (std::fabs(clip.pitch_semitones) > 0.001f || std::fabs(clip.formant_semitones) > 0.001f)
-    samples = korin_synth::voice::psola_shift(samples, sample_rate, clip.pitch_semitones,
-                                              clip.formant_semitones);
 
   // Only inside the renders' two-hour bound: a clip past it is skipped, one across it cut.
   const std::uint64_t bound = synth_audio::max_frames(sample_rate);
   const std::uint64_t start = timing::beats_to_frames(clip.start_beat, spb, sample_rate);
-  if (start >= bound || samples.empty()) return;
+  if (start >= bound) return;
   const std::uint64_t length = std::min<std::uint64_t>(samples.size(), bound - start);
   const std::size_t channels = std::max<std::size_t>(buffer.channels, 1);
   std::uint64_t end_frame = 0;
@@ -125,8 +127,14 @@ void mix_clip(AudioBuffer& buffer, const Track& track, float spb, std::uint32_t 
 
 void add_into(AudioBuffer& sum, const AudioBuffer& part) {
   if (sum.samples.size() < part.samples.size()) sum.samples.resize(part.samples.size(), 0.f);
-  for (std::size_t i = 0; i < part.samples.size(); ++i)
-    sum.samples[i] += part.samples[i];
+  // Each block's sums are its own: the result does not depend on the thread count.
+  constexpr std::size_t kBlock = 1 << 16;
+  const std::size_t n = part.samples.size();
+  plat::par::for_each_index((n + kBlock - 1) / kBlock, [&](std::size_t b) {
+    const std::size_t end = std::min(n, (b + 1) * kBlock);
+    for (std::size_t i = b * kBlock; i < end; ++i)
+      sum.samples[i] += part.samples[i];
+  });
 }
 
 }  // namespace
@@ -146,17 +154,30 @@ AudioBuffer render_with_wave(const Score& whole, const SoundFontRenderer& sf2,
   if (!per_track) return render_score(score, sf2, sample_rate);
 
   const float spb = timing::seconds_per_beat(score.tempo_bpm);
+  std::vector<std::size_t> audible;
+  for (std::size_t i = 0; i < score.tracks.size(); ++i)
+    if (score.track_is_audible(i)) audible.push_back(i);
+
+  // A few tracks render at once, so one's single-threaded stretches overlap another's work;
+  // they are added in track order, so the mix does not depend on how they were scheduled.
   std::optional<AudioBuffer> mix;
-  for (std::size_t i = 0; i < score.tracks.size(); ++i) {
-    if (!score.track_is_audible(i)) continue;
-    const Track& track = score.tracks[i];
-    AudioBuffer buffer = render_track(score, i, sf2, sample_rate);
-    if (has_edits(track)) apply_edit_gain(buffer, track, spb);
-    if (has_clip(track)) mix_clip(buffer, track, spb, sample_rate);
-    if (!mix)
-      mix = std::move(buffer);
-    else
-      add_into(*mix, buffer);
+  std::vector<AudioBuffer> batch;
+  for (std::size_t first = 0; first < audible.size(); first += kTracksAtOnce) {
+    batch.assign(std::min(kTracksAtOnce, audible.size() - first), AudioBuffer{});
+    plat::par::for_each_index(batch.size(), [&](std::size_t k) {
+      const std::size_t i = audible[first + k];
+      const Track& track = score.tracks[i];
+      batch[k] = render_track(score, i, sf2, sample_rate);
+      if (has_edits(track)) apply_edit_gain(batch[k], track, spb);
+      if (has_clip(track)) mix_clip(batch[k], track, spb, sample_rate);
+    });
+    for (AudioBuffer& buffer : batch) {
+      if (!mix)
+        mix = std::move(buffer);
+      else
+        add_into(*mix, buffer);
+      buffer = AudioBuffer{};
+    }
   }
   AudioBuffer out = mix ? std::move(*mix) : render_score(score, sf2, sample_rate);
 

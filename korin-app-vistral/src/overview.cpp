@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <span>
 
 #include "korin_synth/audio.hpp"
-#include "korin_synth/voice.hpp"
-#include "timing.hpp"
+#include "render_common.hpp"
 
 namespace korin_app_vistral::overview {
 
@@ -77,11 +77,8 @@ std::vector<float> compute_onda_peaks(const korin_core::Score& score, std::size_
   });
 
   if (placed) {
-    const korin_core::AudioClip& audio = *track.audio;
-    std::vector<float> r = audio.resampled(kPeakRate);
-    if (std::fabs(audio.pitch_semitones) > 0.001f || std::fabs(audio.formant_semitones) > 0.001f)
-      r = korin_synth::voice::psola_shift(r, kPeakRate, audio.pitch_semitones,
-                                          audio.formant_semitones);
+    std::vector<float> storage;
+    const std::span<const float> r = timing::shaped_clip(*track.audio, kPeakRate, storage);
     if (!r.empty()) {
       const std::uint64_t span = std::max<std::uint64_t>(frames, offset + r.size());
       fold_peaks(peaks, offset, offset + r.size(), span,

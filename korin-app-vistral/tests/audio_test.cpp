@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "korin_synth/soundfont_multi.hpp"
+#include "plat/par.hpp"
 #include "plat/sys/diag.hpp"
 #include "plat/sys/env.hpp"
 
@@ -168,6 +169,21 @@ TEST(RenderWithWave, ClipFarBeyondTheRenderBoundIsLeftOut) {
   const AudioBuffer out = audio::render_with_wave(far, std::nullopt, kRate);
   EXPECT_LT(out.frames(), 2u * kRate);
   EXPECT_EQ(out, audio::render_with_wave(muted, std::nullopt, kRate));
+}
+
+TEST(RenderWithWave, MixDoesNotDependOnTheThreadCount) {
+  std::vector<Track> tracks;
+  for (int t = 0; t < 5; ++t) {
+    Track track = note_track("t", static_cast<float>(t), 6);
+    track.pan = 0.3f * static_cast<float>(t - 2);
+    if (t % 2 == 0) track.audio = saw_clip(static_cast<float>(t), 0.5f, 8000);
+    tracks.push_back(std::move(track));
+  }
+  Score score = score_of(std::move(tracks));
+  score.master_reverb = korin_core::ReverbParams{.room_size = 0.5f, .damping = 0.5f, .mix = 0.3f};
+  const AudioBuffer all = audio::render_with_wave(score, std::nullopt, kRate);
+  const plat::par::ThreadLimit one(1);
+  EXPECT_EQ(audio::render_with_wave(score, std::nullopt, kRate), all);
 }
 
 TEST(RenderWithWave, SoundFontTrackKeepsTheProgramOfItsIndex) {

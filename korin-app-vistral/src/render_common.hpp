@@ -1,11 +1,15 @@
-// Beats to time and the oscillators the application renders with, shared by the playback mix
-// and the waveform peaks.
+// What the playback mix and the waveform peaks share: beats to frames, the oscillators the
+// application renders with, and a clip's samples as playback shapes them.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
+#include <span>
+#include <vector>
 
+#include "korin_core/audio_clip.hpp"
 #include "korin_synth/renderer.hpp"
+#include "korin_synth/voice.hpp"
 #include "plat/num.hpp"
 
 namespace korin_app_vistral::timing {
@@ -41,6 +45,25 @@ inline korin_synth::renderer::OscRenderer oscillators(std::uint32_t sample_rate)
           .sustain = 0.7f,
           .release = 0.1f,
           .wave = korin_core::Wave::Sine};
+}
+
+// The clip resampled to `sample_rate`, then pitch- and formant-shifted when either shift passes
+// a thousandth of a semitone. At its own rate and unshifted it is read where it is stored;
+// otherwise `storage` holds the result.
+inline std::span<const float> shaped_clip(const korin_core::AudioClip& clip,
+                                          std::uint32_t sample_rate, std::vector<float>& storage) {
+  std::span<const float> samples = clip.samples.view();
+  if (clip.sample_rate != sample_rate && clip.sample_rate != 0 && sample_rate != 0) {
+    storage = clip.resampled(sample_rate);
+    samples = storage;
+  }
+  if (!samples.empty() &&
+      (std::fabs(clip.pitch_semitones) > 0.001f || std::fabs(clip.formant_semitones) > 0.001f)) {
+    storage = korin_synth::voice::psola_shift(samples, sample_rate, clip.pitch_semitones,
+                                              clip.formant_semitones);
+    samples = storage;
+  }
+  return samples;
 }
 
 }  // namespace korin_app_vistral::timing
