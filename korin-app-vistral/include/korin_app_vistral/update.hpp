@@ -1,0 +1,28 @@
+// The update: the only place where the application state changes. Each message's variant has
+// one handling, which changes the model in place; a handling may run one derived message on the
+// same model (a press that becomes an edit), which itself derives nothing further.
+//
+//   m = update::actualizar(std::move(m), msg::Msg::Quit{}, handle);
+//   update::push_toast(m, handle, "Guardado · a.json", toast::ToastKind::Success);
+#pragma once
+
+#include <string>
+
+#include "korin_app_vistral/appmodel.hpp"
+#include "korin_app_vistral/msg.hpp"
+
+namespace korin_app_vistral::update {
+
+using appmodel::Handle;
+using appmodel::Model;
+
+inline constexpr std::chrono::seconds kToastLife{4};
+
+appmodel::Model actualizar(appmodel::Model model, msg::Msg message, const Handle& handle);
+
+// Appends a toast (next id, empty title, no actions, expiring 4 s from now on the platform's
+// clock) and starts a thread that sleeps those 4 s on that clock and posts its `ToastExpire`.
+// The application raises Success and Error toasts only.
+void push_toast(Model& model, const Handle& handle, std::string text, toast::ToastKind kind);
+
+}  // namespace korin_app_vistral::update
