@@ -14,7 +14,7 @@
 #include "plat/sys/diag.hpp"
 #include "plat/sys/env.hpp"
 
-namespace {
+namespace audio_test {
 
 namespace audio = korin_app_vistral::audio;
 using korin_core::AudioClip;
@@ -344,4 +344,4 @@ TEST(LoadSf2, FromTheEnvironment) {
   }
 }
 
-}  // namespace
+}  // namespace audio_test

@@ -9,7 +9,7 @@
 
 #include "korin_synth/voice.hpp"
 
-namespace {
+namespace overview_test {
 
 using korin_app_vistral::overview::compute_onda_peaks;
 using korin_app_vistral::overview::kPeakBuckets;
@@ -155,4 +155,4 @@ TEST(OndaPeaks, ClipFarBeyondTheRenderBoundIsLeftOut) {
   EXPECT_EQ(compute_onda_peaks(score_of(far), 0), compute_onda_peaks(score_of(notes(0, 2)), 0));
 }
 
-}  // namespace
+}  // namespace overview_test
