@@ -45,14 +45,14 @@ MultiProgramRenderer at_rate(const MultiProgramRenderer& sf2, std::uint32_t samp
 }
 
 // A clip placed two hours or more in can never sound; left in the score it would still stretch
-// every render to the two-hour bound.
-Score without_unreachable_clips(const Score& score, std::uint32_t sample_rate) {
+// every render to the two-hour bound. None when the score has no such clip.
+std::optional<Score> without_unreachable_clips(const Score& score, std::uint32_t sample_rate) {
   const float spb = timing::seconds_per_beat(score.tempo_bpm);
   const auto unreachable = [&](const Track& track) {
     return has_clip(track) && timing::beats_to_frames(track.audio->start_beat, spb, sample_rate) >=
                                   synth_audio::max_frames(sample_rate);
   };
-  if (std::none_of(score.tracks.begin(), score.tracks.end(), unreachable)) return score;
+  if (std::none_of(score.tracks.begin(), score.tracks.end(), unreachable)) return std::nullopt;
   Score bounded = score;
   for (Track& track : bounded.tracks)
     if (unreachable(track)) track.audio.reset();
@@ -66,7 +66,7 @@ Score one_track_score(const Score& score, const Track& track) {
   return alone;
 }
 
-AudioBuffer render_track(const Score& score, std::size_t index, const SoundFontRenderer& sf2,
+AudioBuffer render_track(const Score& score, std::size_t index, const Sf2Renderer& sf2,
                          std::uint32_t sample_rate) {
   const Score alone = one_track_score(score, score.tracks[index]);
   if (!sf2) return timing::oscillators(sample_rate).render(alone);
@@ -139,16 +139,16 @@ void add_into(AudioBuffer& sum, const AudioBuffer& part) {
 
 }  // namespace
 
-AudioBuffer render_score(const Score& score, const SoundFontRenderer& sf2,
-                         std::uint32_t sample_rate) {
+AudioBuffer render_score(const Score& score, const Sf2Renderer& sf2, std::uint32_t sample_rate) {
   if (!sf2) return timing::oscillators(sample_rate).render(score);
   if (sf2->sample_rate == sample_rate) return sf2->render(score);
   return at_rate(*sf2, sample_rate).render(score);
 }
 
-AudioBuffer render_with_wave(const Score& whole, const SoundFontRenderer& sf2,
+AudioBuffer render_with_wave(const Score& whole, const Sf2Renderer& sf2,
                              std::uint32_t sample_rate) {
-  const Score score = without_unreachable_clips(whole, sample_rate);
+  const std::optional<Score> bounded = without_unreachable_clips(whole, sample_rate);
+  const Score& score = bounded ? *bounded : whole;
   const bool per_track = std::any_of(score.tracks.begin(), score.tracks.end(),
                                      [](const Track& t) { return has_edits(t) || has_clip(t); });
   if (!per_track) return render_score(score, sf2, sample_rate);
@@ -187,7 +187,7 @@ AudioBuffer render_with_wave(const Score& whole, const SoundFontRenderer& sf2,
   return out;
 }
 
-PlayStart build_play(const korin_editor_core::EditorState& editor, const SoundFontRenderer& sf2,
+PlayStart build_play(const korin_editor_core::EditorState& editor, const Sf2Renderer& sf2,
                      const PlayRequest& request) {
   const Score& score = editor.score;
   const std::uint32_t rate = request.sample_rate;

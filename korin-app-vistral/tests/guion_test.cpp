@@ -90,8 +90,8 @@ TEST(KorinGuion, AWaitWhoseBoundRunsOutEndsWithTwoNamingItsStep) {
 TEST(KorinGuion, KorinSf2PicksTheEngineAndReportsAFileThatDoesNotLoad) {
   const std::vector<std::string> start = {"korin · cargado demo built-in (2 pistas, 8.0 beats)",
                                           "korin · Space = play · device 48000 Hz / 2 ch"};
-  const GuionRun loaded =
-      run_guion({.script = "arranque", .env = {{"KORIN_SF2", "/usr/share/sounds/sf2/TimGM6mb.sf2"}}});
+  const GuionRun loaded = run_guion(
+      {.script = "arranque", .env = {{"KORIN_SF2", "/usr/share/sounds/sf2/TimGM6mb.sf2"}}});
   EXPECT_EQ(loaded.exit_code, 0) << loaded.err;
   EXPECT_EQ(korin_lines(loaded.err), start) << loaded.err;
 

@@ -24,18 +24,18 @@ namespace korin_app_vistral::audio {
 using korin_synth::audio::AudioBuffer;
 using korin_synth::soundfont_multi::MultiProgramRenderer;
 // Absent: the built-in oscillators play.
-using SoundFontRenderer = std::optional<MultiProgramRenderer>;
+using Sf2Renderer = std::optional<MultiProgramRenderer>;
 
 // The notes of the score (no clips, no gain edits), with the SoundFont when there is one (a
 // copy at another rate shares its loaded SoundFont and keeps its programs), else the
 // oscillators with the application's envelope.
-AudioBuffer render_score(const korin_core::Score& score, const SoundFontRenderer& sf2,
+AudioBuffer render_score(const korin_core::Score& score, const Sf2Renderer& sf2,
                          std::uint32_t sample_rate);
 
 // The full mix: every audible track rendered alone with its gain edits and its audio clip, then
 // the master delay and reverb, scaled down only when it clips. Without clips or edits, exactly
 // render_score. A clip starting two hours or more in is left out; one crossing that bound is cut.
-AudioBuffer render_with_wave(const korin_core::Score& score, const SoundFontRenderer& sf2,
+AudioBuffer render_with_wave(const korin_core::Score& score, const Sf2Renderer& sf2,
                              std::uint32_t sample_rate);
 
 // What one playback start asks for.
@@ -52,7 +52,7 @@ struct PlayStart {
 
 // The full mix with the metronome's clicks when it is on, the count-in when asked, the loop
 // region in frames (after the count-in) when it fits in the buffer, and the start frame.
-PlayStart build_play(const korin_editor_core::EditorState& editor, const SoundFontRenderer& sf2,
+PlayStart build_play(const korin_editor_core::EditorState& editor, const Sf2Renderer& sf2,
                      const PlayRequest& request);
 
 // The end of the playing status texts: " · loop [4, 8)" with a loop, " · click 4/4" with the
@@ -60,7 +60,7 @@ PlayStart build_play(const korin_editor_core::EditorState& editor, const SoundFo
 std::string play_status_extras(const korin_editor_core::EditorState& editor);
 
 struct SoundFontChoice {
-  SoundFontRenderer renderer;
+  Sf2Renderer renderer;
   std::string engine;  // "engine sf2 {file}", "engine osc (SF2 error: {why})" or "engine osc"
 };
 
