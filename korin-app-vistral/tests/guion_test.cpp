@@ -87,5 +87,22 @@ TEST(KorinGuion, AWaitWhoseBoundRunsOutEndsWithTwoNamingItsStep) {
       << r.out;
 }
 
+TEST(KorinGuion, KorinSf2PicksTheEngineAndReportsAFileThatDoesNotLoad) {
+  const std::vector<std::string> start = {"korin · cargado demo built-in (2 pistas, 8.0 beats)",
+                                          "korin · Space = play · device 48000 Hz / 2 ch"};
+  const GuionRun loaded = run_guion(
+      {.script = "arranque", .env = {{"KORIN_SF2", "/usr/share/sounds/sf2/TimGM6mb.sf2"}}});
+  EXPECT_EQ(loaded.exit_code, 0) << loaded.err;
+  EXPECT_EQ(korin_lines(loaded.err), start) << loaded.err;
+
+  const GuionRun missing = run_guion({.script = "arranque", .env = {{"KORIN_SF2", "/nada.sf2"}}});
+  EXPECT_EQ(missing.exit_code, 0) << missing.err;
+  std::vector<std::string> expected = start;
+  expected.push_back(
+      "korin · SF2 /nada.sf2 no cargó (no se pudo abrir el SoundFont: No such file or directory) "
+      "— cayendo a osc");
+  EXPECT_EQ(korin_lines(missing.err), expected) << missing.err;
+}
+
 }  // namespace
 #endif

@@ -25,4 +25,8 @@ appmodel::Model actualizar(appmodel::Model model, msg::Msg message, const Handle
 // The application raises Success and Error toasts only.
 void push_toast(Model& model, const Handle& handle, std::string text, toast::ToastKind kind);
 
+// The waveform peaks of every track shown as a waveform, recomputed; entries of every other
+// index dropped. After a screen change or a version restore.
+void refresh_onda_peaks(Model& model);
+
 }  // namespace korin_app_vistral::update
