@@ -47,19 +47,22 @@ std::u16string to_utf16(std::string_view text) {
   return out;
 }
 
-}  // namespace
+using CaseMapFn = std::int32_t (*)(UChar* dest, std::int32_t capacity, const UChar* src,
+                                   std::int32_t length, const char* locale, UErrorCode* err);
 
-std::string to_lower(std::string_view text) {
+// The text mapped by ICU's full case mapping in the root locale.
+std::string full_case_map(std::string_view text, CaseMapFn map) {
   const std::u16string src = to_utf16(text);
   if (src.empty()) return {};
-  // Lower-casing can lengthen the text ('İ' becomes two code units); retry at the size ICU asks.
+  // Case mapping can lengthen the text ('İ' lowers, 'ß' uppers to two characters); retry at the
+  // size ICU asks.
   std::u16string dst(src.size(), u'\0');
   for (int attempt = 0; attempt < 2; ++attempt) {
     UErrorCode err = U_ZERO_ERROR;
     const std::int32_t len =
-        u_strToLower(reinterpret_cast<UChar*>(dst.data()), static_cast<std::int32_t>(dst.size()),
-                     reinterpret_cast<const UChar*>(src.data()),
-                     static_cast<std::int32_t>(src.size()), "", &err);
+        map(reinterpret_cast<UChar*>(dst.data()), static_cast<std::int32_t>(dst.size()),
+            reinterpret_cast<const UChar*>(src.data()), static_cast<std::int32_t>(src.size()), "",
+            &err);
     if (err == U_BUFFER_OVERFLOW_ERROR) {
       dst.assign(static_cast<std::size_t>(len), u'\0');
       continue;
@@ -85,9 +88,19 @@ std::string to_lower(std::string_view text) {
   return out;
 }
 
+}  // namespace
+
+std::string to_lower(std::string_view text) {
+  return full_case_map(text, u_strToLower);
+}
+
+std::string to_upper(std::string_view text) {
+  return full_case_map(text, u_strToUpper);
+}
+
 std::uint64_t LoweredText::source_of(std::uint64_t i) const {
-  const auto after = std::upper_bound(runs_.begin(), runs_.end(), i,
-                                      [](std::uint64_t v, const Run& r) { return v < r.out_start; });
+  const auto after = std::upper_bound(
+      runs_.begin(), runs_.end(), i, [](std::uint64_t v, const Run& r) { return v < r.out_start; });
   if (after == runs_.begin()) return i;
   const Run& r = *std::prev(after);
   const std::uint64_t step = i - r.out_start;

@@ -1,4 +1,5 @@
-// Text operations on ICU for keyword readers: full lower-casing, character classes and trimming.
+// Text operations on ICU for keyword readers and labels: full lower- and upper-casing, character
+// classes and trimming.
 // Ill-formed UTF-8 in any input is read as U+FFFD, one per maximal ill-formed subpart.
 #pragma once
 
@@ -14,6 +15,9 @@ namespace plat::unicode {
 // Full lower-casing with the root locale's rules (no language tailoring): 'Ñ' → 'ñ',
 // 'İ' → "i̇", a final 'Σ' → 'ς'. The result may differ in length from the input.
 std::string to_lower(std::string_view text);
+
+// Full upper-casing with the root locale's rules, as to_lower: 'ß' → "SS", 'ŉ' → "ʼN", 'ñ' → 'Ñ'.
+std::string to_upper(std::string_view text);
 
 // to_lower's result with, for each of its characters, the index of the input character (scalar
 // value, counted as to_utf32 counts) it came from. Every character of a lengthened mapping points

@@ -1,6 +1,7 @@
-// Lower-casing with its source map, against Debian's unicode-data: every code point lowers as the
-// database says (SpecialCasing's unconditional mappings, else UnicodeData's lower-case field),
-// exactly as to_lower does, and every output character points at the code point it came from.
+// Case mapping against Debian's unicode-data: every code point lowers and uppers as the database
+// says (SpecialCasing's unconditional mappings, else UnicodeData's lower- or upper-case field, else
+// the character itself); lowering with its source map gives to_lower's text, and every output
+// character points at the code point it came from.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,7 +12,7 @@
 
 #include "plat/unicode/text.hpp"
 
-namespace lower_map_test {
+namespace case_map_test {
 namespace {
 
 using namespace plat::unicode;
@@ -36,15 +37,23 @@ std::u32string code_points(const std::string& field) {
   return out;
 }
 
-// The lower-case mapping of every code point; ranges of UnicodeData ("First>", "Last>") have none.
-std::vector<std::u32string> database_lower() {
-  std::vector<std::u32string> lower(kCodePoints);
+// Where a case's mapping is: its field in UnicodeData and in SpecialCasing.
+struct CaseFields {
+  std::size_t data;
+  std::size_t special;
+};
+constexpr CaseFields kLower{13, 1}, kUpper{12, 3};
+
+// The mapping of every code point; ranges of UnicodeData ("First>", "Last>") have none.
+std::vector<std::u32string> database_map(CaseFields at) {
+  std::vector<std::u32string> mapped(kCodePoints);
   for (char32_t c = 0; c < kCodePoints; ++c)
-    lower[c] = std::u32string(1, c);
+    mapped[c] = std::u32string(1, c);
   std::ifstream data(kUnicodeData);
   for (std::string line; std::getline(data, line);) {
     const auto f = fields(line);
-    if (f.size() > 13 && !f[13].empty()) lower[std::stoul(f[0], nullptr, 16)] = code_points(f[13]);
+    if (f.size() > at.data && !f[at.data].empty())
+      mapped[std::stoul(f[0], nullptr, 16)] = code_points(f[at.data]);
   }
   std::ifstream special(kSpecialCasing);
   for (std::string line; std::getline(special, line);) {
@@ -52,15 +61,15 @@ std::vector<std::u32string> database_lower() {
     // A fifth field holds a condition (final sigma, a language): not unconditional.
     if (f.size() < 4 || (f.size() > 4 && f[4].find_first_not_of(' ') != std::string::npos))
       continue;
-    lower[std::stoul(f[0], nullptr, 16)] = code_points(f[1]);
+    mapped[std::stoul(f[0], nullptr, 16)] = code_points(f[at.special]);
   }
-  return lower;
+  return mapped;
 }
 
 TEST(LowerMap, EveryCodePointAgreesWithTheDatabase) {
   ASSERT_TRUE(std::ifstream(kUnicodeData).good() && std::ifstream(kSpecialCasing).good())
       << "scripts/deps installs unicode-data";
-  const std::vector<std::u32string> lower = database_lower();
+  const std::vector<std::u32string> lower = database_map(kLower);
   std::size_t changed = 0, disagreements = 0;
   for (char32_t c = 0; c < kCodePoints; ++c) {
     if (c >= 0xD800 && c <= 0xDFFF) continue;  // not scalar values
@@ -79,6 +88,35 @@ TEST(LowerMap, EveryCodePointAgreesWithTheDatabase) {
   }
   EXPECT_GT(changed, 1000u);  // the database was read
   EXPECT_EQ(disagreements, 0u);
+}
+
+TEST(UpperMap, EveryCodePointAgreesWithTheDatabase) {
+  ASSERT_TRUE(std::ifstream(kUnicodeData).good() && std::ifstream(kSpecialCasing).good())
+      << "scripts/deps installs unicode-data";
+  const std::vector<std::u32string> upper = database_map(kUpper);
+  std::size_t changed = 0, disagreements = 0;
+  for (char32_t c = 0; c < kCodePoints; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;  // not scalar values
+    const std::string in = to_utf8(U"a" + std::u32string(1, c) + U"z");
+    changed += upper[c] != std::u32string(1, c);
+    if (to_upper(in) != to_utf8(U"A" + upper[c] + U"Z") && ++disagreements <= 5)
+      ADD_FAILURE() << "U+" << std::hex << static_cast<std::uint32_t>(c);
+  }
+  EXPECT_GT(changed, 1000u);  // the database was read
+  EXPECT_EQ(disagreements, 0u);
+}
+
+TEST(UpperMap, LengthChangesAndWholeTexts) {
+  struct Case {
+    std::string in, out;
+  };
+  for (const Case& c : {Case{"straße 1", "STRASSE 1"}, Case{"ñandú", "ÑANDÚ"}, Case{"ŉ", "ʼN"},
+                        Case{"", ""}, Case{"ﬃ", "FFI"},
+                        Case{"\xFF"
+                             "a",
+                             "\uFFFD"
+                             "A"}})
+    EXPECT_EQ(to_upper(c.in), c.out) << c.in;
 }
 
 TEST(LowerMap, SourcesAcrossLengthChanges) {
@@ -109,8 +147,8 @@ TEST(LowerMap, SourcesAcrossLengthChanges) {
 // Mixed texts, with and without a capital sigma (which takes the context-aware road): the text is
 // to_lower's, and each input character's outputs are its own lower case in order.
 TEST(LowerMap, RandomTextsMapEveryCharacterToItsOwnLowerCase) {
-  const std::vector<std::string> pieces = {"Σ", "İ", "A", "ß", "ǅ", "Ω", "x", " ", "\xFF",
-                                           "ẞ", "\U00010400", "ᾈ", "Ñ", "9", "\u0307"};
+  const std::vector<std::string> pieces = {"Σ",    "İ", "A",          "ß", "ǅ", "Ω", "x",     " ",
+                                           "\xFF", "ẞ", "\U00010400", "ᾈ", "Ñ", "9", "\u0307"};
   std::uint64_t seed = 86;
   for (int round = 0; round < 2000; ++round) {
     std::string in;
@@ -143,4 +181,4 @@ TEST(LowerMap, RandomTextsMapEveryCharacterToItsOwnLowerCase) {
 }
 
 }  // namespace
-}  // namespace lower_map_test
+}  // namespace case_map_test
