@@ -1,0 +1,91 @@
+// korin end to end: the real program's start-up and update under SDL's dummy drivers, driven by
+// korin-guion's scripts.
+#include "guion_run.hpp"
+
+#ifdef KORIN_GUION
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+using korin_test::GuionRun;
+using korin_test::run_guion;
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    out.push_back(line);
+  return out;
+}
+
+std::vector<std::string> korin_lines(const std::string& err) {
+  std::vector<std::string> out;
+  for (const std::string& l : lines_of(err))
+    if (l.starts_with("korin · ")) out.push_back(l);
+  return out;
+}
+
+TEST(KorinGuion, StartsDrawsItsBackgroundAndQuitsAfterTenTicks) {
+  const GuionRun r = run_guion({.script = "arranque", .projects = "sin-crear"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+
+  EXPECT_EQ(korin_lines(r.err),
+            (std::vector<std::string>{"korin · cargado demo built-in (2 pistas, 8.0 beats)",
+                                      "korin · Space = play · device 48000 Hz / 2 ch"}))
+      << r.err;
+
+  std::size_t ticks = 0;
+  bool quit = false;
+  for (const std::string& l : lines_of(r.out)) {
+    if (l == "applied 5 Tick" && !quit) ++ticks;
+    if (l == "applied 129 Quit") quit = true;
+  }
+  EXPECT_TRUE(quit) << r.out;
+  EXPECT_GE(ticks, 10u) << r.out;
+
+  ASSERT_EQ(r.frames.size(), 1u) << "the checkpoint's frame only";
+  const korin_test::KeptFrame& f = r.frames[0];
+  ASSERT_EQ(f.width, 1200);
+  ASSERT_EQ(f.height, 640);
+  const std::array<std::uint8_t, 3> bg_app{0x0E, 0x10, 0x16};
+  for (const auto& [x, y] : {std::pair{600, 320}, {0, 0}, {1199, 0}, {0, 639}, {1199, 639}}) {
+    SCOPED_TRACE(testing::Message() << x << "," << y);
+    EXPECT_EQ(f.at(x, y), bg_app);
+  }
+
+  std::vector<std::string> in_work;
+  for (const auto& e : std::filesystem::directory_iterator(r.work()))
+    in_work.push_back(e.path().filename().string());
+  ASSERT_EQ(in_work.size(), 1u);
+  EXPECT_TRUE(in_work[0].starts_with("SDL_window")) << in_work[0];
+  EXPECT_FALSE(std::filesystem::exists(r.dir->path() / "sin-crear"))
+      << "the projects folder is not created by a start";
+}
+
+TEST(KorinGuion, RunsWithoutAudioWhenSdlLacksTheDriver) {
+  const GuionRun r = run_guion({.script = "arranque", .env = {{"SDL_AUDIODRIVER", "no-existe"}}});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(korin_lines(r.err),
+            (std::vector<std::string>{"korin · cargado demo built-in (2 pistas, 8.0 beats)",
+                                      "korin · sin audio: no hay dispositivo de audio de salida"}))
+      << r.err;
+}
+
+TEST(KorinGuion, AWindowCloseRequestEndsTheRunWithZero) {
+  const GuionRun r = run_guion({.script = "cierre"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(r.out.contains("step 0 close request")) << r.out;
+  EXPECT_FALSE(r.out.contains("applied 129 Quit")) << "ended by the close, not by a Quit";
+}
+
+TEST(KorinGuion, AWaitWhoseBoundRunsOutEndsWithTwoNamingItsStep) {
+  const GuionRun r = run_guion({.script = "espera-pantalla"});
+  EXPECT_EQ(r.exit_code, 2) << r.err;
+  EXPECT_TRUE(r.out.contains("step 0 ran out of ticks: wait until screen 2 within 20 ticks"))
+      << r.out;
+}
+
+}  // namespace
+#endif

@@ -1,0 +1,37 @@
+// The start-up's own scripts.
+#include <array>
+
+#include "guion.hpp"
+
+namespace korin_guion {
+
+namespace {
+
+// Keeps the frame after the first tick and quits after the tenth.
+Guion arranque() {
+  return {checkpoint(), wait_ticks(9), end()};
+}
+
+// Asks the window to close after the first tick; the run must end without Quit.
+Guion cierre() {
+  return {close_request(), wait_ticks(100), end()};
+}
+
+// Waits for a screen nothing shows yet: the bound runs out.
+Guion espera_pantalla() {
+  return {wait_until("screen 2", 20, [](const Model& m) { return m.screen == 2; }), end()};
+}
+
+constexpr std::array kScripts{
+    Script{"arranque", &arranque},
+    Script{"cierre", &cierre},
+    Script{"espera-pantalla", &espera_pantalla},
+};
+
+}  // namespace
+
+std::span<const Script> scripts() {
+  return kScripts;
+}
+
+}  // namespace korin_guion

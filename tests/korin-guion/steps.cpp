@@ -1,0 +1,156 @@
+#include <SDL.h>
+
+#include <utility>
+
+#include "guion.hpp"
+
+namespace korin_guion {
+
+Step prepare(std::string what, std::function<void(Model&)> change) {
+  return {std::move(what), Prepare{std::move(change)}};
+}
+Step post(Msg message) {
+  std::string what = "post " + std::string(korin_app_vistral::msg::variant_name(message.index()));
+  return {std::move(what), Post{std::move(message)}};
+}
+Step wait_ticks(int ticks) {
+  return {"wait " + std::to_string(ticks) + " ticks", WaitTicks{ticks}};
+}
+Step wait_until(std::string what, int bound, std::function<bool(const Model&)> holds) {
+  return {"wait until " + what + " within " + std::to_string(bound) + " ticks",
+          WaitUntil{std::move(holds), bound}};
+}
+Step checkpoint() {
+  return {"checkpoint", Checkpoint{}};
+}
+Step end() {
+  return {"end", End{}};
+}
+
+namespace {
+
+Step push(std::string what, std::function<std::vector<SDL_Event>(Uint32)> events) {
+  return {std::move(what), Push{std::move(events)}};
+}
+
+SDL_Event motion(Uint32 window, float x, float y, float dx = 0.f, float dy = 0.f) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.windowID = window;
+  e.motion.x = static_cast<Sint32>(x);
+  e.motion.y = static_cast<Sint32>(y);
+  e.motion.xrel = static_cast<Sint32>(dx);
+  e.motion.yrel = static_cast<Sint32>(dy);
+  return e;
+}
+
+SDL_Event press(Uint32 window, float x, float y, bool down, std::uint8_t which) {
+  SDL_Event e{};
+  e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  e.button.windowID = window;
+  e.button.button = which;
+  e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.button.clicks = 1;
+  e.button.x = static_cast<Sint32>(x);
+  e.button.y = static_cast<Sint32>(y);
+  return e;
+}
+
+}  // namespace
+
+Step key(std::string_view name, std::string text) {
+  return push("key " + std::string(name), [n = std::string(name), text](Uint32 window) {
+    std::vector<SDL_Event> out;
+    const SDL_Keycode sym = SDL_GetKeyFromName(n.c_str());
+    for (const bool down : {true, false}) {
+      SDL_Event e{};
+      e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+      e.key.windowID = window;
+      e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+      e.key.keysym.sym = sym;
+      e.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
+      out.push_back(e);
+      if (down && !text.empty()) {
+        SDL_Event t{};
+        t.type = SDL_TEXTINPUT;
+        t.text.windowID = window;
+        SDL_strlcpy(t.text.text, text.c_str(), sizeof(t.text.text));
+        out.push_back(t);
+      }
+    }
+    return out;
+  });
+}
+
+Step pointer_move(float x, float y) {
+  return push("pointer to " + std::to_string(x) + "," + std::to_string(y),
+              [=](Uint32 window) { return std::vector<SDL_Event>{motion(window, x, y)}; });
+}
+
+Step button(float x, float y, bool down, std::uint8_t which) {
+  return push(std::string(down ? "press" : "release") + " at " + std::to_string(x) + "," +
+                  std::to_string(y),
+              [=](Uint32 window) {
+                return std::vector<SDL_Event>{motion(window, x, y), press(window, x, y, down, which)};
+              });
+}
+
+Step click(float x, float y, std::uint8_t which) {
+  return push("click at " + std::to_string(x) + "," + std::to_string(y), [=](Uint32 window) {
+    return std::vector<SDL_Event>{motion(window, x, y), press(window, x, y, true, which),
+                                  press(window, x, y, false, which)};
+  });
+}
+
+Step drag(float x0, float y0, float x1, float y1, int moves) {
+  return push("drag", [=](Uint32 window) {
+    std::vector<SDL_Event> out{motion(window, x0, y0), press(window, x0, y0, true, SDL_BUTTON_LEFT)};
+    const int n = moves < 1 ? 1 : moves;
+    float px = x0, py = y0;
+    for (int i = 1; i <= n; ++i) {
+      const float x = x0 + (x1 - x0) * static_cast<float>(i) / static_cast<float>(n);
+      const float y = y0 + (y1 - y0) * static_cast<float>(i) / static_cast<float>(n);
+      out.push_back(motion(window, x, y, x - px, y - py));
+      px = x;
+      py = y;
+    }
+    out.push_back(press(window, x1, y1, false, SDL_BUTTON_LEFT));
+    return out;
+  });
+}
+
+Step wheel(float dy, float dx) {
+  return push("wheel " + std::to_string(dy), [=](Uint32 window) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.windowID = window;
+    e.wheel.preciseX = dx;
+    e.wheel.preciseY = dy;
+    e.wheel.x = static_cast<Sint32>(dx);
+    e.wheel.y = static_cast<Sint32>(dy);
+    e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    return std::vector<SDL_Event>{e};
+  });
+}
+
+Step drop_file(std::string path) {
+  return push("drop " + path, [path](Uint32 window) {
+    SDL_Event e{};
+    e.type = SDL_DROPFILE;
+    e.drop.windowID = window;
+    e.drop.file = SDL_strdup(path.c_str());  // freed by the loop that takes it
+    return std::vector<SDL_Event>{e};
+  });
+}
+
+Step close_request() {
+  return push("close request", [](Uint32 window) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = window;
+    e.window.event = SDL_WINDOWEVENT_CLOSE;
+    return std::vector<SDL_Event>{e};
+  });
+}
+
+}  // namespace korin_guion
