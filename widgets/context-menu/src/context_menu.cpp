@@ -93,8 +93,10 @@ vc::ViewCore header_row(const std::string& header, const ContextMenuPalette& pal
       .flex_shrink(0.f)
       .padding({.top = px(2.f), .right = px(12.f), .bottom = px(0.f), .left = px(41.f)})
       .align_items(AlignItems::Center)
-      .text_aligned(plat::unicode::to_upper(header), 9.5f, palette.header_text,
-                    vc::TextAlign::Start);
+      // The text in a child: the compositor draws a start-aligned text at its node's top-left
+      // corner, whatever the node's padding.
+      .child(vc::ViewCore().flex_grow(1.f).flex_shrink(1.f).text_aligned(
+          plat::unicode::to_upper(header), 9.5f, palette.header_text, vc::TextAlign::Start));
 }
 
 }  // namespace
@@ -149,6 +151,24 @@ vc::ViewCore item_view(RowIndex index, const std::optional<SubmenuParent>& paren
   const bool has_children = !item.children.empty();
   const bool marked = item.enabled && highlighted;
 
+  // Children gathered first: one allocation for the list instead of one per added child.
+  std::vector<vc::ViewCore> kids;
+  kids.reserve(4);
+  kids.push_back(vc::ViewCore()
+                     .size({px(3.f), pct(55.f)})
+                     .flex_shrink(0.f)
+                     .when(marked, [&](vc::ViewCore&& v) -> vc::ViewCore&& {
+                       return std::move(v).fill(palette.accent).radius(2.0);
+                     }));
+  kids.push_back(leading_column(item, colors.icon));
+  kids.push_back(vc::ViewCore().flex_grow(1.f).flex_shrink(1.f).text_aligned(
+      item.label, 12.5f, colors.label, vc::TextAlign::Start));
+  if (has_children || item.shortcut)
+    kids.push_back(vc::ViewCore()
+                       .min_size({px(58.f), vc::auto_length})
+                       .text_aligned(has_children ? std::string("›") : *item.shortcut, 11.f,
+                                     has_children ? colors.label : colors.shortcut,
+                                     vc::TextAlign::End));
   vc::ViewCore row =
       vc::ViewCore()
           .size({pct(100.f), px(kRowHeight)})
@@ -160,22 +180,7 @@ vc::ViewCore item_view(RowIndex index, const std::optional<SubmenuParent>& paren
           .role(vc::SemanticRole::MenuItem)
           .aria_label(item.label)
           .aria_disabled(!item.enabled)
-          .child(vc::ViewCore()
-                     .size({px(3.f), pct(55.f)})
-                     .flex_shrink(0.f)
-                     .when(marked,
-                           [&](vc::ViewCore&& v) -> vc::ViewCore&& {
-                             return std::move(v).fill(palette.accent).radius(2.0);
-                           }))
-          .child(leading_column(item, colors.icon))
-          .child(vc::ViewCore().flex_grow(1.f).flex_shrink(1.f).text_aligned(
-              item.label, 12.5f, colors.label, vc::TextAlign::Start));
-  if (has_children || item.shortcut)
-    row = std::move(row).child(
-        vc::ViewCore()
-            .min_size({px(58.f), vc::auto_length})
-            .text_aligned(has_children ? std::string("›") : *item.shortcut, 11.f,
-                          has_children ? colors.label : colors.shortcut, vc::TextAlign::End));
+          .children(std::move(kids));
   if (!item.enabled) return row;
 
   row = std::move(row).hover_fill(palette.row_hover);

@@ -211,7 +211,11 @@ TEST(ContextMenuHeader, UpperCasedInFullAboveTheRows) {
     EXPECT_EQ(p.node(*title).text->size, 9.5f);
     EXPECT_EQ(p.node(*title).text->color, kPalette.header_text);
     EXPECT_EQ(p.node(*title).text->align, vc::TextAlign::Start);
-    EXPECT_EQ(p.rect(*title).h, 26.f);
+    // Its row: 26 px high, the text 41 px in and centred on the row's height.
+    const auto band = p.rect(*title - 1);
+    EXPECT_EQ(band.h, 26.f);
+    EXPECT_EQ(p.rect(*title).x - band.x, 41.f);
+    EXPECT_NEAR(p.rect(*title).y + p.rect(*title).h / 2.f, band.y + 14.f, 0.5f);
     // The first row starts under it: 1 + 6 + 26 below the panel's top.
     const auto first = p.find_label("fila 0");
     ASSERT_TRUE(first);
