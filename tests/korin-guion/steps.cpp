@@ -88,11 +88,12 @@ Step pointer_move(float x, float y) {
 }
 
 Step button(float x, float y, bool down, std::uint8_t which) {
-  return push(std::string(down ? "press" : "release") + " at " + std::to_string(x) + "," +
-                  std::to_string(y),
-              [=](Uint32 window) {
-                return std::vector<SDL_Event>{motion(window, x, y), press(window, x, y, down, which)};
-              });
+  return push(
+      std::string(down ? "press" : "release") + " at " + std::to_string(x) + "," +
+          std::to_string(y),
+      [=](Uint32 window) {
+        return std::vector<SDL_Event>{motion(window, x, y), press(window, x, y, down, which)};
+      });
 }
 
 Step click(float x, float y, std::uint8_t which) {
@@ -104,7 +105,8 @@ Step click(float x, float y, std::uint8_t which) {
 
 Step drag(float x0, float y0, float x1, float y1, int moves) {
   return push("drag", [=](Uint32 window) {
-    std::vector<SDL_Event> out{motion(window, x0, y0), press(window, x0, y0, true, SDL_BUTTON_LEFT)};
+    std::vector<SDL_Event> out{motion(window, x0, y0),
+                               press(window, x0, y0, true, SDL_BUTTON_LEFT)};
     const int n = moves < 1 ? 1 : moves;
     float px = x0, py = y0;
     for (int i = 1; i <= n; ++i) {
@@ -141,6 +143,33 @@ Step drop_file(std::string path) {
     e.drop.file = SDL_strdup(path.c_str());  // freed by the loop that takes it
     return std::vector<SDL_Event>{e};
   });
+}
+
+std::vector<SDL_Event> gesture_events(const AtText& at, Uint32 window, float x, float y) {
+  switch (at.gesture) {
+    case AtText::Gesture::Click:
+      return {motion(window, x, y), press(window, x, y, true, SDL_BUTTON_LEFT),
+              press(window, x, y, false, SDL_BUTTON_LEFT)};
+    case AtText::Gesture::Press:
+      return {motion(window, x, y), press(window, x, y, true, SDL_BUTTON_LEFT)};
+    case AtText::Gesture::Drag:
+      break;
+  }
+  // A drag in the four moves of `drag`.
+  Step d = drag(x, y, x + at.dx, y + at.dy);
+  return std::get<Push>(d.action).events(window);
+}
+
+Step click_text(std::string text) {
+  return {"click \"" + text + "\"", AtText{.text = std::move(text)}};
+}
+Step press_text(std::string text) {
+  return {"press \"" + text + "\"",
+          AtText{.text = std::move(text), .gesture = AtText::Gesture::Press}};
+}
+Step drag_text(std::string text, float dx, float dy) {
+  return {"drag \"" + text + "\" by " + std::to_string(dx) + "," + std::to_string(dy),
+          AtText{.text = std::move(text), .gesture = AtText::Gesture::Drag, .dx = dx, .dy = dy}};
 }
 
 Step close_request() {
