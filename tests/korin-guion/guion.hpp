@@ -78,7 +78,7 @@ Step checkpoint();
 Step end();
 
 // SDL events as a person's hands make them, at window positions in pixels.
-Step key(std::string_view name, std::string text = {});  // press with its text, release
+Step key(std::string_view name, std::string text = {});     // press with its text, release
 Step pointer_move(float x, float y);
 Step button(float x, float y, bool press, std::uint8_t which = SDL_BUTTON_LEFT);
 Step click(float x, float y, std::uint8_t which = SDL_BUTTON_LEFT);

@@ -88,12 +88,11 @@ Step pointer_move(float x, float y) {
 }
 
 Step button(float x, float y, bool down, std::uint8_t which) {
-  return push(
-      std::string(down ? "press" : "release") + " at " + std::to_string(x) + "," +
-          std::to_string(y),
-      [=](Uint32 window) {
-        return std::vector<SDL_Event>{motion(window, x, y), press(window, x, y, down, which)};
-      });
+  return push(std::string(down ? "press" : "release") + " at " + std::to_string(x) + "," +
+                  std::to_string(y),
+              [=](Uint32 window) {
+                return std::vector<SDL_Event>{motion(window, x, y), press(window, x, y, down, which)};
+              });
 }
 
 Step click(float x, float y, std::uint8_t which) {
@@ -105,8 +104,7 @@ Step click(float x, float y, std::uint8_t which) {
 
 Step drag(float x0, float y0, float x1, float y1, int moves) {
   return push("drag", [=](Uint32 window) {
-    std::vector<SDL_Event> out{motion(window, x0, y0),
-                               press(window, x0, y0, true, SDL_BUTTON_LEFT)};
+    std::vector<SDL_Event> out{motion(window, x0, y0), press(window, x0, y0, true, SDL_BUTTON_LEFT)};
     const int n = moves < 1 ? 1 : moves;
     float px = x0, py = y0;
     for (int i = 1; i <= n; ++i) {
