@@ -2,23 +2,21 @@
 // (onto a fake surface, which copies the frame as a window's would): a full frame after an update
 // that changes one label (goal ≤ 6 ms), after an update that changes nothing (≤ 2 ms), and an
 // unchanged redraw (≤ 1 ms); and a full frame after one character typed into a focused text field
-// of 500 characters on that screen (goal: within 0.5 ms of the changed label's frame). Also the over-layer pass alone with a caret-sized over painter,
-// unchanged (goal ≤ 0.2 ms per frame) and moved every frame.
+// of 500 characters on that screen (goal: within 0.5 ms of the changed label's frame). Also the
+// over-layer pass alone with a caret-sized over painter, unchanged (goal ≤ 0.2 ms per frame) and
+// moved every frame.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
 
 #include "compositor_screen.hpp"
-#include "plat/gpu/instance.hpp"
-#include "plat/gpu/surface.hpp"
 #include "plat/sys/diag.hpp"
-#include "plat/window/scripted.hpp"
 #include "text_input/view.hpp"
+#include "ui_bench.hpp"
 #include "vistral_compositor/render/medicion.hpp"
 #include "vistral_compositor/render/montaje.hpp"
 #include "vistral_ui/over.hpp"
-#include "vistral_ui/runtime.hpp"
 
 namespace {
 
@@ -76,23 +74,23 @@ struct PantallaCampo {
   static State update(State s, Msg m, vistral_ui::Handle<Msg>&) {
     if (m != Msg::Abrir) return s;
     using vistral_entrada::Key;
-    s.campo.apply_key(
-        s.type ? vistral_entrada::KeyEvent{.key = Key::character("a"), .text = "a"}
-               : vistral_entrada::KeyEvent{.key = Key::named(vistral_entrada::NamedKey::Backspace)});
+    s.campo.apply_key(s.type ? vistral_entrada::KeyEvent{.key = Key::character("a"), .text = "a"}
+                             : vistral_entrada::KeyEvent{
+                                   .key = Key::named(vistral_entrada::NamedKey::Backspace)});
     s.type = !s.type;
     return s;
   }
   static V view(const State& s) {
     return V()
         .size({lay::pct(100), lay::pct(100)})
-        .children(bench_screen::views(
-            bench_screen::screen().flex_grow(1),
-            V().position(lay::Position::Absolute)
-                .inset({.top = lay::px(20), .left = lay::px(400)})
-                .size({lay::px(400), lay::px(34)})
-                .child(text_input::text_input_view_full<Msg>(
-                    s.campo, "Buscar…", true, {},
-                    [](text_input::TextInputEvent) { return Msg::Cerrar; }))));
+        .children(
+            bench_screen::views(bench_screen::screen().flex_grow(1),
+                                V().position(lay::Position::Absolute)
+                                    .inset({.top = lay::px(20), .left = lay::px(400)})
+                                    .size({lay::px(400), lay::px(34)})
+                                    .child(text_input::text_input_view_full<Msg>(
+                                        s.campo, "Buscar…", true, {},
+                                        [](text_input::TextInputEvent) { return Msg::Cerrar; }))));
   }
   static std::optional<V> view_overlay(const State&) { return std::nullopt; }
   static std::optional<Msg> on_key(const State&, const vistral_ui::KeyEvent&) {
@@ -106,72 +104,7 @@ struct PantallaCampo {
   }
 };
 
-// Just enough of a loop for calling the runtime's handlers directly.
-class LoopQuieto final : public pw::ActiveLoop {
- public:
-  explicit LoopQuieto(std::shared_ptr<pw::ScriptedWindow> w) : window_(std::move(w)) {}
-  std::expected<std::shared_ptr<pw::Window>, std::string> create_window(
-      const pw::WindowAttributes&) override {
-    return window_;
-  }
-  void request_redraw(pw::WindowId) override {}
-  void pre_present_notify(pw::WindowId) override {}
-  void hold_redraws_until(pw::WindowId, pw::Instant) override {}
-  void set_cursor(pw::WindowId, pw::CursorIcon) override {}
-  void set_visible(pw::WindowId, bool v) override { window_->set_hidden(!v); }
-  void set_minimized(pw::WindowId, bool) override {}
-  void set_fullscreen(pw::WindowId, bool) override {}
-  void focus_window(pw::WindowId) override {}
-  void set_clipboard_text(const std::string&) override {}
-  void set_control_flow(pw::ControlFlow) override {}
-  pw::ControlFlow control_flow() const override { return pw::Wait{}; }
-  void exit() override {}
-  bool exiting() const override { return false; }
-  pw::Instant now() const override { return plat::sys::system_monotonic_clock().now(); }
-  pw::LoopProxy proxy() const override { return {}; }
-
- private:
-  std::shared_ptr<pw::ScriptedWindow> window_;
-};
-
-template <class App>
-struct BancoDe {
-  BancoDe() {
-    window->set_hidden(true);
-    auto fakes = std::make_shared<plat::gpu::FakeSurfaces>();
-    auto script = std::make_shared<plat::gpu::FakeSurfaceScript>();
-    fakes->add(window->id(), script);
-    surface = script;
-    auto e = std::make_shared<vistral_hal::Environment>();
-    e->create_instance = [fakes](const plat::gpu::InstanceDescriptor& d) {
-      auto con = d;
-      con.fake_surfaces = fakes;
-      return plat::gpu::Instance::create(con);
-    };
-    e->loss_simulation = std::make_shared<vistral_hal::DeviceLossSimulation>(e->env);
-    runtime = std::make_unique<vistral_ui::Runtime>(vistral_ui::RuntimeOptions{
-        .envolver =
-            [](vistral_ui::HandleCore h) { return vistral_ui::envolver<App>(std::move(h)); },
-        .entorno = e});
-    plat::sys::CapturedLines quiet;
-    runtime->resumed(loop);
-    redraw();
-  }
-  void redraw() {
-    runtime->window_event(loop, window->id(), pw::RedrawRequested{});
-    surface->presented.clear();  // keep memory flat
-  }
-  void mensaje(Msg m) {
-    runtime->user_event(
-        loop, vistral_ui::UserEvent{vistral_ui::UserEvent::Msg{vistral_ui::MsgBox::of(m)}});
-  }
-
-  std::shared_ptr<pw::ScriptedWindow> window =
-      std::make_shared<pw::ScriptedWindow>(pw::Size{1200, 640});
-  std::shared_ptr<plat::gpu::FakeSurfaceScript> surface;
-  LoopQuieto loop{window};
-  std::unique_ptr<vistral_ui::Runtime> runtime;
-};
+using ui_bench::BancoDe;
 using Banco = BancoDe<Pantalla>;
 
 void BM_FrameAfterOneLabelChanged(benchmark::State& st) {
