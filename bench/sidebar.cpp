@@ -19,7 +19,7 @@
 #include "plat/sys/env.hpp"
 #include "rag_sidebar/persistencia.hpp"
 #include "rag_sidebar/unified.hpp"
-#include "ui_banco.hpp"
+#include "ui_bench.hpp"
 #include "vistral_icons/icon_view.hpp"
 
 namespace {
@@ -132,7 +132,7 @@ void BM_BothSidebarsTwelveTeethOneDrawerWithSearch(benchmark::State& state) {
 BENCHMARK(BM_BothSidebarsTwelveTeethOneDrawerWithSearch)->Unit(benchmark::kMicrosecond);
 
 void BM_FrameAfterOneLabelChanged(benchmark::State& st) {
-  ui_banco::Banco b;
+  ui_bench::Banco b;
   for (auto _ : st) {
     b.mensaje(bench_screen::Msg::Abrir);
     b.redraw();
@@ -198,7 +198,7 @@ void frames_with_sidebars(benchmark::State& st, bench_screen::Msg m) {
   const plat::sys::Env env = plat::sys::Env::of({{"XDG_CONFIG_HOME", dir}});
   g_env = &env;
   {
-    ui_banco::BancoDe<PantallaBarras> b;
+    ui_bench::BancoDe<PantallaBarras> b;
     for (auto _ : st) {
       b.mensaje(m);
       b.redraw();

@@ -18,7 +18,7 @@
 #include "plat/window/scripted.hpp"
 #include "support/counting_new.hpp"
 #include "text_input/view.hpp"
-#include "ui_banco.hpp"
+#include "ui_bench.hpp"
 #include "vistral_compositor/render/medicion.hpp"
 #include "vistral_compositor/render/montaje.hpp"
 #include "vistral_ui/over.hpp"
@@ -82,8 +82,8 @@ struct PantallaCampo {
   }
 };
 
-using ui_banco::Banco;
-using ui_banco::BancoDe;
+using ui_bench::Banco;
+using ui_bench::BancoDe;
 
 // Runs `frame` some more times, counting what it allocates, into the `allocs` counter.
 template <class F>

@@ -18,17 +18,6 @@ Korin::State Korin::update(State state, Msg message, appmodel::Handle& handle) {
   return update::actualizar(std::move(state), std::move(message), handle);
 }
 
-vistral_ui::View<Msg> Korin::view(const State& state) {
-  return vistral_ui::View<Msg>()
-      .size({lay::pct(100.f), lay::pct(100.f)})
-      .flex_direction(lay::FlexDirection::Column)
-      .fill(state.theme.bg_app);
-}
-
-std::optional<vistral_ui::View<Msg>> Korin::view_overlay(const State&) {
-  return std::nullopt;
-}
-
 std::optional<Msg> Korin::on_key(const State&, const vistral_ui::KeyEvent&) {
   return std::nullopt;
 }

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "korin_synth/audio.hpp"
+#include "korin_app_vistral/screens.hpp"
 #include "render_common.hpp"
 
 namespace korin_app_vistral::overview {
@@ -93,6 +94,10 @@ std::vector<float> compute_onda_peaks(const korin_core::Score& score, std::size_
     for (float& p : peaks)
       p /= m;
   return peaks;
+}
+
+MsgView body(const appmodel::Model&, const vistral_theme::Theme& theme) {
+  return screens::stub_body(theme);
 }
 
 }  // namespace korin_app_vistral::overview

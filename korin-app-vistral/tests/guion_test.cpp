@@ -49,10 +49,17 @@ TEST(KorinGuion, StartsDrawsItsBackgroundAndQuitsAfterTenTicks) {
   const korin_test::KeptFrame& f = r.frames[0];
   ASSERT_EQ(f.width, 1200);
   ASSERT_EQ(f.height, 640);
-  const std::array<std::uint8_t, 3> bg_app{0x0E, 0x10, 0x16};
-  for (const auto& [x, y] : {std::pair{600, 320}, {0, 0}, {1199, 0}, {0, 639}, {1199, 639}}) {
+  // The menubar row along the top; below it the home screen's panel, which may still be fading
+  // in over the window's background (#0E1016) towards the panel's colour (#161A24).
+  EXPECT_EQ(f.at(0, 0), f.at(1199, 0));
+  EXPECT_EQ(f.at(0, 639), f.at(1199, 639));
+  const std::array<std::uint8_t, 3> bg_app{0x0E, 0x10, 0x16}, bg_panel{0x16, 0x1A, 0x24};
+  for (const auto& [x, y] : {std::pair{600, 320}, {0, 639}, {1199, 639}}) {
     SCOPED_TRACE(testing::Message() << x << "," << y);
-    EXPECT_EQ(f.at(x, y), bg_app);
+    for (std::size_t c = 0; c < 3; ++c) {
+      EXPECT_GE(f.at(x, y)[c], bg_app[c]);
+      EXPECT_LE(f.at(x, y)[c], bg_panel[c]);
+    }
   }
 
   std::vector<std::string> in_work;

@@ -11,9 +11,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -46,6 +48,16 @@ struct WaitUntil {
   std::function<bool(const Model&)> holds;
   int bound = 0;
 };
+// Clicks, presses or drags (by dx, dy) the node showing `text`, looked up in the overlay tree,
+// then the main tree, of the model on screen, laid out as the runtime lays it out at the window's
+// size; a text no node shows ends the run with 2.
+struct AtText {
+  enum class Gesture : std::uint8_t { Click, Press, Drag };
+  std::string text;
+  Gesture gesture = Gesture::Click;
+  float dx = 0.f;
+  float dy = 0.f;
+};
 // Keeps the next presented frame (SDL's dummy driver saves it in the working folder).
 struct Checkpoint {};
 // Posts Quit and runs no further step.
@@ -53,7 +65,7 @@ struct End {};
 
 struct Step {
   std::string what;  // printed with the step's number
-  std::variant<Prepare, Post, Push, WaitTicks, WaitUntil, Checkpoint, End> action;
+  std::variant<Prepare, Post, Push, WaitTicks, WaitUntil, AtText, Checkpoint, End> action;
 };
 
 using Guion = std::vector<Step>;
@@ -74,6 +86,18 @@ Step drag(float x0, float y0, float x1, float y1, int moves = 4);
 Step wheel(float dy, float dx = 0.f);
 Step drop_file(std::string path);
 Step close_request();
+
+// The same on the node that shows `text` (at its centre).
+Step click_text(std::string text);
+Step press_text(std::string text);
+Step drag_text(std::string text, float dx, float dy);
+
+// The centre of the node showing `text` in korin's trees of `model` laid out at width × height:
+// the overlay's first, else the main tree's; none when no node shows it.
+std::optional<std::pair<float, float>> locate_text(const Model& model, std::string_view text,
+                                                   float width, float height);
+// The SDL events of the gesture at window position (x, y).
+std::vector<SDL_Event> gesture_events(const AtText& at, Uint32 window, float x, float y);
 
 struct Script {
   std::string_view name;

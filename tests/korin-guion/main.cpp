@@ -101,6 +101,8 @@ struct Runner {
         h.dispatch(p->message);
       } else if (auto* push = std::get_if<Push>(&s.action)) {
         push_events(*push);
+      } else if (auto* at = std::get_if<AtText>(&s.action)) {
+        push_at_text(*at, m);
       } else if (std::holds_alternative<Checkpoint>(s.action)) {
         armed = true;
         ++generation;
@@ -113,13 +115,33 @@ struct Runner {
     }
   }
 
-  static void push_events(const Push& push) {
-    // korin has one window: the first id SDL gave out.
+  // korin has one window: the first id SDL gave out.
+  static SDL_Window* window() {
     SDL_Window* w = nullptr;
     for (Uint32 id = 1; id < 16 && !w; ++id)
       w = SDL_GetWindowFromID(id);
+    return w;
+  }
+
+  static void push_events(const Push& push) {
+    SDL_Window* w = window();
     if (!w) return;
     for (SDL_Event e : push.events(SDL_GetWindowID(w)))
+      SDL_PushEvent(&e);
+  }
+
+  void push_at_text(const AtText& at, const Model& m) const {
+    SDL_Window* w = window();
+    if (!w) return;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(w, &width, &height);
+    const auto where =
+        locate_text(m, at.text, static_cast<float>(width), static_cast<float>(height));
+    if (!where) {
+      print(fmt::format("step {} found no node showing \"{}\"", next - 1, at.text));
+      leave(2);
+    }
+    for (SDL_Event e : gesture_events(at, SDL_GetWindowID(w), where->first, where->second))
       SDL_PushEvent(&e);
   }
 
@@ -154,7 +176,12 @@ struct Harness {
 
   static State update(State s, Msg m, Handle& h) {
     const std::size_t index = m.index();
-    print(fmt::format("applied {} {}", index, korin_app_vistral::msg::variant_name(index)));
+    std::string line =
+        fmt::format("applied {} {}", index, korin_app_vistral::msg::variant_name(index));
+    // A menu's index, so that a script's click on a title can be checked.
+    if (const auto* open = m.get_if<Msg::MenuOpen>())
+      line += open->index ? fmt::format(" {}", *open->index) : std::string(" none");
+    print(line);
     s = Korin::update(std::move(s), std::move(m), h);
     if (index == korin_app_vistral::msg::index_of<Msg::Tick>) g_runner.after_tick(s, h);
     return s;

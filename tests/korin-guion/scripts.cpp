@@ -22,10 +22,16 @@ Guion espera_pantalla() {
   return {wait_until("screen 2", 20, [](const Model& m) { return m.screen == 2; }), end()};
 }
 
+// Clicks the menubar's "Archivo" after the first tick and keeps a frame a few ticks later.
+Guion menu_archivo() {
+  return {click_text("Archivo"), wait_ticks(3), checkpoint(), wait_ticks(2), end()};
+}
+
 constexpr std::array kScripts{
     Script{"arranque", &arranque},
     Script{"cierre", &cierre},
     Script{"espera-pantalla", &espera_pantalla},
+    Script{"menu-archivo", &menu_archivo},
 };
 
 }  // namespace

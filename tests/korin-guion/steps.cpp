@@ -143,6 +143,33 @@ Step drop_file(std::string path) {
   });
 }
 
+std::vector<SDL_Event> gesture_events(const AtText& at, Uint32 window, float x, float y) {
+  switch (at.gesture) {
+    case AtText::Gesture::Click:
+      return {motion(window, x, y), press(window, x, y, true, SDL_BUTTON_LEFT),
+              press(window, x, y, false, SDL_BUTTON_LEFT)};
+    case AtText::Gesture::Press:
+      return {motion(window, x, y), press(window, x, y, true, SDL_BUTTON_LEFT)};
+    case AtText::Gesture::Drag:
+      break;
+  }
+  // A drag in the four moves of `drag`.
+  Step d = drag(x, y, x + at.dx, y + at.dy);
+  return std::get<Push>(d.action).events(window);
+}
+
+Step click_text(std::string text) {
+  return {"click \"" + text + "\"", AtText{.text = std::move(text)}};
+}
+Step press_text(std::string text) {
+  return {"press \"" + text + "\"",
+          AtText{.text = std::move(text), .gesture = AtText::Gesture::Press}};
+}
+Step drag_text(std::string text, float dx, float dy) {
+  return {"drag \"" + text + "\" by " + std::to_string(dx) + "," + std::to_string(dy),
+          AtText{.text = std::move(text), .gesture = AtText::Gesture::Drag, .dx = dx, .dy = dy}};
+}
+
 Step close_request() {
   return push("close request", [](Uint32 window) {
     SDL_Event e{};

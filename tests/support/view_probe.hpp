@@ -73,6 +73,26 @@ class ViewProbe {
   std::optional<std::size_t> find_role(SemanticRole role) const {
     return find([&](const MountedNode& n) { return n.semantics && n.semantics->role == role; });
   }
+  // The first node whose entry animation has this key.
+  std::optional<std::size_t> find_animation(std::uint64_t key) const {
+    return find([&](const MountedNode& n) {
+      return n.rare && n.rare->animation && n.rare->animation->key == key;
+    });
+  }
+  // The innermost node holding `i` (itself included) with a ready click message: what a click
+  // on `i` reaches.
+  std::optional<std::size_t> clickable_around(std::size_t i) const {
+    std::optional<std::size_t> found;
+    for (std::size_t j = 0; j <= i && j < size(); ++j)
+      if (node(j).subtree_end > i && node(j).on_click) found = j;
+    return found;
+  }
+  // A node's children, in order.
+  std::vector<std::size_t> children(std::size_t i) const {
+    std::vector<std::size_t> out;
+    for (std::size_t j = i + 1; j < node(i).subtree_end; j = node(j).subtree_end) out.push_back(j);
+    return out;
+  }
 
   // Handlers fired as the runtime fires them; none when the node has no such handler or it
   // declined. Positions are relative to the node, except the right click on screen's.

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "banco_ui.hpp"
+#include "support/banco_ui.hpp"
 #include "plat/sys/diag.hpp"
 #include "sonda_ui.hpp"
 #include "vistral_ui/a11y_arbol.hpp"

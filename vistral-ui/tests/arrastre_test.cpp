@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "banco_ui.hpp"
+#include "support/banco_ui.hpp"
 #include "plat/sys/diag.hpp"
 #include "vistral_compositor/render/hit.hpp"
 #include "vistral_compositor/render/medicion.hpp"

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "banco_ui.hpp"
+#include "support/banco_ui.hpp"
 #include "plat/sys/diag.hpp"
 #include "sonda_ui.hpp"
 

@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "banco_ui.hpp"
+#include "support/banco_ui.hpp"
 #include "plat/sys/diag.hpp"
 #include "sonda_ui.hpp"
 #include "vistral_compositor/render/hit.hpp"

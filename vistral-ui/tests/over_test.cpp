@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "banco_ui.hpp"
+#include "support/banco_ui.hpp"
 #include "plat/sys/diag.hpp"
 
 namespace {

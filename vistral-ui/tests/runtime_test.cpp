@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "banco_ui.hpp"
+#include "support/banco_ui.hpp"
 #include "plat/gpu/instance.hpp"
 #include "plat/gpu/surface.hpp"
 #include "plat/sys/clock.hpp"

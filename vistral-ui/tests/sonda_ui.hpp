@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "banco_ui.hpp"
+#include "support/banco_ui.hpp"
 
 namespace banco_ui {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "banco_ui.hpp"
+#include "support/banco_ui.hpp"
 #include "plat/sys/diag.hpp"
 #include "plat/window/scripted_loop.hpp"
 #include "vistral_ui/runtime.hpp"

@@ -1,11 +1,15 @@
-// The runtime driven directly on a hidden scripted window with a fake GPU surface, for frame
-// benchmarks: `BancoDe<App>` resumes the runtime, `mensaje` dispatches one message and `redraw`
-// draws and presents one frame. `Pantalla` is the 2,000-node screen with one label that Abrir
-// moves on. Shared by bench/ui_frame and bench/sidebar.
+// The runtime driven by hand for frame benchmarks: a hidden 1200 × 640 scripted window on a
+// fake surface of the soft GPU, and a loop that only answers the runtime's calls. A message runs
+// its update; `redraw` draws and presents one frame. `Pantalla` is the 2,000-node screen with one
+// label that Abrir moves on (bench/ui_frame, bench/sidebar).
+//
+//   ui_bench::BancoDe<MyApp> b;
+//   for (auto _ : st) { b.mensaje(Msg::Tick{}); b.redraw(); }
 #pragma once
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "compositor_screen.hpp"
 #include "plat/gpu/instance.hpp"
@@ -14,12 +18,10 @@
 #include "plat/window/scripted.hpp"
 #include "vistral_ui/runtime.hpp"
 
-namespace ui_banco {
+namespace ui_bench {
 
 namespace pw = plat::window;
 namespace lay = plat::layout;
-using bench_screen::Msg;
-using bench_screen::V;
 
 // Abrir moves the label on by one; Cerrar leaves the state as it is.
 struct Pantalla {
@@ -48,6 +50,7 @@ struct Pantalla {
     return std::nullopt;
   }
 };
+
 
 // Just enough of a loop for calling the runtime's handlers directly.
 class LoopQuieto final : public pw::ActiveLoop {
@@ -104,9 +107,10 @@ struct BancoDe {
     runtime->window_event(loop, window->id(), pw::RedrawRequested{});
     surface->presented.clear();  // keep memory flat
   }
-  void mensaje(Msg m) {
+  void mensaje(typename App::Msg m) {
     runtime->user_event(
-        loop, vistral_ui::UserEvent{vistral_ui::UserEvent::Msg{vistral_ui::MsgBox::of(m)}});
+        loop,
+        vistral_ui::UserEvent{vistral_ui::UserEvent::Msg{vistral_ui::MsgBox::of(std::move(m))}});
   }
 
   std::shared_ptr<pw::ScriptedWindow> window =
@@ -115,6 +119,7 @@ struct BancoDe {
   LoopQuieto loop{window};
   std::unique_ptr<vistral_ui::Runtime> runtime;
 };
+
 using Banco = BancoDe<Pantalla>;
 
-}  // namespace ui_banco
+}  // namespace ui_bench

@@ -1,0 +1,65 @@
+// The bodies the main view places under its menubar and toolbar rows, one per screen, with the
+// toolbar row itself. Until each screen is built its body is an empty panel in `Theme::bg_panel`
+// that fills the content (so the layout and the entry animation can be seen and tested).
+//
+//   View<Msg> content = overview::body(model, model.theme);
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "korin_app_vistral/appmodel.hpp"
+#include "korin_app_vistral/msg.hpp"
+#include "vistral_compositor/view.hpp"
+#include "vistral_theme/theme.hpp"
+
+namespace korin_app_vistral {
+
+using MsgView = vistral_compositor::View<msg::Msg>;
+
+namespace screens {
+// The empty panel a body shows until its screen is built: the content's width and all the height
+// the window's column leaves it.
+MsgView stub_body(const vistral_theme::Theme& theme);
+}  // namespace screens
+
+namespace inicio {
+// (index in `Model::proyectos`, name), newest first.
+using Recent = std::vector<std::pair<std::size_t, std::string>>;
+// (level, elapsed seconds) of the microphone take under way.
+using Voice = std::optional<std::pair<float, float>>;
+// The home screen: the start wizard.
+MsgView view(const appmodel::InicioState& state, const vistral_theme::Theme& theme, Voice voice,
+             const Recent& recent);
+}  // namespace inicio
+
+namespace overview {
+MsgView body(const appmodel::Model& model, const vistral_theme::Theme& theme);
+}
+
+namespace waveedit {
+MsgView body(const appmodel::Model& model, const vistral_theme::Theme& theme);
+}
+
+namespace record {
+MsgView body(const appmodel::Model& model, const vistral_theme::Theme& theme);
+}
+
+namespace acordes {
+MsgView body(const Estado& state, const vistral_theme::Theme& theme, bool playing);
+}
+
+namespace chrome {
+// The toolbar row under the menubar on every screen but home.
+MsgView toolbar_bar(const appmodel::Model& model, const vistral_theme::Theme& theme);
+}  // namespace chrome
+
+namespace roll {
+// Screen 2's piano-roll area: the canvas with the sidebars beside or over it.
+MsgView area(const appmodel::Model& model, const vistral_theme::Theme& theme);
+}  // namespace roll
+
+}  // namespace korin_app_vistral

@@ -1,0 +1,117 @@
+// The window's main tree: the menubar row, the toolbar row (not on home) and the content of the
+// current screen, which slides in whenever its animation key changes.
+#include "korin_app_vistral/main_view.hpp"
+
+#include <algorithm>
+
+#include "korin_app_vistral/korin.hpp"
+#include "korin_app_vistral/menus.hpp"
+#include "korin_core/score.hpp"
+#include "plat/vector/geometry.hpp"
+
+namespace korin_app_vistral {
+
+namespace main_view {
+
+namespace {
+
+// The track editor shows the waveform editor when the active track exists and is drawn as a wave.
+bool on_wave_track(const appmodel::Model& model) {
+  const auto& tracks = model.editor.score.tracks;
+  const std::size_t active = model.editor.active_track;
+  return active < tracks.size() && tracks[active].view == korin_core::TrackView::Onda;
+}
+
+}  // namespace
+
+std::uint64_t animation_key(const appmodel::Model& model) {
+  std::uint64_t base = 0;
+  if (!model.recording) {
+    switch (model.screen) {
+      case 0:
+        base = 5'000'000;
+        break;
+      case 1:
+        base = 1'000'000;
+        break;
+      case 2:
+        base = on_wave_track(model) ? 2'000'000 : 3'000'000;
+        break;
+      case 3:
+        base = 4'000'000;
+        break;
+      default:
+        base = 0;
+        break;
+    }
+  }
+  return base + model.active_proyecto;
+}
+
+vistral_compositor::AnimSpec entry_animation(std::uint64_t key) {
+  vistral_compositor::AnimSpec spec;
+  spec.enter_from = plat::vector::Affine::translate(0.0, static_cast<double>(kEntryRise));
+  spec.duration = kEntryDuration;
+  spec.curve = vistral_theme::motion::ease_out_cubic;
+  spec.key = key;
+  spec.enter = true;
+  return spec;
+}
+
+inicio::Recent recent_projects(const appmodel::Model& model) {
+  inicio::Recent recent;
+  const std::size_t n = model.proyectos.size();
+  for (std::size_t i = n; i > 0 && recent.size() < 4; --i)
+    recent.emplace_back(i - 1, model.proyectos[i - 1].nombre);
+  return recent;
+}
+
+}  // namespace main_view
+
+namespace {
+
+namespace lay = plat::layout;
+
+MsgView content_of(const appmodel::Model& model, const vistral_theme::Theme& theme) {
+  switch (model.screen) {
+    case 0: {
+      inicio::Voice voice;
+      if (model.voz) voice = std::pair(model.voz->level, model.voz->seconds);
+      return inicio::view(model.inicio, theme, voice, main_view::recent_projects(model));
+    }
+    case 1:
+      return overview::body(model, theme);
+    case 2:
+      if (model.recording) return record::body(model, theme);
+      if (main_view::on_wave_track(model)) return waveedit::body(model, theme);
+      return roll::area(model, theme);
+    case 3:
+      return acordes::body(model.acordes, theme, model.playing);
+    default:
+      return screens::stub_body(theme);
+  }
+}
+
+}  // namespace
+
+vistral_ui::View<msg::Msg> Korin::view(const State& model) {
+  const vistral_theme::Theme theme = model.theme;
+  const std::uint64_t key = main_view::animation_key(model);
+
+  const app_bus::menu::AppMenu menu = menus::app_menu();
+  MsgView menubar_row = menubar::titles_row<msg::Msg>(menus::menubar_spec(menu, model), false);
+  MsgView toolbar_row = chrome::toolbar_bar(model, theme);
+  MsgView content = content_of(model, theme).animation(main_view::entry_animation(key));
+
+  vistral_compositor::Views<msg::Msg> rows;
+  rows.push_back(std::move(menubar_row));
+  if (model.screen != 0) rows.push_back(std::move(toolbar_row));
+  rows.push_back(std::move(content));
+  return MsgView()
+      .size({lay::pct(100.f), lay::pct(100.f)})
+      .flex_direction(lay::FlexDirection::Column)
+      .fill(theme.bg_app)
+      .children(std::move(rows));
+}
+
+}  // namespace korin_app_vistral

@@ -1,0 +1,69 @@
+// The window's frame end to end: a click on a menubar title as a person makes it, and the titles
+// drawn in the frame kept after it.
+#include "guion_run.hpp"
+
+#ifdef KORIN_GUION
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+
+#include "test_platform.hpp"
+#include "window_probe.hpp"
+
+namespace {
+
+TEST(WindowGuion, AClickOnArchivoOpensMenuZeroAndTheTitlesAreDrawn) {
+  const korin_test::GuionRun r = korin_test::run_guion({.script = "menu-archivo"});
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("\napplied 23 MenuOpen 0\n"), std::string::npos) << r.out;
+  ASSERT_EQ(r.frames.size(), 1u);
+  const korin_test::KeptFrame& f = r.frames[0];
+
+  // The titles' boxes, from the same tree laid out at the window's size.
+  korin_test::TestPlatform p;
+  korin_test::Window w(p.start());
+  std::vector<vistral_layout::Rect> boxes;
+  for (const char* title : {"Archivo", "Editar", "Reproducción", "Ver", "Ayuda"}) {
+    const std::optional<std::size_t> text = w.main().find_text(title);
+    ASSERT_TRUE(text) << title;
+    boxes.push_back(w.main().rect(w.main().clickable_around(*text).value_or(*text)));
+  }
+  const vistral_layout::Rect& last = boxes.back();
+  const int right_of_last = static_cast<int>(last.x + last.w) + 40;
+  ASSERT_LT(right_of_last, 1200);
+  const auto bar = f.at(right_of_last, 15);
+
+  // In each title's box: pixels unlike the bar, and pixels unlike the box's own fill (its most
+  // common colour), which only glyphs make.
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    SCOPED_TRACE(i);
+    const vistral_layout::Rect& b = boxes[i];
+    std::map<std::array<std::uint8_t, 3>, int> colours;
+    for (int y = static_cast<int>(b.y); y < static_cast<int>(b.y + b.h); ++y)
+      for (int x = static_cast<int>(b.x); x < static_cast<int>(b.x + b.w); ++x)
+        ++colours[f.at(x, y)];
+    const auto fill = std::max_element(colours.begin(), colours.end(), [](auto& a, auto& c) {
+                        return a.second < c.second;
+                      })->first;
+    const auto far = [](const std::array<std::uint8_t, 3>& p,
+                        const std::array<std::uint8_t, 3>& q) {
+      int d = 0;
+      for (std::size_t c = 0; c < 3; ++c)
+        d = std::max(d, std::abs(int(p[c]) - int(q[c])));
+      return d > 40;
+    };
+    int unlike_bar = 0, ink = 0;
+    for (const auto& [colour, n] : colours) {
+      if (colour != bar) unlike_bar += n;
+      if (far(colour, fill)) ink += n;
+    }
+    EXPECT_GT(unlike_bar, 20);
+    EXPECT_GT(ink, 10) << "glyphs drawn in the title's box";
+  }
+}
+
+}  // namespace
+
+#endif
