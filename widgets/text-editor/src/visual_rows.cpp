@@ -24,7 +24,8 @@ void begin(Cursor& c, bool extend) {
 // Where a caret may stand on a row: before the column its next row starts at, or up to the
 // line's end on a line's last row.
 std::uint64_t row_limit(const FilaVisual& f, const Buffer& buffer) {
-  if (!f.hasta_col) return buffer.line_len_chars(f.linea);
+  // The last row with text of a line padded by a floor ends where the line does.
+  if (!f.hasta_col || *f.hasta_col == kFilaRelleno) return buffer.line_len_chars(f.linea);
   return std::max(*f.hasta_col == 0 ? 0 : *f.hasta_col - 1, f.desde_col);
 }
 
@@ -60,21 +61,29 @@ void mover_un_renglon(const Disposicion& d, const Buffer& buffer, Cursor& cursor
   const std::uint64_t p = d.fila_de_pos(caret.line, caret.col);
   const std::uint64_t e = d.linea_de_fila(p).desde_col;
   const std::uint64_t last = d.filas() - 1;
-  if (rows < 0 && p == 0) {
+  // A floor's padding rows hold no text and no caret: a move goes on past them. Landing on one
+  // would leave the caret where it was, so the key would never move it again.
+  const auto padding = [&](std::uint64_t r) { return d.linea_de_fila(r).desde_col == kFilaRelleno; };
+  // p + rows within 0 … last, without overflow either way.
+  const std::uint64_t step = rows < 0 ? 0 - static_cast<std::uint64_t>(rows)  // |rows|, wrapping
+                                      : static_cast<std::uint64_t>(rows);
+  std::uint64_t t = rows < 0 ? p - std::min(p, step) : p + std::min(last - p, step);
+  if (rows < 0) {
+    while (t > 0 && padding(t)) --t;
+  } else {
+    while (t < last && padding(t)) ++t;
+  }
+  if (rows < 0 && (p == 0 || padding(t))) {
     cursor.head = {};
     cursor.goal_col = 0;
     return;
   }
-  if (rows > 0 && p == last) {
+  if (rows > 0 && (p == last || padding(t))) {
     const std::uint64_t end_line = buffer.len_lines() - 1;
     cursor.head = {.line = end_line, .col = buffer.line_len_chars(end_line)};
     cursor.goal_col = cursor.head.col;
     return;
   }
-  // p + rows within 0 … last, without overflow either way.
-  const std::uint64_t step = rows < 0 ? 0 - static_cast<std::uint64_t>(rows)  // |rows|, wrapping
-                                      : static_cast<std::uint64_t>(rows);
-  const std::uint64_t t = rows < 0 ? p - std::min(p, step) : p + std::min(last - p, step);
   const FilaVisual f = d.linea_de_fila(t);
   const std::uint64_t offset = cursor.goal_col < e ? 0 : cursor.goal_col - e;
   const std::uint64_t col = detail::saturating_add(f.desde_col, offset);

@@ -157,6 +157,22 @@ TEST(VisualRows, DownFromTheLastDisplayedRowPastAClosedFold) {
   EXPECT_EQ(show_cursors(s), "2:2");  // the end of the text
 }
 
+TEST(VisualRows, PaddingRowsOfAFloorAreSteppedOver) {
+  // Line 1 «ab» is padded to three rows; the caret must not stick on its padding.
+  EditorState s = state_of("aaaa␣bbbb␣cccc⏎ab⏎cd", "1:1");
+  s.pisos = {1, 3, 1};
+  s.set_ajuste(true);
+  s.preparar_ajuste(kBox.ancho, kBox.metricas);
+  EXPECT_TRUE(s.mover_renglones(1, false));
+  EXPECT_EQ(show_cursors(s), "2:1");
+  EXPECT_TRUE(s.mover_renglones(-1, false));
+  EXPECT_EQ(show_cursors(s), "1:1");
+  EXPECT_TRUE(s.mover_renglones(-1, false));
+  EXPECT_EQ(show_cursors(s), "0:11");  // the last row of line 0 at the same column
+  EXPECT_TRUE(s.mover_renglones(2, false));
+  EXPECT_EQ(show_cursors(s), "2:1");
+}
+
 TEST(VisualRows, NothingWithoutAMap) {
   EditorState s = state_of(kThreeRows, "1:2");
   s.set_ajuste(true);  // on, but the map was never built
@@ -246,8 +262,8 @@ TEST(VisualRows, RandomLayoutsAgree) {
     const Disposicion d = s.disposicion(m);
     const Buffer& b = s.buffer;
 
-    // Every visual move from every visible position lands inside the text once clamped; without
-    // floors a step of one row from a row that is not at the end reaches the neighbouring row.
+    // Every visual move from every visible position lands inside the text once clamped; a step of
+    // one row reaches the neighbouring row that holds text, when there is one.
     for (std::uint64_t line = 0; line < s.line_count(); ++line) {
       if (d.esta_oculta(line)) continue;
       for (std::uint64_t col = 0; col <= b.line_len_chars(line); ++col) {
@@ -257,9 +273,17 @@ TEST(VisualRows, RandomLayoutsAgree) {
           state::mover_un_renglon(d, b, c, step, pick(2) == 0);
           const Pos at = text_editor_core::scan::clamp(b, c.head);
           ASSERT_LT(at.line, s.line_count());
-          const bool inner = step < 0 ? row > 0 : row + 1 < d.filas();
-          if (!floored && (step == 1 || step == -1) && inner) {
-            EXPECT_EQ(d.fila_de_pos(at.line, at.col), step < 0 ? row - 1 : row + 1)
+          // The neighbouring row with text, past a floor's padding rows.
+          std::optional<std::uint64_t> next;
+          for (std::uint64_t r = row; step < 0 ? r > 0 : r + 1 < d.filas();) {
+            r = step < 0 ? r - 1 : r + 1;
+            if (d.linea_de_fila(r).desde_col != kFilaRelleno) {
+              next = r;
+              break;
+            }
+          }
+          if ((step == 1 || step == -1) && next) {
+            EXPECT_EQ(d.fila_de_pos(at.line, at.col), *next)
                 << line << ":" << col << " by " << step;
           }
         }
