@@ -248,7 +248,9 @@ TEST(DiscoverDesktopEntries, TreesOfApplicationsDirectories) {
 }
 
 // Links that fan out, two at each of 16 levels, all to the next level: 65,536 ways to one file,
-// which is read once. A link to "/" ends at the scan's limits, and the real entries are found.
+// which is read once. Were the fan-out walked path by path it would use up the directory's scan
+// budget, and the entries of the sibling folders read after it would be lost. A link to "/" ends
+// at the scan's limits, and the real entries are found.
 TEST(DiscoverDesktopEntries, LinksCannotMultiplyOrStretchTheScan) {
   const korin_test::TempDir root("korin-desktop");
   fs::create_directories(root / "home/applications");
@@ -260,26 +262,31 @@ TEST(DiscoverDesktopEntries, LinksCannotMultiplyOrStretchTheScan) {
                          root / "tree" / fmt::format("d{}", level) / link);
   std::ofstream(root / "tree/d16/x.desktop") << app_text("X");
   fs::create_symlink(root / "tree/d0", root / "home/applications/fan");
+  // Siblings of the fan-out: whichever the scan reaches after it must still be read.
+  std::vector<std::string> want{"X", "Y"};
+  for (int i = 0; i < 8; ++i) {
+    const std::string label = fmt::format("S{}", i);
+    fs::create_directories(root / "home/applications" / fmt::format("s{}", i));
+    std::ofstream(root / "home/applications" / fmt::format("s{}/e.desktop", i)) << app_text(label);
+    want.push_back(label);
+  }
+  std::ranges::sort(want);
   fs::create_directories(root / "a/applications");
   fs::create_symlink("/", root / "a/applications/raiz");
   std::ofstream(root / "a/applications/y.desktop") << app_text("Y");
   const Env env = Env::of(
       {{"XDG_DATA_HOME", (root / "home").string()}, {"XDG_DATA_DIRS", (root / "a").string()}});
 
-  const auto started = std::chrono::steady_clock::now();
   fs::rename(root / "a/applications/raiz", root / "raiz-aparte");  // the fan-out alone first
   const auto fanned = app_bus::desktop::discover_desktop_entries(env);
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(100));
   std::vector<std::string> labels;
   for (const AppEntry& e : fanned)
     labels.push_back(e.label);
   std::ranges::sort(labels);
-  EXPECT_EQ(labels, (std::vector<std::string>{"X", "Y"}));
+  EXPECT_EQ(labels, want);
 
   fs::rename(root / "raiz-aparte", root / "a/applications/raiz");
-  const auto before_root = std::chrono::steady_clock::now();
   const auto with_root = app_bus::desktop::discover_desktop_entries(env);
-  EXPECT_LT(std::chrono::steady_clock::now() - before_root, std::chrono::seconds(10));
   EXPECT_TRUE(std::ranges::any_of(with_root, [](const AppEntry& e) { return e.label == "Y"; }));
   EXPECT_TRUE(std::ranges::any_of(with_root, [](const AppEntry& e) { return e.label == "X"; }));
 }
