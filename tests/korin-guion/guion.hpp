@@ -60,7 +60,7 @@ struct AtText {
 };
 // Keeps the next presented frame (SDL's dummy driver saves it in the working folder).
 struct Checkpoint {};
-// Posts Quit and runs no further step.
+// Posts Quit and runs no further step; once a checkpoint's frame has been painted.
 struct End {};
 
 struct Step {

@@ -47,6 +47,9 @@ struct Runner {
   // Changes the scene behind korin's opaque root at each checkpoint: the runtime presents only a
   // frame whose scene differs from the one on screen.
   unsigned generation = 0;
+  // Ticks End has waited for a checkpoint's frame.
+  static constexpr int kEndWaitBound = 400;
+  int end_waited = 0;
 
   void announce(const Step& s) const { print(fmt::format("step {} {}", next, s.what)); }
 
@@ -91,6 +94,15 @@ struct Runner {
         }
         if (*left <= 0) {
           print(fmt::format("step {} ran out of ticks: {}", next, s.what));
+          leave(2);
+        }
+        return;
+      }
+      // A loaded machine can apply the remaining ticks before the kept frame is painted: Quit
+      // waits for that frame, within a bound.
+      if (std::holds_alternative<End>(s.action) && armed) {
+        if (++end_waited > kEndWaitBound) {
+          print(fmt::format("step {} ran out of ticks: the kept frame was never painted", next));
           leave(2);
         }
         return;
