@@ -26,6 +26,7 @@ namespace lay = plat::layout;
 // Abrir moves the label on by one; Cerrar leaves the state as it is.
 struct Pantalla {
   using Msg = bench_screen::Msg;
+  using V = bench_screen::V;
   using State = int;
   static std::string_view title() { return "bench"; }
   static State init(vistral_ui::Handle<Msg>&) { return 0; }
