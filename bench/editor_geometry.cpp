@@ -12,6 +12,7 @@
 #include "text_editor/state.hpp"
 #include "text_editor_core/bracket.hpp"
 #include "text_editor_core/find.hpp"
+#include "wrapping_text.hpp"
 
 namespace {
 
@@ -20,17 +21,7 @@ using text_editor::EditorState;
 using text_editor::MapaAjuste;
 using text_editor_core::Buffer;
 
-// Lines of 0 to 159 characters in words of 1 to 9 letters, so that half of them wrap at 80.
-std::string wrapping_text(std::uint64_t lines) {
-  std::string text;
-  for (std::uint64_t i = 0; i < lines; ++i) {
-    const std::uint64_t len = (i * 37) % 160;
-    for (std::uint64_t c = 0; c < len; ++c)
-      text += (c * 7 + i) % 10 == 0 ? ' ' : static_cast<char>('a' + (c + i) % 26);
-    text += '\n';
-  }
-  return text;
-}
+using bench_text::wrapping_text;
 
 void BM_WrapMap(benchmark::State& state) {
   const Buffer b = Buffer::from_str(wrapping_text(100'000));

@@ -12,6 +12,7 @@
 
 #include "text_editor/state.hpp"
 #include "text_editor/view.hpp"
+#include "wrapping_text.hpp"
 
 namespace {
 
@@ -23,17 +24,7 @@ using text_editor::Span;
 using text_editor::Ventana;
 using text_editor::Viewport;
 
-// Lines of 0 to 159 characters in words of 1 to 9 letters, so that half of them wrap at 80.
-std::string wrapping_text(std::uint64_t lines) {
-  std::string text;
-  for (std::uint64_t i = 0; i < lines; ++i) {
-    const std::uint64_t len = (i * 37) % 160;
-    for (std::uint64_t c = 0; c < len; ++c)
-      text += (c * 7 + i) % 10 == 0 ? ' ' : static_cast<char>('a' + (c + i) % 26);
-    text += '\n';
-  }
-  return text;
-}
+using bench_text::wrapping_text;
 
 // 8 px columns in a 660 px box: 80 columns; 38 rows fit, so 40 are built.
 const EditorMetrics kMetrics{.line_height = 18.0f, .char_width = 8.0f};
