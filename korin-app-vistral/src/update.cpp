@@ -22,6 +22,27 @@ void dispatch(Model& model, Msg message, const Cycle& cycle) {
     case index_of<Msg::Quit>:
       quit(cycle);
       break;
+    case index_of<Msg::PlayToggle>:
+      play_toggle(model);
+      break;
+    case index_of<Msg::PlayCountIn>:
+      play_count_in(model);
+      break;
+    case index_of<Msg::SeekPlay>:
+      seek_play(model, *message.get_if<Msg::SeekPlay>());
+      break;
+    case index_of<Msg::Tick>:
+      tick(model);
+      break;
+    case index_of<Msg::ToggleMetronome>:
+      toggle_metronome(model);
+      break;
+    case index_of<Msg::ToggleLoop>:
+      toggle_loop(model);
+      break;
+    case index_of<Msg::TrackProgramStep>:
+      track_program_step(model, *message.get_if<Msg::TrackProgramStep>());
+      break;
     // Only for the redraw the runtime makes after every update, or to swallow a modal click.
     case index_of<Msg::MenuFrame>:
     case index_of<Msg::EstiloBackdrop>:

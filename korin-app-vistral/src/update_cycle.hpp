@@ -28,4 +28,13 @@ void dispatch(Model& model, msg::Msg message, const Cycle& cycle);
 void toast_expire(Model& model, const msg::Msg::ToastExpire& m);
 void quit(const Cycle& cycle);
 
+// The transport: playback starts and stops, the tick, metronome, loop and program steps.
+void play_toggle(Model& model);
+void play_count_in(Model& model);
+void seek_play(Model& model, const msg::Msg::SeekPlay& m);
+void tick(Model& model);
+void toggle_metronome(Model& model);
+void toggle_loop(Model& model);
+void track_program_step(Model& model, const msg::Msg::TrackProgramStep& m);
+
 }  // namespace korin_app_vistral::update

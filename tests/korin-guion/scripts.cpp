@@ -27,11 +27,23 @@ Guion menu_archivo() {
   return {click_text("Archivo"), wait_ticks(3), checkpoint(), wait_ticks(2), end()};
 }
 
+// Plays the edited score and stops it again, each time waiting for the state it should show.
+Guion reproduce() {
+  return {
+      post(Msg::PlayToggle{}),
+      wait_until("playing", 20,
+                 [](const Model& m) { return m.playing && m.status.starts_with("playing · "); }),
+      post(Msg::PlayToggle{}),
+      wait_until("stopped", 20, [](const Model& m) { return !m.playing && m.status == "stopped"; }),
+      end()};
+}
+
 constexpr std::array kScripts{
     Script{"arranque", &arranque},
     Script{"cierre", &cierre},
     Script{"espera-pantalla", &espera_pantalla},
     Script{"menu-archivo", &menu_archivo},
+    Script{"reproduce", &reproduce},
 };
 
 }  // namespace

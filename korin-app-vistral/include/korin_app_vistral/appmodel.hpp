@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -72,6 +73,10 @@ struct Plataforma {
   // The process's own environment, the system clocks and SDL's current audio driver.
   static Plataforma sistema();
 };
+
+// The default output of the platform's audio host; no device when the platform has no host.
+std::expected<korin_playback::Player, korin_playback::OpenError> open_output(
+    const Plataforma& plataforma);
 
 // A computer-keyboard take.
 struct Recording {
