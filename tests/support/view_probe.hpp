@@ -59,6 +59,7 @@ class ViewProbe {
   const MountedNode& node(std::size_t i) const { return mounted_.nodes.at(i); }
   Rect rect(std::size_t i) const { return layout_.get(node(i).layout_node).value_or(Rect{}); }
   const vistral_compositor::Mounted& mounted() const { return mounted_; }
+  const vistral_compositor::ComputedLayout& layout() const { return layout_; }
   vistral_text::TypesetterProsa& text_engine() { return *engine_; }
 
   // The first node whose text, accessible label or role is this.
@@ -85,6 +86,23 @@ class ViewProbe {
     std::optional<std::size_t> found;
     for (std::size_t j = 0; j <= i && j < size(); ++j)
       if (node(j).subtree_end > i && node(j).on_click) found = j;
+    return found;
+  }
+  // The first node for which `pred(node)` holds, searched inside `within`'s subtree (itself
+  // excluded) when given.
+  template <class F>
+  std::optional<std::size_t> find_if(F&& pred, std::optional<std::size_t> within = {}) const {
+    const std::size_t from = within ? *within + 1 : 0;
+    const std::size_t to = within ? node(*within).subtree_end : size();
+    for (std::size_t i = from; i < to; ++i)
+      if (pred(node(i))) return i;
+    return std::nullopt;
+  }
+  // The node whose children hold `i`; none for the root.
+  std::optional<std::size_t> parent(std::size_t i) const {
+    std::optional<std::size_t> found;
+    for (std::size_t j = 0; j < i; ++j)
+      if (node(j).subtree_end > i) found = j;
     return found;
   }
   // A node's children, in order.
@@ -163,6 +181,13 @@ class ViewProbe {
     vistral_compositor::render::rango::paint_range(scene, frame(), *engine_, 0, size());
     return scene;
   }
+  // The main pass over one node's subtree alone.
+  plat::vector::Scene paint_subtree(std::size_t i) {
+    plat::vector::Scene scene;
+    vistral_compositor::render::rango::paint_range(scene, frame(), *engine_, i,
+                                                   node(i).subtree_end);
+    return scene;
+  }
   plat::vector::Scene paint_over() {
     namespace capas = vistral_compositor::render::capas;
     plat::vector::Scene scene;
@@ -184,9 +209,7 @@ class ViewProbe {
  private:
   template <class F>
   std::optional<std::size_t> find(F&& pred) const {
-    for (std::size_t i = 0; i < size(); ++i)
-      if (pred(node(i))) return i;
-    return std::nullopt;
+    return find_if(std::forward<F>(pred));
   }
   template <class Msg>
   static std::optional<Msg> typed(MsgBox box) {
