@@ -13,9 +13,7 @@ using vistral_compositor::TextAlign;
 
 // A node whose one child sits in its middle on both axes.
 MsgView centring() {
-  return MsgView()
-      .align_items(lay::AlignItems::Center)
-      .justify_content(lay::AlignContent::Center);
+  return MsgView().align_items(lay::AlignItems::Center).justify_content(lay::AlignContent::Center);
 }
 
 // Width 0 % that grows and shrinks: siblings of this kind split the free width equally.
@@ -23,7 +21,8 @@ MsgView sharing(MsgView view, vistral_compositor::LengthOrAuto height) {
   return std::move(view).size({lay::pct(0.f), height}).flex_grow(1.f).flex_shrink(1.f);
 }
 
-MsgView labelled_row() {
+// Every dialog row: full width, 30 high, 6 px apart, centred vertically, never squeezed.
+MsgView kit_row() {
   return MsgView()
       .size({lay::pct(100.f), lay::px(30.f)})
       .gap({.width = lay::px(6.f), .height = lay::px(0.f)})
@@ -34,7 +33,7 @@ MsgView labelled_row() {
 }  // namespace
 
 MsgView dialog_row(MsgViews children) {
-  return labelled_row().children(std::move(children));
+  return kit_row().children(std::move(children));
 }
 
 MsgView label_cell(const Theme& theme, std::string_view label) {
@@ -81,21 +80,20 @@ MsgView modal(MsgViews children, const Theme& theme, const msg::Msg& backdrop) {
   // The theme's own alpha is not used: the dimming is the same whatever the theme.
   vistral_theme::Color dim = theme.bg_app;
   dim.a = 0.6f;
-  MsgView card =
-      MsgView()
-          .size({lay::px(480.f), lay::auto_length})
-          .flex_direction(lay::FlexDirection::Column)
-          .padding(lay::px(16.f), lay::px(14.f))
-          .gap({.width = lay::px(0.f), .height = lay::px(8.f)})
-          .flex_shrink(0.f)
-          .radius(12.0)
-          .clip()
-          .paint_with(panel::panel_signature_painter({.bg = theme.bg_panel,
-                                                      .line = theme.accent,
-                                                      .radius = 12.0,
-                                                      .line_strength = 0.35f,
-                                                      .spread = 0.05f}))
-          .children(std::move(children));
+  MsgView card = MsgView()
+                     .size({lay::px(480.f), lay::auto_length})
+                     .flex_direction(lay::FlexDirection::Column)
+                     .padding(lay::px(16.f), lay::px(14.f))
+                     .gap({.width = lay::px(0.f), .height = lay::px(8.f)})
+                     .flex_shrink(0.f)
+                     .radius(12.0)
+                     .clip()
+                     .paint_with(panel::panel_signature_painter({.bg = theme.bg_panel,
+                                                                 .line = theme.accent,
+                                                                 .radius = 12.0,
+                                                                 .line_strength = 0.35f,
+                                                                 .spread = 0.05f}))
+                     .children(std::move(children));
   return centring()
       .size({lay::pct(100.f), lay::pct(100.f)})
       .flex_shrink(1.f)
@@ -108,12 +106,14 @@ MsgView labeled(const Theme& theme, std::string_view label, MsgView control) {
   MsgView cell = sharing(MsgView(), lay::px(30.f))
                      .align_items(lay::AlignItems::Center)
                      .child(std::move(control));
-  return labelled_row().children(vistral_compositor::views(label_cell(theme, label), std::move(cell)));
+  return kit_row().children(
+      vistral_compositor::views(label_cell(theme, label), std::move(cell)));
 }
 
 MsgView stepper(const Theme& theme, std::string_view value, const msg::Msg& minus,
                 const msg::Msg& plus) {
-  MsgView shown = sharing(MsgView().text(std::string(value), 12.f, theme.fg_text), lay::auto_length);
+  MsgView shown =
+      sharing(MsgView().text(std::string(value), 12.f, theme.fg_text), lay::auto_length);
   return MsgView()
       .size({lay::px(96.f), lay::px(26.f)})
       .gap({.width = lay::px(2.f), .height = lay::px(0.f)})

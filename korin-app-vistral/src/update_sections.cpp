@@ -54,9 +54,9 @@ void ribbon_press(Model& model, const Msg::SectionRibbonPress& m) {
 // neighbours (or within the ribbon when it is the last).
 void move_held(std::vector<SectionMarker>& sections, const SectionDrag& drag, std::size_t k) {
   if (k >= sections.size()) return;
-  const float wanted =
-      drag.width > 0.f ? drag.start_beat + drag.displacement / drag.width * drag.total_beats
-                       : drag.start_beat;
+  const float wanted = drag.width > 0.f
+                           ? drag.start_beat + drag.displacement / drag.width * drag.total_beats
+                           : drag.start_beat;
   const float lower = k >= 1 ? sections[k - 1].start_beat + 1.f : 0.f;
   float upper = k + 1 < sections.size() ? sections[k + 1].start_beat - 1.f : drag.total_beats;
   upper = std::max(upper, lower);
@@ -101,9 +101,8 @@ void edit_rename(Model& model) {
   if (form->section >= sections.size()) return;
   std::string text = form->input.text();
   // Surrounding spaces are the user's; only a name of nothing but spaces is replaced.
-  std::string name = plat::unicode::trim_white_space(text).empty()
-                         ? loqen_localize::t(ids::section)
-                         : std::move(text);
+  std::string name = plat::unicode::trim_white_space(text).empty() ? loqen_localize::t(ids::section)
+                                                                   : std::move(text);
   sections[form->section].name = name;
   model.status = loqen_localize::t_args(ids::section_renamed, {{"nombre", name}});
 }

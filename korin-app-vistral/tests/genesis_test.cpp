@@ -56,11 +56,11 @@ TEST(PillButton, PrimaryIsAccentWithDarkTextOthersPanelWithText) {
     vistral_theme::Color fill;
     vistral_theme::Color ink;
   };
-  for (const Row& r : {Row{true, kDark.accent, kDark.bg_app},
-                       Row{false, kDark.bg_panel, kDark.fg_text}}) {
+  for (const Row& r :
+       {Row{true, kDark.accent, kDark.bg_app}, Row{false, kDark.bg_panel, kDark.fg_text}}) {
     SCOPED_TRACE(r.primary);
-    ViewProbe p = in_column(genesis::pill_button(kDark, "Guardar", Msg::SectionEditRename{}, r.primary),
-                            300.f);
+    ViewProbe p = in_column(
+        genesis::pill_button(kDark, "Guardar", Msg::SectionEditRename{}, r.primary), 300.f);
     const std::size_t label = p.find_text("Guardar").value();
     const std::size_t pill = p.clickable_around(label).value();
     EXPECT_EQ(p.node(pill).fill, r.fill);
@@ -105,8 +105,8 @@ TEST(Stepper, NinetySixByTwentySixWhateverItsValue) {
   for (const std::string value :
        {"8", "", "120", "una cifra larguísima que nunca cabría en cuarenta y cuatro píxeles"}) {
     SCOPED_TRACE(value);
-    ViewProbe p = in_column(
-        genesis::stepper(kDark, value, Msg::EstiloTempo{-1}, Msg::EstiloTempo{1}), 300.f);
+    ViewProbe p =
+        in_column(genesis::stepper(kDark, value, Msg::EstiloTempo{-1}, Msg::EstiloTempo{1}), 300.f);
     const std::size_t stepper = p.children(0).at(0);
     EXPECT_EQ(p.rect(stepper).w, 96.f);
     EXPECT_EQ(p.rect(stepper).h, 26.f);
@@ -133,8 +133,8 @@ TEST(LabelCell, EightyFourWideALongLabelWrapsInside) {
     const char* label;
     bool wraps;
   };
-  for (const Row& r : {Row{"", false}, Row{"Tempo", false},
-                       Row{"Instrumento principal de la pieza", true}}) {
+  for (const Row& r :
+       {Row{"", false}, Row{"Tempo", false}, Row{"Instrumento principal de la pieza", true}}) {
     SCOPED_TRACE(r.label);
     ViewProbe p = in_column(genesis::dialog_row(views(genesis::label_cell(kDark, r.label))), 300.f);
     const std::size_t cell = p.children(p.children(0).at(0)).at(0);
@@ -151,10 +151,10 @@ TEST(LabelCell, EightyFourWideALongLabelWrapsInside) {
 
 TEST(DialogRow, TextGrowAndTheLabeledControlTakeTheRowsFreeWidth) {
   // 400 − 84 (label) − 6 (gap) = 310.
-  ViewProbe grow = in_column(
-      genesis::dialog_row(views(genesis::label_cell(kDark, "Semilla"),
-                                genesis::text_grow("1", 12.f, kDark.fg_muted))),
-      400.f);
+  ViewProbe grow =
+      in_column(genesis::dialog_row(views(genesis::label_cell(kDark, "Semilla"),
+                                          genesis::text_grow("1", 12.f, kDark.fg_muted))),
+                400.f);
   const std::size_t seed = grow.find_text("1").value();
   EXPECT_EQ(grow.rect(seed).x, 90.f);
   EXPECT_EQ(grow.rect(seed).w, 310.f);
@@ -179,9 +179,10 @@ TEST(DialogRow, TextGrowAndTheLabeledControlTakeTheRowsFreeWidth) {
 
 TEST(TextGrow, WrapsInsideItsShareWithoutALineLimit) {
   std::string words;
-  for (int i = 0; i < 40; ++i) words += "palabra ";
-  ViewProbe p = in_column(genesis::dialog_row(views(genesis::text_grow(words, 10.f, kDark.fg_muted))),
-                          200.f, 400.f);
+  for (int i = 0; i < 40; ++i)
+    words += "palabra ";
+  ViewProbe p = in_column(
+      genesis::dialog_row(views(genesis::text_grow(words, 10.f, kDark.fg_muted))), 200.f, 400.f);
   const std::size_t text = p.find_text(words).value();
   EXPECT_EQ(p.rect(text).w, 200.f);
   EXPECT_GT(p.rect(text).h, 10.f * 1.2f * 5.f) << "many lines, none cut";

@@ -44,12 +44,14 @@ struct Sections {
 
   std::vector<float> starts() const {
     std::vector<float> out;
-    for (const SectionMarker& s : model.editor.score.sections) out.push_back(s.start_beat);
+    for (const SectionMarker& s : model.editor.score.sections)
+      out.push_back(s.start_beat);
     return out;
   }
   std::vector<std::string> names() const {
     std::vector<std::string> out;
-    for (const SectionMarker& s : model.editor.score.sections) out.push_back(s.name);
+    for (const SectionMarker& s : model.editor.score.sections)
+      out.push_back(s.name);
     return out;
   }
   std::string field() const { return model.section_edit ? model.section_edit->input.text() : "-"; }
@@ -111,13 +113,17 @@ TEST(SectionRibbon, ADraggedMarkerFollowsThePointerAndStopsABeatInsideItsNeighbo
       {"marker 1 far left stops a beat after marker 0", 256.f, {-400.f}, {0, 1, 16, 24}},
       {"marker 1 far right stops a beat before marker 2", 256.f, {400.f}, {0, 15, 16, 24}},
       {"the last marker far right stops at the ribbon's end", 768.f, {1000.f}, {0, 8, 16, 32}},
-      {"held 5 px off: it moves by the movement, not to the pointer", 261.f, {32.f}, {0, 9, 16, 24}},
+      {"held 5 px off: it moves by the movement, not to the pointer",
+       261.f,
+       {32.f},
+       {0, 9, 16, 24}},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
     Sections s;
     s.press(r.press_x);
-    for (float dx : r.moves) s.move(dx);
+    for (float dx : r.moves)
+      s.move(dx);
     EXPECT_EQ(s.starts(), r.starts);
     EXPECT_TRUE(s.model.section_drag->moved);
     s.release();
@@ -146,7 +152,8 @@ TEST(SectionRibbon, AReleaseWithinFourPixelsIsAClickThatOpensTheSectionUnderTheP
     Sections s;
     const std::string status = s.model.status;
     s.press(r.press_x);
-    for (float dx : r.moves) s.move(dx);
+    for (float dx : r.moves)
+      s.move(dx);
     s.release();
     EXPECT_EQ(s.starts(), (std::vector<float>{0.f, 8.f, 16.f, 24.f}));
     EXPECT_FALSE(s.model.section_drag);
@@ -229,10 +236,8 @@ TEST(SectionDialog, RenameKeepsTheTextAsTypedAndNamesABlankOneSeccion) {
     const char* name;
   };
   const Row rows[] = {
-      {"coro", "coro"},
-      {"  coro final ", "  coro final "},
-      {"   ", "sección"},
-      {"", "sección"},
+      {"coro", "coro"},        {"  coro final ", "  coro final "},
+      {"   ", "sección"},      {"", "sección"},
       {"\t\u3000", "sección"},
   };
   for (const Row& r : rows) {
@@ -281,8 +286,8 @@ TEST(SectionDialog, AddPutsNuevaHalfwayToTheNextOrSixteenBeatsAfterTheLast) {
 }
 
 TEST(SectionDialog, ASectionDeletedMeanwhileMakesTheActionsOnlyClose) {
-  for (const Msg& action : {Msg(Msg::SectionEditRename{}), Msg(Msg::SectionEditDelete{}),
-                            Msg(Msg::SectionEditAdd{})}) {
+  for (const Msg& action :
+       {Msg(Msg::SectionEditRename{}), Msg(Msg::SectionEditDelete{}), Msg(Msg::SectionEditAdd{})}) {
     SCOPED_TRACE(action.index());
     Sections s;
     s.send(Msg::SectionEditOpen{.section = 3});

@@ -5,12 +5,13 @@
 // 28 px pill buttons, 26 px chips that share a row's width, and a 480 px card over a dimmed
 // backdrop.
 //
+//   MsgView bars = genesis::stepper(theme, "8", Msg::EstiloBars{-1}, Msg::EstiloBars{1});
+//   MsgView styles = genesis::dialog_row(views(
+//       genesis::chip(theme, "Pop", true, Msg::EstiloSetStyle{0}),
+//       genesis::chip(theme, "Rock", false, Msg::EstiloSetStyle{1})));
 //   MsgView form = genesis::modal(
-//       views(genesis::labeled(theme, "Compases",
-//                              genesis::stepper(theme, "8", Msg::EstiloBars{-1}, Msg::EstiloBars{1})),
-//             genesis::dialog_row(views(genesis::chip(theme, "Pop", true, Msg::EstiloSetStyle{0}),
-//                                       genesis::chip(theme, "Rock", false, Msg::EstiloSetStyle{1})))),
-//       theme, Msg::EstiloBackdrop{});
+//       views(genesis::labeled(theme, "Compases", std::move(bars)), std::move(styles)), theme,
+//       Msg::EstiloBackdrop{});
 #pragma once
 
 #include <string_view>
