@@ -75,12 +75,6 @@ std::expected<korin_playback::Player, korin_playback::OpenError> open_output(
 
 Model::Model(Plataforma p) : plataforma(std::move(p)) {}
 
-SectionEditForm SectionEditForm::make(std::size_t section, std::string_view name) {
-  SectionEditForm form{.section = section};
-  form.input.set_text(name);
-  return form;
-}
-
 std::filesystem::path projects_dir(const plat::sys::Env& env) {
   if (std::optional<std::string> dir = env.get("KORIN_PROJ_DIR")) return *dir;
   // Per user, not the shared temporary folder where another user could plant the chord song.

@@ -1,6 +1,7 @@
 #include "korin_app_vistral/update.hpp"
 
 #include "update_cycle.hpp"
+#include "update_sections.hpp"
 
 namespace korin_app_vistral::update {
 
@@ -42,6 +43,17 @@ void dispatch(Model& model, Msg message, const Cycle& cycle) {
       break;
     case index_of<Msg::TrackProgramStep>:
       track_program_step(model, *message.get_if<Msg::TrackProgramStep>());
+      break;
+    case index_of<Msg::SectionRibbonPress>:
+    case index_of<Msg::SectionRibbonDrag>:
+    case index_of<Msg::SectionEditOpen>:
+    case index_of<Msg::SectionEditClose>:
+    case index_of<Msg::SectionEditKey>:
+    case index_of<Msg::SectionEditInput>:
+    case index_of<Msg::SectionEditRename>:
+    case index_of<Msg::SectionEditDelete>:
+    case index_of<Msg::SectionEditAdd>:
+      section_message(model, std::move(message), cycle);
       break;
     // Only for the redraw the runtime makes after every update, or to swallow a modal click.
     case index_of<Msg::MenuFrame>:

@@ -7,6 +7,7 @@
 //                   300.f, 34.f);
 //   const std::size_t field = *probe.find_role(SemanticRole::TextInput);
 //   std::optional<Msg> m = probe.click_at<Msg>(field, 40.f, 17.f);
+//   std::optional<std::size_t> under = probe.hit_click(120.f, 17.f);  // what a click there reaches
 //   std::vector<Msg> all = probe.press_drag_release<Msg>(field, 40.f, 17.f, {{5.f, 0.f}});
 //   const std::vector<Cmd> over = commands(probe.paint_over());
 #pragma once
@@ -24,6 +25,7 @@
 #include "plat/vector/scene.hpp"
 #include "support/text_engine.hpp"
 #include "vistral_compositor/render/capas.hpp"
+#include "vistral_compositor/render/hit.hpp"
 #include "vistral_compositor/render/medicion.hpp"
 #include "vistral_compositor/render/montaje.hpp"
 #include "vistral_compositor/render/rango.hpp"
@@ -104,6 +106,10 @@ class ViewProbe {
     for (std::size_t j = 0; j < i; ++j)
       if (node(j).subtree_end > i) found = j;
     return found;
+  }
+  // The node a click at (x, y) of the probe's area reaches, picked as the runtime picks it.
+  std::optional<std::size_t> hit_click(float x, float y) const {
+    return vistral_compositor::render::hit::hit_test_click(mounted_.nodes, layout_, x, y);
   }
   // A node's children, in order.
   std::vector<std::size_t> children(std::size_t i) const {
