@@ -131,12 +131,19 @@ void BM_BothSidebarsTwelveTeethOneDrawerWithSearch(benchmark::State& state) {
 }
 BENCHMARK(BM_BothSidebarsTwelveTeethOneDrawerWithSearch)->Unit(benchmark::kMicrosecond);
 
-void BM_FrameAfterOneLabelChanged(benchmark::State& st) {
-  ui_bench::Banco b;
+// The timed frames, each after message `m`, in a function of their own so that a profiler can
+// collect exactly them (callgrind --toggle-collect='*timed_frames*').
+template <class Banco>
+[[gnu::noinline]] void timed_frames(benchmark::State& st, Banco& b, bench_screen::Msg m) {
   for (auto _ : st) {
-    b.mensaje(bench_screen::Msg::Abrir);
+    b.mensaje(m);
     b.redraw();
   }
+}
+
+void BM_FrameAfterOneLabelChanged(benchmark::State& st) {
+  ui_bench::Banco b;
+  timed_frames(st, b, bench_screen::Msg::Abrir);
 }
 BENCHMARK(BM_FrameAfterOneLabelChanged)->Unit(benchmark::kMillisecond);
 
@@ -199,10 +206,7 @@ void frames_with_sidebars(benchmark::State& st, bench_screen::Msg m) {
   g_env = &env;
   {
     ui_bench::BancoDe<PantallaBarras> b;
-    for (auto _ : st) {
-      b.mensaje(m);
-      b.redraw();
-    }
+    timed_frames(st, b, m);
   }
   g_env = nullptr;
   std::error_code ignored;

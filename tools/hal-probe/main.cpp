@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "plat/vector/geometry.hpp"
@@ -42,8 +43,12 @@ void pintar_cuadrantes(const Hal& hal, const Frame& frame) {
       px.insert(px.end(), c.begin(), c.end());
     }
   }
-  hal.queue.write_texture({frame.intermediate_view.texture()}, std::as_bytes(std::span(px)),
-                          {0, frame.width * 4, frame.height}, {frame.width, frame.height});
+  const plat::gpu::Texture& t = frame.intermediate_view.texture();
+  if (t.format() == plat::gpu::TextureFormat::Bgra8Unorm)
+    for (std::size_t i = 0; i < px.size(); i += 4)
+      std::swap(px[i], px[i + 2]);
+  hal.queue.write_texture({t}, std::as_bytes(std::span(px)), {0, frame.width * 4, frame.height},
+                          {frame.width, frame.height});
 }
 
 namespace vec = plat::vector;

@@ -179,12 +179,14 @@ class BlurProgram final : public ShaderProgram {
 
 const BlurScratch& ensure_scratch(const Device& device, std::optional<BlurScratch>& scratch,
                                   std::uint32_t& scratch_width, std::uint32_t& scratch_height,
-                                  std::uint32_t width, std::uint32_t height, const char* label) {
-  if (!scratch || scratch_width != width || scratch_height != height) {
+                                  std::uint32_t width, std::uint32_t height, TextureFormat format,
+                                  const char* label) {
+  if (!scratch || scratch_width != width || scratch_height != height ||
+      scratch->texture.format() != format) {
     auto texture = device.create_texture(
         {.label = label,
          .size = {width, height},
-         .format = TextureFormat::Rgba8Unorm,
+         .format = format,
          .usage = TextureUsage::TextureBinding | TextureUsage::RenderAttachment});
     auto view = texture.create_view();
     scratch = BlurScratch{std::move(texture), std::move(view)};
@@ -203,12 +205,11 @@ BlurCompositor BlurCompositor::make(const Device& device) {
                                        {{0, ShaderStage::Fragment, TextureBindingLayout{}},
                                         {1, ShaderStage::Fragment, SamplerBindingLayout{}},
                                         {2, ShaderStage::Fragment, BufferBindingLayout{}}}});
-  c.pipeline_ = device.create_render_pipeline(
-      {.label = "vistral-blur-pipe",
-       .layout = device.create_pipeline_layout({"vistral-blur-pl", {c.layout_}}),
-       .vertex = {module, "vs"},
-       .fragment = {module, "fs"},
-       .target = {.format = TextureFormat::Rgba8Unorm}});
+  c.pipelines_ = PassPipelines::make(
+      device, {.label = "vistral-blur-pipe",
+               .layout = device.create_pipeline_layout({"vistral-blur-pl", {c.layout_}}),
+               .vertex = {module, "vs"},
+               .fragment = {module, "fs"}});
   c.sampler_ = device.create_sampler({.label = "vistral-blur-sampler",
                                       .mag_filter = FilterMode::Linear,
                                       .min_filter = FilterMode::Linear,
@@ -223,7 +224,8 @@ void BlurCompositor::blur(const Device& device, const Queue& queue, CommandEncod
   const auto region = pass_region(rect, width, height);
   if (!region) return;
   const BlurScratch& scratch = ensure_scratch(device, scratch_, scratch_width_, scratch_height_,
-                                              width, height, "vistral-blur-scratch");
+                                              width, height, view.texture().format(),
+                                              "vistral-blur-scratch");
   const float radius = std::min(std::ceil(3.f * sigma), 32.f);
   const float pixel[2] = {1.f / static_cast<float>(width), 1.f / static_cast<float>(height)};
   const BlurParams h{{1.f, 0.f}, {pixel[0], pixel[1]}, sigma, radius, {0.f, 0.f}};
@@ -243,7 +245,7 @@ void BlurCompositor::blur(const Device& device, const Queue& queue, CommandEncod
   const auto bg_h = device.create_bind_group(
       {"vistral-blur-bg-h", layout_, {{0, view}, {1, sampler_}, {2, BufferBinding{ubo_h}}}});
   auto pass_h = encoder.begin_render_pass({"vistral-blur-pass-h", {.view = scratch.view}});
-  pass_h.set_pipeline(pipeline_);
+  pass_h.set_pipeline(pipelines_.into(scratch.view));
   pass_h.set_bind_group(0, bg_h);
   pass_h.set_scissor_rect(region->x, top, region->width, bottom - top);
   pass_h.draw(0, 3);
@@ -254,7 +256,7 @@ void BlurCompositor::blur(const Device& device, const Queue& queue, CommandEncod
                                 layout_,
                                 {{0, scratch.view}, {1, sampler_}, {2, BufferBinding{ubo_v}}}});
   auto pass_v = encoder.begin_render_pass({"vistral-blur-pass-v", {.view = view}});
-  pass_v.set_pipeline(pipeline_);
+  pass_v.set_pipeline(pipelines_.into(view));
   pass_v.set_bind_group(0, bg_v);
   pass_v.set_scissor_rect(region->x, region->y, region->width, region->height);
   pass_v.draw(0, 3);

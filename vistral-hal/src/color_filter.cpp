@@ -43,12 +43,13 @@ class FilterStage final : public FragmentStage {
     }
   }
 
-  // Same-size 8-bit textures: each pixel centre reads the texel under it. The identity gives
-  // every texel back unchanged (a byte read as byte / 255 stores back as itself), so the copy
-  // pass moves bytes; a matrix is stored straight, which is what shade and the store would do.
+  // Same-size 8-bit textures of one format: each pixel centre reads the texel under it. The
+  // identity gives every texel back unchanged (a byte read as byte / 255 stores back as itself),
+  // so the copy pass moves bytes; a matrix is stored straight, which is what shade and the store
+  // would do.
   bool shade_texels(const FragmentRun& run, std::span<std::byte> out) override {
-    if (source_.size() != target_.size || source_.format() != TextureFormat::Rgba8Unorm ||
-        target_.format != TextureFormat::Rgba8Unorm)
+    const TextureFormat format = target_.format;
+    if (source_.size() != target_.size || source_.format() != format || !ocho_bits(format))
       return false;
     const std::byte* from = source_.row(run.y) + std::size_t{run.x} * 4;
     if (identity_) {
@@ -57,6 +58,12 @@ class FilterStage final : public FragmentStage {
     }
     auto* to = reinterpret_cast<std::uint8_t*>(out.data());
     const auto* src = reinterpret_cast<const std::uint8_t*>(from);
+    if (format == TextureFormat::Bgra8Unorm) {
+      for (std::uint32_t k = 0; k < run.count; ++k)
+        store_unorm8x4(to + std::size_t{k} * 4,
+                       rojo_por_azul(filtrar(rojo_por_azul(unorm8x4(src + std::size_t{k} * 4)))));
+      return true;
+    }
     for (std::uint32_t k = 0; k < run.count; ++k)
       store_unorm8x4(to + std::size_t{k} * 4, filtrar(unorm8x4(src + std::size_t{k} * 4)));
     return true;
@@ -112,12 +119,11 @@ ColorFilterCompositor ColorFilterCompositor::make(const Device& device) {
                                        {{0, ShaderStage::Fragment, TextureBindingLayout{}},
                                         {1, ShaderStage::Fragment, SamplerBindingLayout{}},
                                         {2, ShaderStage::Fragment, BufferBindingLayout{}}}});
-  c.pipeline_ = device.create_render_pipeline(
-      {.label = "vistral-color-filter-pipe",
-       .layout = device.create_pipeline_layout({"vistral-color-filter-pl", {c.layout_}}),
-       .vertex = {module, "vs"},
-       .fragment = {module, "fs"},
-       .target = {.format = TextureFormat::Rgba8Unorm}});
+  c.pipelines_ = PassPipelines::make(
+      device, {.label = "vistral-color-filter-pipe",
+               .layout = device.create_pipeline_layout({"vistral-color-filter-pl", {c.layout_}}),
+               .vertex = {module, "vs"},
+               .fragment = {module, "fs"}});
   c.sampler_ = device.create_sampler({.label = "vistral-color-filter-sampler"});
   return c;
 }
@@ -129,7 +135,8 @@ void ColorFilterCompositor::apply(const Device& device, const Queue& queue, Comm
   const auto region = pass_region(rect, width, height);
   if (!region) return;
   const BlurScratch& scratch = ensure_scratch(device, scratch_, scratch_width_, scratch_height_,
-                                              width, height, "vistral-color-filter-scratch");
+                                              width, height, view.texture().format(),
+                                              "vistral-color-filter-scratch");
   const ColorParams params = color_params(matrix);
   const auto usage = BufferUsage::Uniform | BufferUsage::CopyDst;
   const auto ubo_apply =
@@ -153,7 +160,7 @@ void ColorFilterCompositor::apply(const Device& device, const Queue& queue, Comm
     const auto group = device.create_bind_group(
         {p.bind_group, layout_, {{0, p.from}, {1, sampler_}, {2, BufferBinding{p.ubo}}}});
     auto pass = encoder.begin_render_pass({p.pass, {.view = p.to}});
-    pass.set_pipeline(pipeline_);
+    pass.set_pipeline(pipelines_.into(p.to));
     pass.set_bind_group(0, group);
     pass.set_scissor_rect(region->x, region->y, region->width, region->height);
     pass.draw(0, 3);

@@ -101,7 +101,7 @@ Intermediate create_intermediate(const plat::gpu::Device& device, std::uint32_t 
   auto texture =
       device.create_texture({.label = "vistral-intermediate",
                              .size = {width, height},
-                             .format = TextureFormat::Rgba8Unorm,
+                             .format = kIntermediateFormat,
                              .usage = TextureUsage::TextureBinding | TextureUsage::StorageBinding |
                                       TextureUsage::RenderAttachment | TextureUsage::CopyDst});
   auto view = texture.create_view();

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <span>
+#include <utility>
 
 #include "plat/unicode.hpp"
 #include "plat/unicode/text.hpp"
@@ -31,8 +32,11 @@ class OverlayStage final : public FragmentStage {
       return;
     }
     const std::uint8_t* row = source_row(run);
-    for (std::uint32_t k = 0; k < run.count; ++k)
-      out[k] = to_rgba(unorm8x4(row + column(run, k) * 4));
+    const bool bgra = source_.format() == TextureFormat::Bgra8Unorm;
+    for (std::uint32_t k = 0; k < run.count; ++k) {
+      const F4 v = unorm8x4(row + column(run, k) * 4);
+      out[k] = to_rgba(bgra ? rojo_por_azul(v) : v);
+    }
   }
 
   // The same texels as their bytes, for blending in integers.
@@ -53,13 +57,17 @@ class OverlayStage final : public FragmentStage {
     }
     for (; k < count; ++k, o += 4)
       std::memcpy(o, row + column(run, k) * 4, 4);
+    if (source_.format() == TextureFormat::Bgra8Unorm) {
+      for (std::uint8_t* p = out.data(); p != o; p += 4)
+        std::swap(p[0], p[2]);
+    }
     return true;
   }
 
  private:
   // The usual case: one source row for the whole run, 8-bit texels.
   bool one_row(const FragmentRun& run) const {
-    return run.step[1] == 0.f && source_.format() == TextureFormat::Rgba8Unorm;
+    return run.step[1] == 0.f && ocho_bits(source_.format());
   }
   const std::uint8_t* source_row(const FragmentRun& run) const {
     return reinterpret_cast<const std::uint8_t*>(
@@ -118,14 +126,13 @@ OverlayCompositor OverlayCompositor::make(const Device& device, const plat::sys:
                                                 {2, ShaderStage::Vertex, BufferBindingLayout{}}}});
   const BlendFactor color_src =
       c.blend_ == OverlayBlend::Straight ? BlendFactor::SrcAlpha : BlendFactor::One;
-  c.pipeline_ = device.create_render_pipeline(
-      {.label = "vistral-overlay-pipe",
-       .layout = device.create_pipeline_layout({"vistral-overlay-pl", {c.layout_}}),
-       .vertex = {module, "vs"},
-       .fragment = {module, "fs"},
-       .target = {.format = TextureFormat::Rgba8Unorm,
-                  .blend = BlendState{{color_src, BlendFactor::OneMinusSrcAlpha},
-                                      {BlendFactor::One, BlendFactor::OneMinusSrcAlpha}}}});
+  c.pipelines_ = PassPipelines::make(
+      device, {.label = "vistral-overlay-pipe",
+               .layout = device.create_pipeline_layout({"vistral-overlay-pl", {c.layout_}}),
+               .vertex = {module, "vs"},
+               .fragment = {module, "fs"},
+               .target = {.blend = BlendState{{color_src, BlendFactor::OneMinusSrcAlpha},
+                                              {BlendFactor::One, BlendFactor::OneMinusSrcAlpha}}}});
   c.sampler_ = device.create_sampler({.label = "vistral-overlay-sampler"});
   return c;
 }
@@ -139,7 +146,7 @@ void OverlayCompositor::composite_ndc(const Device& device, const Queue& queue,
   const auto group = device.create_bind_group(
       {"vistral-overlay-bg", layout_, {{0, source}, {1, sampler_}, {2, BufferBinding{ubo}}}});
   auto pass = encoder.begin_render_pass({"vistral-overlay-composite-pass", {.view = target}});
-  pass.set_pipeline(pipeline_);
+  pass.set_pipeline(pipelines_.into(target));
   pass.set_bind_group(0, group);
   pass.draw(0, 6);
   pass.end();

@@ -17,4 +17,14 @@ std::optional<Region> pass_region(const Rect& r, std::uint32_t width, std::uint3
   return Region{x0, y0, x1 - x0, y1 - y0};
 }
 
+PassPipelines PassPipelines::make(const plat::gpu::Device& device,
+                                  plat::gpu::RenderPipelineDescriptor descriptor) {
+  PassPipelines p;
+  descriptor.target.format = plat::gpu::TextureFormat::Rgba8Unorm;
+  p.rgba = device.create_render_pipeline(descriptor);
+  descriptor.target.format = plat::gpu::TextureFormat::Bgra8Unorm;
+  p.bgra = device.create_render_pipeline(descriptor);
+  return p;
+}
+
 }  // namespace vistral_hal

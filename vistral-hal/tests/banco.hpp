@@ -70,8 +70,12 @@ inline void pintar(const Hal& hal, const Frame& frame, std::array<std::uint8_t, 
   std::vector<std::uint8_t> px;
   for (std::uint32_t i = 0; i < frame.width * frame.height; ++i)
     px.insert(px.end(), rgba.begin(), rgba.end());
-  hal.queue.write_texture({frame.intermediate_view.texture()}, std::as_bytes(std::span(px)),
-                          {0, frame.width * 4, frame.height}, {frame.width, frame.height});
+  const gpu::Texture& t = frame.intermediate_view.texture();
+  if (t.format() == gpu::TextureFormat::Bgra8Unorm)
+    for (std::size_t i = 0; i < px.size(); i += 4)
+      std::swap(px[i], px[i + 2]);
+  hal.queue.write_texture({t}, std::as_bytes(std::span(px)), {0, frame.width * 4, frame.height},
+                          {frame.width, frame.height});
 }
 
 }  // namespace vistral_hal_test

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <utility>
 
 #include "plat/gpu/instance.hpp"
 #include "vistral_hal/blur.hpp"
@@ -24,18 +26,22 @@ struct Soft {
     queue = pair->second;
   }
 
-  // A w × h frame texture whose texel (x, y) is px(x, y).
+  // A w × h frame texture whose texel (x, y) is px(x, y) (R, G, B, A, stored in the format's
+  // order).
   template <class F>
-  gpu::Texture textura(std::uint32_t w, std::uint32_t h, F&& px) const {
+  gpu::Texture textura(std::uint32_t w, std::uint32_t h, F&& px,
+                       gpu::TextureFormat format = gpu::TextureFormat::Rgba8Unorm) const {
     auto t = device.create_texture({.label = "frame",
                                     .size = {w, h},
+                                    .format = format,
                                     .usage = gpu::TextureUsage::TextureBinding |
                                              gpu::TextureUsage::RenderAttachment |
                                              gpu::TextureUsage::CopyDst});
     std::vector<std::uint8_t> bytes;
     for (std::uint32_t y = 0; y < h; ++y)
       for (std::uint32_t x = 0; x < w; ++x) {
-        const Pixel p = px(x, y);
+        Pixel p = px(x, y);
+        if (format == gpu::TextureFormat::Bgra8Unorm) std::swap(p[0], p[2]);
         bytes.insert(bytes.end(), p.begin(), p.end());
       }
     queue.write_texture({t}, std::as_bytes(std::span(bytes)), {0, w * 4, h}, {w, h});
@@ -56,9 +62,11 @@ struct Soft {
   gpu::Queue queue;
 };
 
+// Texel (x, y) as R, G, B, A.
 Pixel en(const gpu::Texels& t, std::uint32_t x, std::uint32_t y) {
   const auto* p =
       reinterpret_cast<const std::uint8_t*>(t.bytes.data()) + (y * t.size.width + x) * 4;
+  if (t.format == gpu::TextureFormat::Bgra8Unorm) return {p[2], p[1], p[0], p[3]};
   return {p[0], p[1], p[2], p[3]};
 }
 
@@ -423,6 +431,71 @@ TEST(Overlay, TheQuadsDiagonalIsBlendedOnce) {
   for (std::uint32_t y = 3; y < 13; ++y)
     for (std::uint32_t x = 2; x < 14; ++x)
       EXPECT_EQ(en(texels, x, y), once) << x << ", " << y;
+}
+
+// ---- Both 8-bit orders ---------------------------------------------------------------------
+
+// A frame's intermediate is Bgra8Unorm: every pass must give it the colours it gives an
+// Rgba8Unorm texture (red and blue told apart by a matrix that mixes them unequally, a blend
+// whose source is in the same order, and blurs of unequal channels).
+TEST(BothOrders, EveryPassGivesTheSameColours) {
+  const Soft s;
+  auto blur = BlurCompositor::make(s.device);
+  auto filter = ColorFilterCompositor::make(s.device);
+  const auto overlay = OverlayCompositor::make(s.device, plat::sys::Env::of({}));
+  const auto overlay_straight =
+      OverlayCompositor::make(s.device, plat::sys::Env::of({{"VISTRAL_OVERLAY_BLEND", "straight"}}));
+  const ColorMatrix mix{0.2f, 0, 0.7f, 0, 0.05f, 0, 1, 0, 0, 0, 0.9f, 0.1f, 0, 0, 0,
+                        0.5f, 0,    0, 0.5f, 0};
+  auto patron = [](std::uint32_t x, std::uint32_t y) {
+    return Pixel{static_cast<std::uint8_t>(7 * x * x + 13 * y * y), static_cast<std::uint8_t>(90 + y),
+                 static_cast<std::uint8_t>(250 - 9 * x), static_cast<std::uint8_t>(255 - 2 * y)};
+  };
+  auto capa = [](std::uint32_t x, std::uint32_t y) {
+    const auto a = static_cast<std::uint8_t>(40 + 50 * ((x + y) % 4));
+    return Pixel{static_cast<std::uint8_t>(a * (x % 2)), static_cast<std::uint8_t>(a / 3),
+                 static_cast<std::uint8_t>(a - 7 * (y % 2)), a};
+  };
+  struct Caso {
+    const char* que;
+    std::function<void(gpu::CommandEncoder&, const gpu::TextureView&, const gpu::TextureView&)>
+        pase;  // onto the 12 × 9 frame, with a 4 × 3 layer of the same format
+  };
+  const Caso casos[] = {
+      {"blur",
+       [&](auto& e, const auto& v, const auto&) {
+         blur.blur(s.device, s.queue, e, v, 12, 9, {2, 1, 8, 6}, 1.5f);
+       }},
+      {"colour matrix",
+       [&](auto& e, const auto& v, const auto&) {
+         filter.apply(s.device, s.queue, e, v, 12, 9, {1, 2, 9, 5}, mix);
+       }},
+      {"overlay of the layer's own size",
+       [&](auto& e, const auto& v, const auto& layer) {
+         overlay.composite_rect(s.device, s.queue, e, v, layer, {3, 2, 4, 3}, 12, 9);
+       }},
+      {"overlay stretched, straight blend",
+       [&](auto& e, const auto& v, const auto& layer) {
+         overlay_straight.composite_rect(s.device, s.queue, e, v, layer, {0.5f, 1, 11, 7.5f}, 12,
+                                         9);
+       }},
+  };
+  for (const Caso& c : casos) {
+    std::vector<Pixel> por_formato[2];
+    const gpu::TextureFormat formatos[2] = {gpu::TextureFormat::Rgba8Unorm,
+                                            gpu::TextureFormat::Bgra8Unorm};
+    for (int i = 0; i < 2; ++i) {
+      const auto frame = s.textura(12, 9, patron, formatos[i]);
+      const auto layer = s.textura(4, 3, capa, formatos[i]);
+      s.ejecutar([&](auto& e) { c.pase(e, frame.create_view(), layer.create_view()); });
+      const auto texels = gpu::read_back(frame);
+      for (std::uint32_t y = 0; y < 9; ++y)
+        for (std::uint32_t x = 0; x < 12; ++x)
+          por_formato[i].push_back(en(texels, x, y));
+    }
+    EXPECT_EQ(por_formato[1], por_formato[0]) << c.que;
+    EXPECT_NE(por_formato[0][3 * 12 + 4], patron(4, 3)) << c.que << " changed nothing";
+  }
 }
 
 }  // namespace

@@ -7,6 +7,9 @@ namespace vistral_raster::huella {
 using namespace plat::vector;
 
 Hasher::Hasher() {
+  // The reset keeps the secret it finds when the state's seed already equals kSeed: a state left
+  // uninitialised (a stack slot where another Hasher lived) would hash with whatever is there.
+  XXH3_INITSTATE(&state_);
   XXH3_64bits_reset_withSeed(&state_, kSeed);
 }
 

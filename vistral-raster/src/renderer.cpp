@@ -56,12 +56,41 @@ std::expected<void, RasterError> Renderer::render_to_view(const vistral_hal::Hal
     seen_images_.push_back(id);
     inner_.mark_changed(id);
   }
+  const plat::gpu::Texture& texture = view.texture();
+  const bool native = texture.format() == plat::gpu::TextureFormat::Bgra8Unorm;
+  const plat::gpu::Extent size{width, height};
+  if (native && texture.size() == size && width > 0 && height > 0) {
+    // The rasterizer's own words are the texture's texels: drawn where they stay.
+    struct Job {
+      Renderer& r;
+      const plat::vector::Scene& scene;
+      const plat::vector::Color& base;
+      plat::gpu::Extent size;
+      std::expected<void, plat::vector::RasterError> done;
+    } job{*this, scene, base, size, {}};
+    gpu.queue.fill_texture({texture}, size, [&job](std::span<std::byte> px, std::uint32_t row) {
+      job.done = job.r.inner_.render_native(job.scene, job.size.width, job.size.height, job.base,
+                                            px, row);
+    });
+    if (!job.done)
+      return std::unexpected(RasterError{RasterError::Kind::Render, job.done.error().message});
+    return {};
+  }
   if (pixmaps_[0].width != width || pixmaps_[0].height != height)
     std::swap(pixmaps_[0], pixmaps_[1]);
   plat::vector::Pixmap& pixmap = pixmaps_[0];
-  auto done = inner_.render_into(scene, width, height, base, pixmap);
+  std::expected<void, plat::vector::RasterError> done;
+  if (native) {
+    // Another size: the words drawn aside, then the overlap written.
+    pixmap.width = width;
+    pixmap.height = height;
+    pixmap.data.resize(std::size_t{width} * height * 4);
+    done = inner_.render_native(scene, width, height, base,
+                                std::as_writable_bytes(std::span(pixmap.data)), width * 4);
+  } else {
+    done = inner_.render_into(scene, width, height, base, pixmap);
+  }
   if (!done) return std::unexpected(RasterError{RasterError::Kind::Render, done.error().message});
-  const plat::gpu::Texture& texture = view.texture();
   const std::uint32_t w = std::min(width, texture.size().width);
   const std::uint32_t h = std::min(height, texture.size().height);
   if (w > 0 && h > 0)

@@ -33,9 +33,11 @@ struct Pila {
     plat::sys::CapturedLines quiet;
     hal = std::move(*Hal::new_con_display(window, nullptr, entorno));
   }
-  gpu::Texture textura(std::uint32_t w, std::uint32_t h) const {
+  gpu::Texture textura(std::uint32_t w, std::uint32_t h,
+                       gpu::TextureFormat format = gpu::TextureFormat::Rgba8Unorm) const {
     return hal.device.create_texture({.label = "t",
                                       .size = {w, h},
+                                      .format = format,
                                       .usage = gpu::TextureUsage::TextureBinding |
                                                gpu::TextureUsage::CopyDst |
                                                gpu::TextureUsage::RenderAttachment});
@@ -81,6 +83,7 @@ std::array<std::uint8_t, 4> texel(const gpu::Texture& t, std::uint32_t x, std::u
   const auto texels = gpu::read_back(t);
   const auto* p =
       reinterpret_cast<const std::uint8_t*>(texels.bytes.data()) + (y * t.size().width + x) * 4;
+  if (texels.format == gpu::TextureFormat::Bgra8Unorm) return {p[2], p[1], p[0], p[3]};
   return {p[0], p[1], p[2], p[3]};
 }
 
@@ -157,6 +160,40 @@ TEST(Renderer, AFrameIsRenderedAtTheFramesSize) {
   ws->present(std::move(*frame), pila.hal);
   ASSERT_EQ(pila.script->presented.size(), 1u);
   EXPECT_EQ(pila.script->presented[0].size, (gpu::Extent{7, 3}));
+}
+
+// Either 8-bit order, drawn in place (a Bgra8Unorm texture of the scene's size) or through the
+// kept pixmap: the same colours, and only the overlap of a larger scene written.
+TEST(Renderer, BothEightBitOrdersHoldTheSameColoursAtAnySize) {
+  Pila pila;
+  auto r = renderer_de(pila.hal);
+  vec::Scene s;  // red over the left half of a 4 × 2 scene, translucent green over the rest
+  s.fill(vec::FillRule::NonZero, {}, vec::Color{1, 0, 0, 1}, std::nullopt,
+         vec::rect_path({0, 0, 2, 2}));
+  s.fill(vec::FillRule::NonZero, {}, vec::Color{0, 1, 0, 0.5f}, std::nullopt,
+         vec::rect_path({2, 0, 4, 2}));
+  using P = std::array<std::uint8_t, 4>;
+  const P rojo{255, 0, 0, 255}, verde{0, 128, 0, 128}, vacio{0, 0, 0, 0};
+  struct Case {
+    gpu::TextureFormat format;
+    gpu::Extent texture;
+    P at_1_1, at_2_1, at_4_1;  // at_4_1 lies beyond a 4-wide scene
+  };
+  for (const auto format : {gpu::TextureFormat::Rgba8Unorm, gpu::TextureFormat::Bgra8Unorm}) {
+    for (const Case& c : {Case{format, {4, 2}, rojo, verde, vacio},
+                          Case{format, {3, 2}, rojo, verde, vacio},
+                          Case{format, {5, 3}, rojo, verde, vacio}}) {
+      SCOPED_TRACE(::testing::Message() << gpu::name(c.format) << " " << c.texture.width << "x"
+                                        << c.texture.height);
+      const auto t = pila.textura(c.texture.width, c.texture.height, c.format);
+      ASSERT_TRUE(r.render_to_view(pila.hal, s, t.create_view(), 4, 2, vec::Color{0, 0, 0, 0}));
+      EXPECT_EQ(texel(t, 1, 1), c.at_1_1);
+      EXPECT_EQ(texel(t, 2, 1), c.at_2_1);
+      if (c.texture.width > 4) {
+        EXPECT_EQ(texel(t, 4, 1), c.at_4_1);
+      }
+    }
+  }
 }
 
 TEST(Renderer, ARenderErrorCarriesTheRasterizersText) {

@@ -124,9 +124,7 @@ Texture Device::create_texture(const TextureDescriptor& d) const {
   }
   const std::size_t bytes =
       static_cast<std::size_t>(d.size.width) * d.size.height * texel_size(d.format);
-  try {
-    t->data.assign(bytes, std::byte{0});
-  } catch (const std::bad_alloc&) {
+  if (!t->data.allocate(bytes)) {
     s_->report({ErrorFilter::OutOfMemory,
                 fmt::format("texture {} needs {} bytes", quoted(d.label), bytes)});
     return Texture(std::move(t));

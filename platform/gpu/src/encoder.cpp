@@ -121,19 +121,49 @@ void Queue::write_buffer(const Buffer& buffer, std::uint64_t offset,
   std::copy(data.begin(), data.end(), b->data.begin() + static_cast<std::ptrdiff_t>(offset));
 }
 
+namespace {
+
+// The texture a queue write may land in, or null after reporting why not.
+detail::TextureState* writable(detail::DeviceState& device, const TexelCopyTexture& dst,
+                               Extent size, std::string_view operation) {
+  const auto& t = dst.texture.state();
+  if (!t || !t->valid) {
+    device.report_validation(fmt::format("{} to an invalid texture", operation));
+    return nullptr;
+  }
+  const auto& d = t->descriptor;
+  if (!contains(d.usage, TextureUsage::CopyDst)) {
+    device.report_validation(fmt::format("texture \"{}\" lacks copy destination usage", d.label));
+    return nullptr;
+  }
+  if (dst.x > d.size.width || size.width > d.size.width - dst.x || dst.y > d.size.height ||
+      size.height > d.size.height - dst.y) {
+    device.report_validation(fmt::format("write of {}x{} at ({}, {}) leaves texture \"{}\"",
+                                         size.width, size.height, dst.x, dst.y, d.label));
+    return nullptr;
+  }
+  return t.get();
+}
+
+}  // namespace
+
+void Queue::fill_texture(const TexelCopyTexture& dst, Extent size,
+                         const TextureFiller& fill) const {
+  detail::TextureState* t = writable(*s_, dst, size, "fill_texture");
+  if (!t || size.width == 0 || size.height == 0) return;
+  const auto& d = t->descriptor;
+  const std::size_t ts = texel_size(d.format);
+  const std::size_t row = std::size_t{d.size.width} * ts;
+  const std::size_t first = dst.y * row + dst.x * ts;
+  const std::size_t extent = (size.height - 1) * row + size.width * ts;
+  fill(std::span(t->data).subspan(first, extent), static_cast<std::uint32_t>(row));
+}
+
 void Queue::write_texture(const TexelCopyTexture& dst, std::span<const std::byte> data,
                           const TexelCopyLayout& layout, Extent size) const {
-  const auto& t = dst.texture.state();
-  if (!t || !t->valid) return s_->report_validation("write_texture to an invalid texture");
+  detail::TextureState* t = writable(*s_, dst, size, "write_texture");
+  if (!t || size.width == 0 || size.height == 0) return;
   const auto& d = t->descriptor;
-  if (!contains(d.usage, TextureUsage::CopyDst))
-    return s_->report_validation(
-        fmt::format("texture \"{}\" lacks copy destination usage", d.label));
-  if (dst.x > d.size.width || size.width > d.size.width - dst.x || dst.y > d.size.height ||
-      size.height > d.size.height - dst.y)
-    return s_->report_validation(fmt::format("write of {}x{} at ({}, {}) leaves texture \"{}\"",
-                                             size.width, size.height, dst.x, dst.y, d.label));
-  if (size.width == 0 || size.height == 0) return;
   const std::size_t ts = texel_size(d.format);
   const std::size_t row_bytes = size.width * ts;
   const std::size_t stride = layout.bytes_per_row;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdlib>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -36,10 +37,38 @@ struct DeviceState {
   std::atomic<std::uint64_t> draws{0};
 };
 
+// A texture's zeroed bytes from calloc: a large block comes from fresh zero pages, so creating a
+// texture writes nothing and no page of it is touched before the texture is (a window's spare
+// intermediate costs no memory until used, and its frame's is filled once, by the first render).
+class TexelStore {
+ public:
+  // False when the memory is not there.
+  bool allocate(std::size_t bytes) {
+    bytes_.reset(static_cast<std::byte*>(std::calloc(bytes == 0 ? 1 : bytes, 1)));
+    size_ = bytes_ ? bytes : 0;
+    return bytes_ != nullptr;
+  }
+  std::byte* data() { return bytes_.get(); }
+  const std::byte* data() const { return bytes_.get(); }
+  std::size_t size() const { return size_; }
+  std::byte* begin() { return data(); }
+  std::byte* end() { return data() + size_; }
+  const std::byte* begin() const { return data(); }
+  const std::byte* end() const { return data() + size_; }
+  std::vector<std::byte> copy() const { return {begin(), end()}; }
+
+ private:
+  struct Free {
+    void operator()(std::byte* p) const { std::free(p); }
+  };
+  std::unique_ptr<std::byte[], Free> bytes_;
+  std::size_t size_ = 0;
+};
+
 struct TextureState {
   TextureDescriptor descriptor;
   bool valid = false;
-  std::vector<std::byte> data;  // rows of width × texel_size bytes, no padding
+  TexelStore data;  // rows of width × texel_size bytes, no padding
 };
 
 struct SamplerState {

@@ -90,7 +90,7 @@ struct FakeSurface final : detail::SurfaceState {
     return s;
   }
   void show(const detail::TextureState& t) override {
-    script->presented.push_back({t.descriptor.size, t.descriptor.format, t.data});
+    script->presented.push_back({t.descriptor.size, t.descriptor.format, t.data.copy()});
   }
 
   std::shared_ptr<FakeSurfaceScript> script;

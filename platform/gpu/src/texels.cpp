@@ -86,7 +86,7 @@ Rgba Texels::at(std::uint32_t x, std::uint32_t y) const {
 Texels read_back(const Texture& texture) {
   if (!texture || !texture.valid()) return {};
   const auto& s = *texture.state();
-  return {s.descriptor.size, s.descriptor.format, s.data};
+  return {s.descriptor.size, s.descriptor.format, s.data.copy()};
 }
 
 }  // namespace plat::gpu

@@ -53,6 +53,22 @@ TEST(Validation, AnInvalidOperationRaisesOneErrorAndDoesNothing) {
          g.queue.write_texture({target}, std::span(bytes).first(60), {0, 16, 4}, {4, 4});
        },
        "write_texture needs 64 bytes, got 60"},
+      {"a texture handed out past the edge",
+       [&](const SoftGpu& g) {
+         g.queue.fill_texture({target, 0, 3}, {4, 2}, [](std::span<std::byte>, std::uint32_t) {
+           ADD_FAILURE() << "handed out";
+         });
+       },
+       "write of 4x2 at (0, 3) leaves texture \"t\""},
+      {"a texture handed out without copy destination usage",
+       [](const SoftGpu& g) {
+         const auto sampled = g.device.create_texture(
+             {.label = "s", .size = {2, 2}, .usage = TextureUsage::TextureBinding});
+         g.queue.fill_texture({sampled}, {2, 2}, [](std::span<std::byte>, std::uint32_t) {
+           ADD_FAILURE() << "handed out";
+         });
+       },
+       "texture \"s\" lacks copy destination usage"},
       {"a buffer write past its end",
        [&](const SoftGpu& g) {
          const auto b =
@@ -213,6 +229,33 @@ TEST(Queue, WritesLandAtOnceWithTheirRowPitch) {
   EXPECT_EQ(byte_of(back, 1, 1, 0), 13);
   EXPECT_EQ(byte_of(back, 2, 1, 3), 20);
   EXPECT_EQ(gpu.device.counters().textures_created, 1u);
+}
+
+TEST(Queue, AFillWritesTheRectangleInPlaceAtTheTexturesRowPitch) {
+  const SoftGpu gpu;
+  const Texture t = gpu.texture({3, 3});
+  const std::array<std::uint8_t, 36> before{};
+  gpu.queue.write_texture({t}, std::as_bytes(std::span(before)), {0, 12, 3}, {3, 3});
+  int calls = 0;
+  // The 2 × 2 rectangle at (1, 1): its first texel, then the next row 12 bytes on.
+  gpu.queue.fill_texture({t, 1, 1}, {2, 2}, [&](std::span<std::byte> px, std::uint32_t pitch) {
+    ++calls;
+    ASSERT_EQ(pitch, 12u);
+    ASSERT_EQ(px.size(), 12u + 8u);
+    for (std::uint32_t row = 0; row < 2; ++row)
+      for (std::uint32_t b = 0; b < 8; ++b)
+        px[row * pitch + b] = static_cast<std::byte>(10 * (row + 1) + b);
+  });
+  EXPECT_EQ(calls, 1);
+  const Texels back = read_back(t);
+  EXPECT_EQ(byte_of(back, 1, 1, 0), 10);
+  EXPECT_EQ(byte_of(back, 2, 1, 3), 17);
+  EXPECT_EQ(byte_of(back, 1, 2, 0), 20);
+  EXPECT_EQ(byte_of(back, 2, 2, 3), 27);
+  for (const auto& [x, y] : {std::pair{0u, 0u}, {2u, 0u}, {0u, 1u}, {0u, 2u}})
+    EXPECT_EQ(byte_of(back, x, y, 0), 0) << x << ", " << y << " lies outside the rectangle";
+  gpu.queue.fill_texture({t, 3, 3}, {0, 0}, [&](std::span<std::byte>, std::uint32_t) { ++calls; });
+  EXPECT_EQ(calls, 1) << "an empty rectangle hands nothing out";
 }
 
 // A 4 × 1 texture of values 0, 51, 102, 255 in red, sampled along the row.

@@ -77,6 +77,7 @@ AtomicFile::AtomicFile(int fd, std::filesystem::path target, std::filesystem::pa
 AtomicFile::AtomicFile(AtomicFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       owns_temp_(std::exchange(other.owns_temp_, false)),
+      durable_(other.durable_),
       target_(std::move(other.target_)),
       temp_(std::move(other.temp_)) {}
 
@@ -129,7 +130,7 @@ std::expected<void, std::error_code> AtomicFile::write(std::string_view text) {
 
 std::expected<void, std::error_code> AtomicFile::finish() {
   if (fd_ < 0) return std::unexpected(std::make_error_code(std::errc::bad_file_descriptor));
-  const bool synced = ::fsync(fd_) == 0;
+  const bool synced = !durable_ || ::fsync(fd_) == 0;
   std::error_code ec = synced ? std::error_code{} : last_error();
   if (::close(std::exchange(fd_, -1)) < 0 && !ec) ec = last_error();
   if (ec) {
@@ -146,6 +147,7 @@ std::expected<void, std::error_code> AtomicFile::publish() {
   if (!owns_temp_) return std::unexpected(std::make_error_code(std::errc::bad_file_descriptor));
   owns_temp_ = false;
   if (::rename(temp_.c_str(), target_.c_str()) < 0) return std::unexpected(last_error());
+  if (!durable_) return {};
   return fsync_folder(target_);
 }
 
@@ -159,14 +161,33 @@ std::expected<void, std::error_code> AtomicFile::commit() {
   return published;
 }
 
+namespace {
+
+std::expected<void, std::error_code> write_whole(const std::filesystem::path& target,
+                                                 const std::filesystem::path& temp,
+                                                 std::span<const std::byte> bytes,
+                                                 const AtomicWriteOptions& options) {
+  auto file = AtomicFile::open(target, temp, options.mode);
+  if (!file) return std::unexpected(file.error());
+  if (!options.durable) file->without_syncs();
+  if (auto w = file->write(bytes); !w) return w;
+  return file->commit();
+}
+
+}  // namespace
+
 std::expected<void, std::error_code> write_atomic(const std::filesystem::path& target,
                                                   const std::filesystem::path& temp,
                                                   std::span<const std::byte> bytes,
                                                   std::filesystem::perms mode) {
-  auto file = AtomicFile::open(target, temp, mode);
-  if (!file) return std::unexpected(file.error());
-  if (auto w = file->write(bytes); !w) return w;
-  return file->commit();
+  return write_whole(target, temp, bytes, {.mode = mode});
+}
+
+std::expected<void, std::error_code> write_atomic(const std::filesystem::path& target,
+                                                  const std::filesystem::path& temp,
+                                                  std::string_view text,
+                                                  const AtomicWriteOptions& options) {
+  return write_whole(target, temp, std::as_bytes(std::span(text.data(), text.size())), options);
 }
 
 std::expected<void, std::error_code> write_atomic(const std::filesystem::path& target,

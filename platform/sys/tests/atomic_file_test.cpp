@@ -158,6 +158,27 @@ TEST_F(AtomicFileTest, FailedRenameRemovesTheTemporary) {
   EXPECT_EQ(read(target / "inside"), "kept");
 }
 
+// Leaving out the fsyncs changes nothing a reader of the folder sees.
+TEST_F(AtomicFileTest, AWriteWithoutSyncsReplacesAndFailsAsADurableOne) {
+  for (const bool durable : {true, false}) {
+    SCOPED_TRACE(durable);
+    const fs::path target = dir_ / "anchos.conf";
+    const fs::path temp = dir_ / "anchos.conf.tmp";
+    std::ofstream(target) << "izq=300\n";
+    ASSERT_TRUE(write_atomic(target, temp, "izq=310\n", {.mode = plat::sys::owner_only,
+                                                          .durable = durable}));
+    EXPECT_EQ(read(target), "izq=310\n");
+    EXPECT_FALSE(fs::exists(temp));
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, plat::sys::owner_only);
+    const fs::path busy = dir_ / "busy";
+    fs::create_directory(busy);
+    EXPECT_FALSE(write_atomic(busy, dir_ / "busy.tmp", "x", {.durable = durable}));
+    EXPECT_FALSE(fs::exists(dir_ / "busy.tmp"));
+    fs::remove_all(target);
+    fs::remove_all(busy);
+  }
+}
+
 TEST_F(AtomicFileTest, UnwritableFolderIsAnError) {
   const fs::path target = dir_ / "missing" / "f";
   const auto r = write_atomic(target, dir_ / "missing" / "f.tmp", std::string_view("x"));

@@ -161,6 +161,9 @@ struct Rasterizer::Impl : Caches {
     if (c) cairo_surface_destroy(c);
     c = nullptr;
   }
+  // The scene over `base` onto `surface`, then the caches' upkeep.
+  std::expected<void, RasterError> draw(const Scene& scene, cairo_surface_t* surface,
+                                        const Color& base);
   // Forgets the canvas that was just drawn on (after a failed render).
   void drop_canvas() { drop(canvases[0]); }
   cairo_surface_t* canvas_for(int w, int h) {
@@ -178,6 +181,37 @@ struct Rasterizer::Impl : Caches {
   }
 };
 
+// The scene over `base` onto `surface`, then the caches' upkeep.
+std::expected<void, RasterError> Rasterizer::Impl::draw(const Scene& scene,
+                                                        cairo_surface_t* surface,
+                                                        const Color& base) {
+  ++render_count;
+  Layer root;
+  root.w = cairo_image_surface_get_width(surface);
+  root.h = cairo_image_surface_get_height(surface);
+  root.surface = surface;
+  root.cr = cairo_create(root.surface);
+  cairo_set_operator(root.cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_rgba(
+      root.cr, static_cast<double>(std::clamp(base.r, 0.f, 1.f)),
+      static_cast<double>(std::clamp(base.g, 0.f, 1.f)),
+      static_cast<double>(std::clamp(base.b, 0.f, 1.f)),
+      static_cast<double>(std::isnan(base.a) ? 0.f : std::clamp(base.a, 0.f, 1.f)));
+  cairo_paint(root.cr);
+  cairo_set_operator(root.cr, CAIRO_OPERATOR_OVER);
+
+  replay(scene.encoding(), *this, root);
+
+  const cairo_status_t status = cairo_status(root.cr);
+  cairo_destroy(root.cr);
+  if (status != CAIRO_STATUS_SUCCESS)
+    return std::unexpected(RasterError{std::string("cairo: ") + cairo_status_to_string(status)});
+  cairo_surface_flush(root.surface);
+  glyphs.trim();
+  forget_unused_images();
+  return {};
+}
+
 Rasterizer::Rasterizer() : impl_(std::make_unique<Impl>()) {}
 Rasterizer::~Rasterizer() = default;
 Rasterizer::Rasterizer(Rasterizer&&) noexcept = default;
@@ -191,46 +225,36 @@ std::expected<Pixmap, RasterError> Rasterizer::render(const Scene& scene, std::u
   return out;
 }
 
-std::expected<void, RasterError> Rasterizer::render_into(const Scene& scene, std::uint32_t width,
-                                                         std::uint32_t height, const Color& base,
-                                                         Pixmap& out) {
+namespace {
+
+std::expected<void, RasterError> check_size(std::uint32_t width, std::uint32_t height) {
   if (width > kMaxRasterSide || height > kMaxRasterSide) {
     return std::unexpected(RasterError{"tamaño no admitido " + std::to_string(width) + "×" +
                                        std::to_string(height) + " (máximo " +
                                        std::to_string(kMaxRasterSide) + " por lado)"});
   }
+  return {};
+}
+
+}  // namespace
+
+std::expected<void, RasterError> Rasterizer::render_into(const Scene& scene, std::uint32_t width,
+                                                         std::uint32_t height, const Color& base,
+                                                         Pixmap& out) {
+  if (auto fits = check_size(width, height); !fits) return fits;
   out.width = width;
   out.height = height;
   out.data.resize(static_cast<std::size_t>(width) * height * 4);
   if (width == 0 || height == 0) return {};
-  ++impl_->render_count;
 
-  Layer root;
-  root.w = static_cast<int>(width);
-  root.h = static_cast<int>(height);
-  root.surface = impl_->canvas_for(root.w, root.h);
-  if (!root.surface) return std::unexpected(RasterError{"cairo: sin memoria para la imagen"});
-  root.cr = cairo_create(root.surface);
-  cairo_set_operator(root.cr, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_rgba(
-      root.cr, static_cast<double>(std::clamp(base.r, 0.f, 1.f)),
-      static_cast<double>(std::clamp(base.g, 0.f, 1.f)),
-      static_cast<double>(std::clamp(base.b, 0.f, 1.f)),
-      static_cast<double>(std::isnan(base.a) ? 0.f : std::clamp(base.a, 0.f, 1.f)));
-  cairo_paint(root.cr);
-  cairo_set_operator(root.cr, CAIRO_OPERATOR_OVER);
-
-  replay(scene.encoding(), *impl_, root);
-
-  const cairo_status_t status = cairo_status(root.cr);
-  cairo_destroy(root.cr);
-  if (status != CAIRO_STATUS_SUCCESS) {
+  cairo_surface_t* canvas = impl_->canvas_for(static_cast<int>(width), static_cast<int>(height));
+  if (!canvas) return std::unexpected(RasterError{"cairo: sin memoria para la imagen"});
+  if (auto drawn = impl_->draw(scene, canvas, base); !drawn) {
     impl_->drop_canvas();
-    return std::unexpected(RasterError{std::string("cairo: ") + cairo_status_to_string(status)});
+    return drawn;
   }
-  cairo_surface_flush(root.surface);
-  const unsigned char* src = cairo_image_surface_get_data(root.surface);
-  const int stride = cairo_image_surface_get_stride(root.surface);
+  const unsigned char* src = cairo_image_surface_get_data(canvas);
+  const int stride = cairo_image_surface_get_stride(canvas);
   // Cairo's native-endian 0xAARRGGBB words to bytes R, G, B, A.
   static_assert(std::endian::native == std::endian::little, "the words' bytes are B, G, R, A");
   const std::size_t row_bytes = static_cast<std::size_t>(width) * 4;
@@ -241,9 +265,35 @@ std::expected<void, RasterError> Rasterizer::render_into(const Scene& scene, std
         {row, row_bytes},
         std::as_writable_bytes(std::span(out.data)).subspan(y * row_bytes, row_bytes));
   }
-  impl_->glyphs.trim();
-  impl_->forget_unused_images();
   return {};
+}
+
+std::expected<void, RasterError> Rasterizer::render_native(const Scene& scene,
+                                                           std::uint32_t width,
+                                                           std::uint32_t height,
+                                                           const Color& base,
+                                                           std::span<std::byte> pixels,
+                                                           std::uint32_t bytes_per_row) {
+  if (auto fits = check_size(width, height); !fits) return fits;
+  if (width == 0 || height == 0) return {};
+  const std::size_t row_bytes = std::size_t{width} * 4;
+  if (bytes_per_row % 4 != 0 || bytes_per_row < row_bytes ||
+      pixels.size() < std::size_t{bytes_per_row} * (height - 1) + row_bytes)
+    return std::unexpected(RasterError{"destino de " + std::to_string(pixels.size()) +
+                                       " bytes demasiado chico para " + std::to_string(width) +
+                                       "×" + std::to_string(height)});
+  // A surface of cairo's over the caller's memory: creating one allocates no pixels.
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(pixels.data()), CAIRO_FORMAT_ARGB32,
+      static_cast<int>(width), static_cast<int>(height), static_cast<int>(bytes_per_row));
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    const cairo_status_t status = cairo_surface_status(surface);
+    cairo_surface_destroy(surface);
+    return std::unexpected(RasterError{std::string("cairo: ") + cairo_status_to_string(status)});
+  }
+  auto drawn = impl_->draw(scene, surface, base);
+  cairo_surface_destroy(surface);
+  return drawn;
 }
 
 void Rasterizer::mark_changed(std::uint64_t image_id) {

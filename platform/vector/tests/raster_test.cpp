@@ -299,6 +299,68 @@ TEST(Raster, RendersOfTwoSizesTakingTurnsEachStartClean) {
   }
 }
 
+// Drawn in place, the pixels are cairo's own words (bytes B, G, R, A) at the caller's row
+// pitch: the same pixels as a pixmap's R, G, B, A, and the bytes between rows untouched.
+TEST(Raster, NativeWordsInPlaceAreThePixmapsPixelsInTheirOwnOrder) {
+  Scene s;
+  s.fill(FillRule::NonZero, {}, Color{0.2f, 0.6f, 1.f, 0.5f}, std::nullopt, rect(2, 1, 9, 6));
+  s.stroke(Stroke{}, Affine::translate(0.5, 0.5), kRed, std::nullopt, rect(1, 1, 6, 4));
+  s.draw_image({Blob({0, 255, 0, 255, 9, 8, 7, 100}), ImageFormat::Rgba8, ImageAlphaType::Alpha, 2,
+                1},
+               Affine::translate(8, 5) * Affine::scale(2));
+  constexpr std::uint32_t kW = 13, kH = 7;
+  for (const Color base : {kWhite, kClear}) {
+    const Pixmap want = render(s, kW, kH, base);
+    for (const std::uint32_t pitch : {kW * 4, kW * 4 + 12}) {
+      SCOPED_TRACE(pitch);
+      std::vector<std::byte> words(std::size_t{pitch} * kH, std::byte{0xee});
+      Rasterizer r;
+      ASSERT_TRUE(r.render_native(s, kW, kH, base, words, pitch));
+      for (std::uint32_t y = 0; y < kH; ++y) {
+        for (std::uint32_t x = 0; x < kW; ++x) {
+          const auto p = want.pixel(x, y);
+          const auto* w = reinterpret_cast<const std::uint8_t*>(words.data()) + y * pitch + x * 4;
+          ASSERT_EQ((std::array<std::uint8_t, 4>{w[2], w[1], w[0], w[3]}), p) << x << ", " << y;
+        }
+        for (std::uint32_t b = kW * 4; b < pitch; ++b)
+          ASSERT_EQ(words[y * pitch + b], std::byte{0xee}) << "row " << y << " padding";
+      }
+    }
+  }
+}
+
+TEST(Raster, NativeWordsRefuseADestinationTheyDoNotFit) {
+  Scene s;
+  s.fill(FillRule::NonZero, {}, kRed, std::nullopt, rect(0, 0, 4, 4));
+  struct Case {
+    const char* what;
+    std::size_t bytes;
+    std::uint32_t pitch;
+    bool fits;
+  };
+  const Case cases[] = {
+      {"exactly four rows of 16 bytes", 64, 16, true},
+      {"rows 20 apart in 64 bytes", 64, 20, false},
+      {"the last row without its padding", 20 * 3 + 16, 20, true},
+      {"one byte short", 63, 16, false},
+      {"a pitch below a row", 64, 12, false},
+      {"a pitch that is not whole words", 72, 18, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::byte> words(c.bytes);
+    Rasterizer r;
+    const auto done = r.render_native(s, 4, 4, kWhite, words, c.pitch);
+    EXPECT_EQ(done.has_value(), c.fits) << c.what;
+  }
+  Rasterizer r;
+  std::vector<std::byte> none;
+  EXPECT_TRUE(r.render_native(s, 0, 4, kWhite, none, 0)) << "an empty size draws nothing";
+  const auto big = r.render_native(s, kMaxRasterSide + 1, 1, kWhite, none, 0);
+  ASSERT_FALSE(big);
+  EXPECT_EQ(to_string(big.error()),
+            "vistral-raster: tamaño no admitido 32768×1 (máximo 32767 por lado)");
+}
+
 TEST(Raster, ImagesAreRememberedByIdentityUntilMarkedChanged) {
   auto scene_of = [](std::uint8_t red) {
     Scene s;

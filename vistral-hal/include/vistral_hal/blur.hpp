@@ -23,7 +23,7 @@ class BlurCompositor {
  public:
   static BlurCompositor make(const plat::gpu::Device& device);
 
-  // Blurs what `view` (an Rgba8Unorm texture of width × height, sampled and rendered to) holds
+  // Blurs what `view` (an 8-bit texture of width × height, sampled and rendered to) holds
   // inside `rect`. Nothing for an empty texture or rectangle, or sigma not above 0. The
   // horizontal pass also covers `radius` rows above and below, so the vertical pass reads only
   // what this call wrote.
@@ -34,7 +34,7 @@ class BlurCompositor {
  private:
   BlurCompositor() = default;
 
-  plat::gpu::RenderPipeline pipeline_;
+  PassPipelines pipelines_;
   plat::gpu::Sampler sampler_;
   plat::gpu::BindGroupLayout layout_;
   std::optional<BlurScratch> scratch_;
@@ -42,10 +42,12 @@ class BlurCompositor {
   std::uint32_t scratch_height_ = 0;
 };
 
-// The scratch for a width × height texture: kept while the size stays, made anew otherwise.
+// The scratch for a width × height texture of `format`: kept while both stay, made anew
+// otherwise.
 const BlurScratch& ensure_scratch(const plat::gpu::Device& device,
                                   std::optional<BlurScratch>& scratch, std::uint32_t& scratch_width,
                                   std::uint32_t& scratch_height, std::uint32_t width,
-                                  std::uint32_t height, const char* label);
+                                  std::uint32_t height, plat::gpu::TextureFormat format,
+                                  const char* label);
 
 }  // namespace vistral_hal

@@ -31,7 +31,7 @@ class ColorFilterCompositor {
   static ColorFilterCompositor make(const plat::gpu::Device& device);
 
   // Each output channel = dot(its row, texel) + its bias, clamped to 0..1, inside `rect` of the
-  // width × height Rgba8Unorm texture behind `view`. Nothing for an empty texture or rectangle.
+  // width × height 8-bit texture behind `view`. Nothing for an empty texture or rectangle.
   void apply(const plat::gpu::Device& device, const plat::gpu::Queue& queue,
              plat::gpu::CommandEncoder& encoder, const plat::gpu::TextureView& view,
              std::uint32_t width, std::uint32_t height, Rect rect, const ColorMatrix& matrix);
@@ -39,7 +39,7 @@ class ColorFilterCompositor {
  private:
   ColorFilterCompositor() = default;
 
-  plat::gpu::RenderPipeline pipeline_;
+  PassPipelines pipelines_;
   plat::gpu::Sampler sampler_;
   plat::gpu::BindGroupLayout layout_;
   std::optional<BlurScratch> scratch_;

@@ -45,7 +45,7 @@ class OverlayCompositor {
  private:
   OverlayCompositor() = default;
 
-  plat::gpu::RenderPipeline pipeline_;
+  PassPipelines pipelines_;
   plat::gpu::Sampler sampler_;
   plat::gpu::BindGroupLayout layout_;
   OverlayBlend blend_ = OverlayBlend::Premultiplied;

@@ -23,6 +23,20 @@ struct BlurScratch {
   plat::gpu::TextureView view;
 };
 
+// A pass's pipeline for each 8-bit format it may draw into: Rgba8Unorm, and Bgra8Unorm, the
+// format of a frame's intermediates (the rasterizer's own byte order).
+struct PassPipelines {
+  plat::gpu::RenderPipeline rgba;
+  plat::gpu::RenderPipeline bgra;
+
+  // Both from one descriptor, whose target format is replaced.
+  static PassPipelines make(const plat::gpu::Device& device,
+                            plat::gpu::RenderPipelineDescriptor descriptor);
+  const plat::gpu::RenderPipeline& into(const plat::gpu::TextureView& target) const {
+    return target.texture().format() == plat::gpu::TextureFormat::Bgra8Unorm ? bgra : rgba;
+  }
+};
+
 // Whole pixels of a width × height texture that `rect` covers, as a scissor rectangle.
 struct Region {
   std::uint32_t x = 0, y = 0, width = 0, height = 0;

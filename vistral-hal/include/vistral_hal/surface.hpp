@@ -128,8 +128,12 @@ struct Intermediate {
   plat::gpu::Texture texture;
   plat::gpu::TextureView view;
 };
-// "vistral-intermediate": Rgba8Unorm, texture binding, storage binding and render attachment
-// (and copy destination, for queue writes into the frame).
+// The intermediates' format: the rasterizer's own byte order (cairo's native words), so a frame
+// is drawn where it stays and reaches a Bgra8Unorm window without conversion.
+inline constexpr plat::gpu::TextureFormat kIntermediateFormat = plat::gpu::TextureFormat::Bgra8Unorm;
+
+// "vistral-intermediate": kIntermediateFormat, texture binding, storage binding and render
+// attachment (and copy destination, for queue writes into the frame).
 Intermediate create_intermediate(const plat::gpu::Device& device, std::uint32_t width,
                                  std::uint32_t height);
 std::expected<Intermediate, std::string> create_intermediate_checked(

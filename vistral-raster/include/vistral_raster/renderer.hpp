@@ -1,7 +1,8 @@
 // The toolkit's owner of the vector rasterizer: turns a scene into the pixels of a texture. The
-// rasterizer runs on the CPU into a pixmap kept between frames; the pixels (premultiplied sRGB,
-// bytes R, G, B, A, unconverted) reach the texture through the queue, which writes them at once,
-// before any encoder the frame submits afterwards.
+// rasterizer runs on the CPU, at once, before any encoder the frame submits afterwards. Into a
+// Bgra8Unorm texture of the scene's size (a frame's intermediate) it draws in place, its own
+// words being that format's texels; otherwise into a pixmap kept between frames whose pixels
+// (premultiplied sRGB, unconverted) the queue writes into the texture.
 #pragma once
 
 #include <array>

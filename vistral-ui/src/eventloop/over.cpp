@@ -128,15 +128,18 @@ bool pase_over(RuntimeState& s, const PaseOver& p) {
 
   bool reusa = false;
   bool acierto = false;
-  if (s.over_scratch && s.over_scratch->width == tw && s.over_scratch->height == th) {
+  // The frame's own format: the rasterizer draws into it in place and the blend moves bytes.
+  const plat::gpu::TextureFormat formato = p.target.texture().format();
+  if (s.over_scratch && s.over_scratch->width == tw && s.over_scratch->height == th &&
+      s.over_scratch->texture.format() == formato) {
     reusa = true;
     acierto = con_huella && s.over_scratch->valid && s.over_scratch->fingerprint == huella_valor;
   } else {
     auto texture = s.hal.device.create_texture(
         {.label = "vistral-ui-over-scratch",
          .size = {tw, th},
-         .format = plat::gpu::TextureFormat::Rgba8Unorm,
-         // Copy destination: the rasterizer uploads its pixels through the queue.
+         .format = formato,
+         // Copy destination: the rasterizer writes its pixels through the queue.
          .usage = plat::gpu::TextureUsage::TextureBinding |
                   plat::gpu::TextureUsage::StorageBinding |
                   plat::gpu::TextureUsage::RenderAttachment | plat::gpu::TextureUsage::CopyDst});

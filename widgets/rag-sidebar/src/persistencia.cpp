@@ -64,7 +64,10 @@ void guardar_ancho(std::string_view app, std::string_view key, float width,
   // one is writing, and this one would then rename the other's half-written file into place.
   auto temp = *path;
   temp += ".tmp." + std::to_string(::getpid());
-  (void)plat::sys::write_atomic(*path, temp, reescribir_ancho(*old, key, width));
+  // Without fsyncs: a divider drag rewrites the file at pointer rate, and a width lost to a
+  // machine crash costs nothing (a missing or torn file leaves the width as it was).
+  (void)plat::sys::write_atomic(*path, temp, reescribir_ancho(*old, key, width),
+                                {.durable = false});
 }
 
 void guardar_ancho(std::string_view app, std::string_view key, float width) {

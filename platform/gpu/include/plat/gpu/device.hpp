@@ -269,6 +269,13 @@ class Queue {
   // Rows of texels into the texture's rectangle at (x, y) of `size`, now.
   void write_texture(const TexelCopyTexture& destination, std::span<const std::byte> data,
                      const TexelCopyLayout& layout, Extent size) const;
+  // The texture's rectangle at (x, y) of `size` handed to `fill`, now, to write in the
+  // texture's own format: its first texel and the bytes from one row to the next. What `fill`
+  // leaves unwritten keeps its texels. Spares a producer that draws on the CPU the staging copy
+  // of write_texture (the soft device hands its own storage).
+  using TextureFiller = std::function<void(std::span<std::byte> texels, std::uint32_t bytes_per_row)>;
+  void fill_texture(const TexelCopyTexture& destination, Extent size,
+                    const TextureFiller& fill) const;
   // Runs the command buffers in order, now. An invalid one is an error and runs nothing.
   void submit(std::span<const CommandBuffer> buffers) const;
   void submit(const CommandBuffer& buffer) const { submit(std::span(&buffer, 1)); }

@@ -64,14 +64,25 @@ class AtomicFile {
   // finish and publish; on any failure the temporary is removed.
   std::expected<void, std::error_code> commit();
 
+  // finish and publish leave out their fsyncs: readers still see the old file or the new one,
+  // but a crash of the machine (not of the process) may lose the new content. For a small file
+  // rewritten many times a second whose loss costs nothing, such as a remembered width.
+  void without_syncs() { durable_ = false; }
+
  private:
   AtomicFile(int fd, std::filesystem::path target, std::filesystem::path temp);
   void discard();
 
   int fd_ = -1;
   bool owns_temp_ = true;  // the temporary is this value's to remove
+  bool durable_ = true;    // finish and publish fsync
   std::filesystem::path target_;
   std::filesystem::path temp_;
+};
+
+struct AtomicWriteOptions {
+  std::filesystem::perms mode = kFileMode;
+  bool durable = true;  // false: without_syncs()
 };
 
 // The whole content in one call.
@@ -83,5 +94,9 @@ std::expected<void, std::error_code> write_atomic(const std::filesystem::path& t
                                                   const std::filesystem::path& temp,
                                                   std::string_view text,
                                                   std::filesystem::perms mode = kFileMode);
+std::expected<void, std::error_code> write_atomic(const std::filesystem::path& target,
+                                                  const std::filesystem::path& temp,
+                                                  std::string_view text,
+                                                  const AtomicWriteOptions& options);
 
 }  // namespace plat::sys

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <expected>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,14 @@ class Rasterizer {
   std::expected<void, RasterError> render_into(const Scene& scene, std::uint32_t width,
                                                std::uint32_t height, const Color& base,
                                                Pixmap& out);
+
+  // The same drawn straight into `pixels`: cairo's own premultiplied words, 0xAARRGGBB in
+  // native order (bytes B, G, R, A here), rows `bytes_per_row` apart (a multiple of 4, at least
+  // width × 4), with no conversion or copy. A texture of that layout takes them as they are.
+  std::expected<void, RasterError> render_native(const Scene& scene, std::uint32_t width,
+                                                 std::uint32_t height, const Color& base,
+                                                 std::span<std::byte> pixels,
+                                                 std::uint32_t bytes_per_row);
 
   // The pixels under this image identity have changed: the next render reads them afresh.
   void mark_changed(std::uint64_t image_id);
