@@ -13,6 +13,7 @@
 
 #include "korin_app_vistral/appmodel.hpp"
 #include "korin_app_vistral/msg.hpp"
+#include "korin_app_vistral/paint.hpp"
 #include "vistral_compositor/view.hpp"
 #include "vistral_theme/theme.hpp"
 
@@ -59,7 +60,12 @@ MsgView toolbar_bar(const appmodel::Model& model, const vistral_theme::Theme& th
 
 namespace roll {
 // Screen 2's piano-roll area: the canvas with the sidebars beside or over it.
-MsgView area(const appmodel::Model& model, const vistral_theme::Theme& theme);
+MsgView area(const appmodel::Model& model, const vistral_theme::Theme& theme,
+             paint::RollSnapshot snapshot);
+
+// The piano-roll canvas alone in its holder: presses and drags become `RollPress`,
+// `RollContextPress` and `RollDrag` with node-local values; its painter owns the snapshot.
+MsgView canvas_holder(const vistral_theme::Theme& theme, paint::RollSnapshot snapshot);
 }  // namespace roll
 
 }  // namespace korin_app_vistral
