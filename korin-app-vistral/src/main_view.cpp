@@ -91,6 +91,20 @@ paint::RollSnapshot roll_snapshot(const appmodel::Model& model) {
   };
 }
 
+MsgView float_overlay(MsgView child, bool left) {
+  namespace lay = plat::layout;
+  const lay::LengthOrAuto edge = lay::px(0.f);
+  return MsgView()
+      .position(lay::Position::Absolute)
+      .inset({.top = edge,
+              .right = left ? lay::auto_length : edge,
+              .bottom = edge,
+              .left = left ? edge : lay::auto_length})
+      .size({lay::auto_length, lay::pct(100.f)})
+      .flex_direction(lay::FlexDirection::Row)
+      .child(std::move(child));
+}
+
 inicio::Recent recent_projects(const appmodel::Model& model) {
   inicio::Recent recent;
   const std::size_t n = model.proyectos.size();

@@ -28,4 +28,11 @@ void dispatch(Model& model, msg::Msg message, const Cycle& cycle);
 void toast_expire(Model& model, const msg::Msg::ToastExpire& m);
 void quit(const Cycle& cycle);
 
+// Moving around the workspace: the sidebars, the track and the screen shown, a lane's view.
+void sidebar_left(Model& model, const msg::Msg::SidebarLeft& m);
+void sidebar_right(Model& model, const msg::Msg::SidebarRight& m);
+void select_track(Model& model, const msg::Msg::SelectTrack& m);
+void show_overview(Model& model);
+void track_lane_wave(Model& model, const msg::Msg::TrackLaneWave& m);
+
 }  // namespace korin_app_vistral::update

@@ -4,6 +4,7 @@
 
 #include "korin_app/geometry.hpp"
 #include "korin_app_vistral/main_view.hpp"
+#include "korin_app_vistral/update.hpp"
 #include "korin_editor_core/describe.hpp"
 #include "test_platform.hpp"
 #include "window_probe.hpp"
@@ -166,7 +167,7 @@ TEST(RollCanvas, ShownOnANoteTrackOnlyWhenNoKeyboardTakeRuns) {
   }
 }
 
-TEST(RollCanvas, FillsTheContentBelowTheToolbarInTheAppBackground) {
+TEST(RollCanvas, FillsTheContentBetweenTheSidebarRailsInTheAppBackground) {
   TestPlatform p;
   Model m = p.start();
   m.screen = 2;
@@ -175,9 +176,10 @@ TEST(RollCanvas, FillsTheContentBelowTheToolbarInTheAppBackground) {
   ASSERT_TRUE(canvas);
   const auto r = w.main().rect(*canvas);
   const auto content = w.content_rect();
-  EXPECT_EQ(r.x, 0.f);
+  // Both sidebars inline by default, each an empty 46 px rail for now.
+  EXPECT_EQ(r.x, 46.f);
   EXPECT_EQ(r.y, content.y);
-  EXPECT_EQ(r.w, 1200.f);
+  EXPECT_EQ(r.w, 1200.f - 2 * 46.f);
   EXPECT_EQ(r.y + r.h, 640.f);
   EXPECT_EQ(w.main().node(*canvas).fill, m.theme.bg_app);
 }
@@ -203,6 +205,130 @@ TEST(RollCanvas, PressesAndDragsBecomeMessagesWithTheCanvasSize) {
                               Msg::RollDrag{5.f, -2.f, 100.f, 60.f, DragPhase::Move},
                               Msg::RollDrag{3.f, 0.f, 100.f, 60.f, DragPhase::Move},
                               Msg::RollDrag{0.f, 0.f, 100.f, 60.f, DragPhase::End}}));
+}
+
+}  // namespace
+
+namespace {
+
+using korin_app_vistral::appmodel::Handle;
+namespace rsm = rag_sidebar::msg;
+
+TEST(RollArea, SidebarsBesideTheCanvasOrFloatingOverIt) {
+  struct Row {
+    const char* what;
+    std::uint8_t left_space, left_hide;
+    bool left_open;
+    std::uint8_t right_space, right_hide;
+    bool right_open;
+    // The area's children from the left: "left", "canvas", "right" in the row; "row",
+    // "left backdrop", "left panel", "right backdrop", "right panel" over it.
+    std::vector<std::string> children;
+  };
+  const Row rows[] = {
+      {"both inline (the defaults)", 1, 0, true, 1, 0, false, {"left", "canvas", "right"}},
+      {"the left floating with its drawer open",
+       0,
+       0,
+       true,
+       1,
+       0,
+       false,
+       {"row", "left backdrop", "left panel"}},
+      {"the right floating, drawer closed, pointer away",
+       1,
+       0,
+       true,
+       0,
+       0,
+       false,
+       {"row", "right panel"}},
+      {"both auto-hiding, the right drawer open",
+       1,
+       1,
+       false,
+       1,
+       1,
+       true,
+       {"row", "left panel", "right backdrop", "right panel"}},
+  };
+  TestPlatform p;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    Model m = p.start();
+    m.screen = 2;
+    m.sidebar_izq.space_mode = r.left_space;
+    m.sidebar_izq.hide_mode = r.left_hide;
+    m.sidebar_izq.open_tooth = r.left_open ? std::optional<std::uint64_t>(0) : std::nullopt;
+    m.sidebar_der.space_mode = r.right_space;
+    m.sidebar_der.hide_mode = r.right_hide;
+    m.sidebar_der.open_tooth = r.right_open ? std::optional<std::uint64_t>(0) : std::nullopt;
+    Window w(m);
+    auto& v = w.main();
+    const auto canvas = canvas_of(v);
+    ASSERT_TRUE(canvas);
+    const auto area = w.content();
+    ASSERT_TRUE(area);
+    const auto area_rect = v.rect(*area);
+
+    std::vector<std::string> names;
+    for (std::size_t c : v.children(*area)) {
+      const auto rect = v.rect(c);
+      const bool holds_canvas = c <= *canvas && *canvas < v.node(c).subtree_end;
+      const bool left_side = rect.x == area_rect.x;
+      if (r.children.front() != "row") {
+        names.push_back(holds_canvas ? "canvas" : left_side ? "left" : "right");
+      } else if (holds_canvas) {
+        names.push_back("row");
+      } else if (v.node(c).on_click) {
+        EXPECT_EQ(rect.w, area_rect.w);
+        EXPECT_EQ(rect.h, area_rect.h);
+        const std::optional<Msg> click = v.click<Msg>(c);
+        ASSERT_TRUE(click);
+        const bool left = click->get_if<Msg::SidebarLeft>() != nullptr;
+        EXPECT_EQ(*click, left ? Msg(Msg::SidebarLeft{rsm::Hover{false}})
+                               : Msg(Msg::SidebarRight{rsm::Hover{false}}));
+        names.push_back(left ? "left backdrop" : "right backdrop");
+      } else {
+        // A full-height panel at its edge.
+        EXPECT_EQ(rect.h, area_rect.h);
+        const bool at_left = rect.x == area_rect.x;
+        const bool at_right = rect.x + rect.w == area_rect.x + area_rect.w;
+        EXPECT_TRUE(at_left != at_right);
+        names.push_back(at_left ? "left panel" : "right panel");
+      }
+    }
+    EXPECT_EQ(names, r.children);
+
+    // The canvas takes the area's height, and the width the inline rails leave.
+    const auto c = v.rect(*canvas);
+    EXPECT_EQ(c.y, area_rect.y);
+    EXPECT_EQ(c.h, area_rect.h);
+    const float inline_rails = (r.left_space == 1 && r.left_hide == 0 ? 46.f : 0.f) +
+                               (r.right_space == 1 && r.right_hide == 0 ? 46.f : 0.f);
+    EXPECT_EQ(c.w, area_rect.w - inline_rails);
+  }
+}
+
+TEST(RollArea, AClickOnTheLeftBackdropKeepsTheDrawerOnTheActiveProject) {
+  TestPlatform p;
+  Model m = p.start();
+  m.screen = 2;
+  m.sidebar_izq.space_mode = 0;
+  m.sidebar_izq.open_tooth = 0;
+  m.sidebar_izq.hovering = true;
+  std::optional<Msg> click;
+  {
+    Window w(m);
+    auto& v = w.main();
+    for (std::size_t c : v.children(*w.content()))
+      if (v.node(c).on_click) click = v.click<Msg>(c);
+  }
+  ASSERT_TRUE(click);
+  m = korin_app_vistral::update::actualizar(std::move(m), *click, Handle::Detached());
+  EXPECT_FALSE(m.sidebar_izq.hovering);
+  EXPECT_EQ(m.sidebar_izq.open_tooth, std::optional<std::uint64_t>(0));
+  EXPECT_EQ(m.sidebar_izq.last_tooth, std::optional<std::uint64_t>(0));
 }
 
 }  // namespace

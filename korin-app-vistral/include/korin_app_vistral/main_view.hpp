@@ -33,6 +33,9 @@ vistral_compositor::AnimSpec entry_animation(std::uint64_t key);
 // the rows and beats shown.
 paint::RollSnapshot roll_snapshot(const appmodel::Model& model);
 
+// `child` as a full-height panel anchored to the left or right edge of its parent, over it.
+MsgView float_overlay(MsgView child, bool left);
+
 // The home screen's recent projects: the last four of `Model::proyectos`, newest first.
 inicio::Recent recent_projects(const appmodel::Model& model);
 

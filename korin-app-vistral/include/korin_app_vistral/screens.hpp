@@ -56,9 +56,27 @@ MsgView body(const Estado& state, const vistral_theme::Theme& theme, bool playin
 namespace chrome {
 // The toolbar row under the menubar on every screen but home.
 MsgView toolbar_bar(const appmodel::Model& model, const vistral_theme::Theme& theme);
+// The right dock sidebar beside or over the piano roll; until it is built, an empty 46 px rail.
+MsgView right_sidebar(const appmodel::Model& model, const vistral_theme::Theme& theme);
+// The right sidebar's layout-option popup when it is open (none until the dock is built).
+std::optional<MsgView> right_multiselect_overlay(const appmodel::Model& model,
+                                                 const vistral_theme::Theme& theme,
+                                                 float window_width, float top);
 }  // namespace chrome
 
+namespace proyecto {
+// The left sidebar (projects, versions, tracks); until it is built, an empty 46 px rail.
+MsgView left_sidebar(const appmodel::Model& model, const vistral_theme::Theme& theme);
+// The left sidebar's layout-option popup when it is open (none until the sidebar is built).
+std::optional<MsgView> left_multiselect_overlay(const appmodel::Model& model,
+                                                const vistral_theme::Theme& theme, float top);
+}  // namespace proyecto
+
 namespace roll {
+// A sidebar lies beside the piano roll when it keeps its place ("Fijo") and never hides;
+// otherwise it floats over the roll.
+bool sidebar_inline(const rag_sidebar::RagSidebarState& sidebar);
+
 // Screen 2's piano-roll area: the canvas with the sidebars beside or over it.
 MsgView area(const appmodel::Model& model, const vistral_theme::Theme& theme,
              paint::RollSnapshot snapshot);
