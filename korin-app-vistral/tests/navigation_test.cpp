@@ -9,6 +9,7 @@
 
 #include "korin_acordes/cancion.hpp"
 #include "korin_app/io.hpp"
+#include "korin_app_vistral/main_view.hpp"
 #include "korin_app_vistral/update.hpp"
 #include "plat/sys/diag.hpp"
 #include "rag_sidebar/persistencia.hpp"
@@ -110,9 +111,10 @@ TEST(Navigation, SelectingATrackShowsItsEditorWithNothingSelected) {
   EXPECT_TRUE(m.editor.selected);
   EXPECT_TRUE(m.wave_selection);
 
-  // A waveform track: the track editor on it, no note or wave selection.
+  // A waveform track: the waveform editor on it, no note or wave selection.
   m = run(std::move(m), Msg::SelectTrack{1});
   EXPECT_EQ(m.screen, 2);
+  EXPECT_EQ(korin_app_vistral::main_view::animation_key(m), 2'000'000u);
   EXPECT_EQ(m.editor.active_track, 1u);
   EXPECT_FALSE(m.editor.selected);
   EXPECT_FALSE(m.wave_selection);

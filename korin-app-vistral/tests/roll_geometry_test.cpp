@@ -9,6 +9,7 @@
 #include <limits>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "korin_app/geometry.hpp"
 #include "korin_app_vistral/msg_automation.hpp"
@@ -239,6 +240,10 @@ TEST(RollGeometry, WhereEveryPressLandsWithoutAllocating) {
       {"no curve without a grid (56 px)", Ask::Line, curves, 56, 178, "none", 56, 328},
       {"no curve without a grid (28 px)", Ask::Line, curves, 56, 28, "none", 856, 28},
   };
+  // The count does see this thread's allocations.
+  std::vector<std::string> kept;
+  ASSERT_GT(korin_test::count_allocations([&] { kept.emplace_back(100, 'x'); }).news, 0u);
+
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
     Answer answer;
