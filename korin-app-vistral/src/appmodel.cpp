@@ -24,9 +24,7 @@ void report(std::string_view text) {
 // Step 4: the default output of the platform's host; none, after its lines, when it fails.
 std::optional<korin_playback::Player> open_player(Model& m) {
   std::expected<korin_playback::Player, korin_playback::OpenError> opened =
-      m.plataforma.audio_host
-          ? korin_playback::Player::open(*m.plataforma.audio_host)
-          : std::unexpected(korin_playback::OpenError{korin_playback::OpenError::NoDevice{}});
+      open_output(m.plataforma);
   if (!opened) {
     const std::string error = korin_playback::to_string(opened.error());
     report(fmt::format("sin audio: {}", error));
@@ -68,13 +66,14 @@ Plataforma Plataforma::sistema() {
                         plat::audio_io::default_host())};
 }
 
-Model::Model(Plataforma p) : plataforma(std::move(p)) {}
-
-SectionEditForm SectionEditForm::make(std::size_t section, std::string_view name) {
-  SectionEditForm form{.section = section};
-  form.input.set_text(name);
-  return form;
+std::expected<korin_playback::Player, korin_playback::OpenError> open_output(
+    const Plataforma& plataforma) {
+  if (!plataforma.audio_host)
+    return std::unexpected(korin_playback::OpenError{korin_playback::OpenError::NoDevice{}});
+  return korin_playback::Player::open(*plataforma.audio_host);
 }
+
+Model::Model(Plataforma p) : plataforma(std::move(p)) {}
 
 std::filesystem::path projects_dir(const plat::sys::Env& env) {
   if (std::optional<std::string> dir = env.get("KORIN_PROJ_DIR")) return *dir;

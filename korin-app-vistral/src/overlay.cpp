@@ -30,6 +30,7 @@ Layers layers(const appmodel::Model& model) {
                                                msg::ctor::ToastExpire);
   }
   if (model.llm_hud) out[5] = llmhud::overlay(*model.llm_hud, model.theme);
+  if (model.section_edit) out[8] = section_form(*model.section_edit, model.theme);
   return out;
 }
 

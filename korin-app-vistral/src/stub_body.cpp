@@ -4,6 +4,10 @@ namespace korin_app_vistral::screens {
 
 namespace lay = plat::layout;
 
+MsgView node() {
+  return MsgView().flex_direction(lay::FlexDirection::Row).flex_shrink(0.f);
+}
+
 MsgView stub_body(const vistral_theme::Theme& theme) {
   // Sized as the piano-roll's content row: the column's height left over, from a zero basis.
   return MsgView()

@@ -1,6 +1,7 @@
 #include "korin_app_vistral/update.hpp"
 
 #include "update_cycle.hpp"
+#include "update_sections.hpp"
 
 namespace korin_app_vistral::update {
 
@@ -43,6 +44,38 @@ void dispatch(Model& model, Msg message, const Cycle& cycle) {
       break;
     case index_of<Msg::ToggleTracksSection>:
       model.tracks_open = !model.tracks_open;
+      break;
+    case index_of<Msg::PlayToggle>:
+      play_toggle(model);
+      break;
+    case index_of<Msg::PlayCountIn>:
+      play_count_in(model);
+      break;
+    case index_of<Msg::SeekPlay>:
+      seek_play(model, *message.get_if<Msg::SeekPlay>());
+      break;
+    case index_of<Msg::Tick>:
+      tick(model);
+      break;
+    case index_of<Msg::ToggleMetronome>:
+      toggle_metronome(model);
+      break;
+    case index_of<Msg::ToggleLoop>:
+      toggle_loop(model);
+      break;
+    case index_of<Msg::TrackProgramStep>:
+      track_program_step(model, *message.get_if<Msg::TrackProgramStep>());
+      break;
+    case index_of<Msg::SectionRibbonPress>:
+    case index_of<Msg::SectionRibbonDrag>:
+    case index_of<Msg::SectionEditOpen>:
+    case index_of<Msg::SectionEditClose>:
+    case index_of<Msg::SectionEditKey>:
+    case index_of<Msg::SectionEditInput>:
+    case index_of<Msg::SectionEditRename>:
+    case index_of<Msg::SectionEditDelete>:
+    case index_of<Msg::SectionEditAdd>:
+      section_message(model, std::move(message), cycle);
       break;
     // Only for the redraw the runtime makes after every update, or to swallow a modal click.
     case index_of<Msg::MenuFrame>:

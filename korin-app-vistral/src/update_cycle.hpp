@@ -35,4 +35,13 @@ void select_track(Model& model, const msg::Msg::SelectTrack& m);
 void show_overview(Model& model);
 void track_lane_wave(Model& model, const msg::Msg::TrackLaneWave& m);
 
+// The transport: playback starts and stops, the tick, metronome, loop and program steps.
+void play_toggle(Model& model);
+void play_count_in(Model& model);
+void seek_play(Model& model, const msg::Msg::SeekPlay& m);
+void tick(Model& model);
+void toggle_metronome(Model& model);
+void toggle_loop(Model& model);
+void track_program_step(Model& model, const msg::Msg::TrackProgramStep& m);
+
 }  // namespace korin_app_vistral::update

@@ -111,5 +111,25 @@ TEST(KorinGuion, KorinSf2PicksTheEngineAndReportsAFileThatDoesNotLoad) {
   EXPECT_EQ(korin_lines(missing.err), expected) << missing.err;
 }
 
+TEST(KorinGuion, PlayToggleWithTheSoundFontPlaysThenStops) {
+  const GuionRun r = run_guion(
+      {.script = "reproduce", .env = {{"KORIN_SF2", "/usr/share/sounds/sf2/TimGM6mb.sf2"}}});
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  // Each wait passed: its condition held within its bound.
+  std::vector<std::string> steps;
+  std::size_t toggles = 0;
+  for (const std::string& l : lines_of(r.out)) {
+    if (l.starts_with("step ")) steps.push_back(l);
+    if (l == "applied 2 PlayToggle") ++toggles;
+  }
+  EXPECT_EQ(steps, (std::vector<std::string>{
+                       "step 0 post PlayToggle", "step 1 wait until playing within 20 ticks",
+                       "step 2 post PlayToggle", "step 3 wait until stopped within 20 ticks",
+                       "step 4 end"}))
+      << r.out;
+  EXPECT_EQ(toggles, 2u) << r.out;
+  EXPECT_FALSE(r.err.contains("korin-playback")) << "no queue or device trouble: " << r.err;
+}
+
 }  // namespace
 #endif

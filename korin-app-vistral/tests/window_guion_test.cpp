@@ -8,6 +8,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "test_platform.hpp"
 #include "window_probe.hpp"
@@ -62,6 +66,43 @@ TEST(WindowGuion, AClickOnArchivoOpensMenuZeroAndTheTitlesAreDrawn) {
     EXPECT_GT(unlike_bar, 20);
     EXPECT_GT(ink, 10) << "glyphs drawn in the title's box";
   }
+}
+
+// The steps that find a node in the frame on screen: by text, as the n-th child or inside
+// another node, by a predicate, at an offset; then the box a step reports, read in the kept frame.
+TEST(WindowGuion, StepsFindNodesInTheFrameOnScreen) {
+  const korin_test::GuionRun r = korin_test::run_guion({.script = "nodos"});
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  std::vector<std::string> opened;
+  std::istringstream lines(r.out);
+  float x = -1.f, y = -1.f, w = 0.f, h = 0.f;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("applied 23 MenuOpen ")) opened.push_back(line.substr(20));
+    if (line.starts_with("box \"Archivo\" "))
+      std::istringstream(line.substr(14)) >> x >> y >> w >> h;
+  }
+  EXPECT_EQ(opened, (std::vector<std::string>{"4", "3", "1", "2"})) << r.out;
+  ASSERT_EQ(r.frames.size(), 1u);
+
+  // The reported box is the title's, as the window's own layout has it, and the kept frame shows
+  // the title's fill inside it.
+  korin_test::TestPlatform p;
+  korin_test::Window win(p.start());
+  const std::size_t title = win.main().find_text("Archivo").value();
+  const auto box = win.main().rect(title);
+  EXPECT_EQ(std::tuple(x, y, w, h), std::tuple(box.x, box.y, box.w, box.h));
+  const auto fill = win.main().node(title).fill.value();
+  const auto px = r.frames[0].at(static_cast<int>(x) + 3, static_cast<int>(y + h / 2.f));
+  const float want[3] = {fill.r, fill.g, fill.b};
+  for (std::size_t c = 0; c < 3; ++c)
+    EXPECT_NEAR(px[c], want[c] * 255.f, 2.5f) << "channel " << c;
+}
+
+TEST(WindowGuion, AWaitForANodeNoFrameShowsEndsWithTwo) {
+  const korin_test::GuionRun r = korin_test::run_guion({.script = "espera-nodo"});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_NE(r.out.find("ran out of ticks: wait for label \"nada de esto\""), std::string::npos)
+      << r.out;
 }
 
 }  // namespace

@@ -5,14 +5,19 @@
 //   w.main().find_text("Archivo");          // the menubar title
 //   w.content_rect().y;                      // where the screen's content starts
 //   w.overlay() == nullptr;                  // nothing floats
+//   w.click(600.f, 50.f);                    // the message a click there yields, overlay first
+//   w.picture();                             // both trees painted, as a person sees them
 #pragma once
 
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "korin_app_vistral/korin.hpp"
 #include "korin_app_vistral/main_view.hpp"
+#include "plat/vector/raster.hpp"
 #include "support/view_probe.hpp"
+#include "vistral_compositor/render/hit.hpp"
 
 namespace korin_test {
 
@@ -25,7 +30,9 @@ class Window {
  public:
   explicit Window(const korin_app_vistral::appmodel::Model& model, float w = kWindowW,
                   float h = kWindowH)
-      : key_(korin_app_vistral::main_view::animation_key(model)),
+      : w_(w),
+        h_(h),
+        key_(korin_app_vistral::main_view::animation_key(model)),
         main_(std::make_unique<ViewProbe>(korin_app_vistral::Korin::view(model), w, h)) {
     if (auto over = korin_app_vistral::Korin::view_overlay(model))
       overlay_ = std::make_unique<ViewProbe>(std::move(*over), w, h);
@@ -41,7 +48,52 @@ class Window {
   std::optional<std::size_t> content() const { return main_->find_animation(key_); }
   ViewProbe::Rect content_rect() const { return main_->rect(content().value_or(0)); }
 
+  // The message a primary click, a secondary click or a drag step at a window point yields, found
+  // by the compositor's own hit tests: the overlay first wherever one of its nodes takes the
+  // pointer, as the runtime routes it.
+  std::optional<korin_app_vistral::msg::Msg> click(float x, float y) const {
+    namespace hit = vistral_compositor::render::hit;
+    const ViewProbe& p = under(x, y);
+    const auto i = hit::hit_test_click(p.mounted().nodes, p.layout(), x, y);
+    if (!i) return std::nullopt;
+    if (p.node(*i).on_click) return p.click<korin_app_vistral::msg::Msg>(*i);
+    return p.click_at<korin_app_vistral::msg::Msg>(*i, x - p.rect(*i).x, y - p.rect(*i).y);
+  }
+  std::optional<korin_app_vistral::msg::Msg> right_click(float x, float y) const {
+    namespace hit = vistral_compositor::render::hit;
+    const ViewProbe& p = under(x, y);
+    const auto i = hit::hit_test_right_click(p.mounted().nodes, p.layout(), x, y);
+    if (!i) return std::nullopt;
+    const auto& h = p.node(*i).raro().on_right_click_at;
+    if (!h) return p.right_click_screen<korin_app_vistral::msg::Msg>(*i, x, y);
+    const auto r = p.rect(*i);
+    return h(x - r.x, y - r.y, r.w, r.h).template take<korin_app_vistral::msg::Msg>();
+  }
+
+  // Both trees painted (the overlay after the main tree) over `Theme::bg_app`.
+  plat::vector::Pixmap picture(plat::vector::Color base) {
+    plat::vector::Scene scene = main_->paint();
+    scene.append(main_->paint_over());
+    if (overlay_) {
+      scene.append(overlay_->paint());
+      scene.append(overlay_->paint_over());
+    }
+    plat::vector::Rasterizer r;
+    auto pix = r.render(scene, static_cast<std::uint32_t>(w_), static_cast<std::uint32_t>(h_),
+                        base);
+    return pix ? std::move(*pix) : plat::vector::Pixmap{};
+  }
+
  private:
+  const ViewProbe& under(float x, float y) const {
+    if (overlay_ && vistral_compositor::render::hit::hit_test_takes_pointer(
+                        overlay_->mounted().nodes, overlay_->layout(), x, y))
+      return *overlay_;
+    return *main_;
+  }
+
+  float w_;
+  float h_;
   std::uint64_t key_;
   std::unique_ptr<ViewProbe> main_;
   std::unique_ptr<ViewProbe> overlay_;

@@ -21,6 +21,7 @@
 
 #include "korin_app_vistral/appmodel.hpp"
 #include "korin_app_vistral/msg.hpp"
+#include "vistral_compositor/render/montaje.hpp"
 
 namespace korin_guion {
 
@@ -48,15 +49,75 @@ struct WaitUntil {
   std::function<bool(const Model&)> holds;
   int bound = 0;
 };
-// Clicks, presses or drags (by dx, dy) the node showing `text`, looked up in the overlay tree,
-// then the main tree, of the model on screen, laid out as the runtime lays it out at the window's
-// size; a text no node shows ends the run with 2.
-struct AtText {
-  enum class Gesture : std::uint8_t { Click, Press, Drag };
-  std::string text;
+// One of korin's trees as the frame on screen has it: mounted and laid out at the window's size
+// with a text engine made as the runtime makes its own.
+struct LaidTree {
+  vistral_compositor::LayoutTree tree = vistral_compositor::LayoutTree::make();
+  vistral_compositor::Mounted mounted;
+  vistral_compositor::ComputedLayout layout;
+
+  std::optional<std::size_t> find_if(const std::function<bool(const vistral_compositor::MountedNode&)>& pred,
+                                     std::optional<std::size_t> within = {}) const;
+};
+
+// A node of the window, as a step names it; `find` gives its index in a tree, searched within
+// a node's subtree when given, or none.
+struct Node {
+  std::string what;  // printed with the step
+  std::function<std::optional<std::size_t>(const LaidTree&, std::optional<std::size_t> within)>
+      find;
+};
+Node text(std::string shown);      // the first node showing this text
+Node label(std::string name);      // the first node with this accessible label
+Node where(std::string what, std::function<bool(const vistral_compositor::MountedNode&)> pred);
+Node inside(Node outer, Node inner);  // `inner`'s query within `outer`'s subtree
+Node parent(Node of);
+Node child(Node of, std::size_t n);  // the n-th child, from 0
+
+struct Box {
+  float x = 0.f, y = 0.f, w = 0.f, h = 0.f;
+};
+
+// The trees the program's own view and view_overlay returned for the frame on screen; a lookup
+// tries the overlay first, then the main tree.
+class Shown {
+ public:
+  // Called as the runtime builds a frame: the main tree, then the overlay.
+  void show_main(vistral_compositor::ViewCore main);
+  void show_overlay(std::optional<vistral_compositor::ViewCore> over);
+  bool overlay() const { return has_overlay_; }
+  // The node's box in window pixels; none when no tree holds it.
+  std::optional<Box> find(const Node& node, float width, float height);
+
+ private:
+  void lay_out(float width, float height);
+
+  std::optional<vistral_compositor::ViewCore> main_;
+  std::optional<vistral_compositor::ViewCore> over_;
+  std::optional<LaidTree> main_laid_;
+  std::optional<LaidTree> over_laid_;
+  bool has_overlay_ = false;
+};
+
+// A gesture on a node: at its centre, or at `offset` from its box's top-left. A node no tree
+// holds ends the run with 2.
+struct AtNode {
+  enum class Gesture : std::uint8_t { Click, Press, Drag, SecondaryClick };
+  Node node;
   Gesture gesture = Gesture::Click;
   float dx = 0.f;
   float dy = 0.f;
+  std::optional<std::pair<float, float>> offset;
+};
+// Waits until the frame on screen satisfies `holds`, at most `bound` more ticks.
+struct WaitShown {
+  std::function<bool(Shown&, float width, float height)> holds;
+  int bound = 0;
+};
+// Prints "box {what} {x} {y} {w} {h}" for the node in the frame on screen, so a test can read
+// the kept frame's pixels inside it.
+struct ReportBox {
+  Node node;
 };
 // Keeps the next presented frame (SDL's dummy driver saves it in the working folder).
 struct Checkpoint {};
@@ -65,7 +126,9 @@ struct End {};
 
 struct Step {
   std::string what;  // printed with the step's number
-  std::variant<Prepare, Post, Push, WaitTicks, WaitUntil, AtText, Checkpoint, End> action;
+  std::variant<Prepare, Post, Push, WaitTicks, WaitUntil, WaitShown, AtNode, ReportBox, Checkpoint,
+               End>
+      action;
 };
 
 using Guion = std::vector<Step>;
@@ -87,17 +150,27 @@ Step wheel(float dy, float dx = 0.f);
 Step drop_file(std::string path);
 Step close_request();
 
+// Types `text`: per character a key press immediately followed by its text input, then the
+// release (accented letters included).
+Step type_text(std::string text);
+
+// Gestures on a node found as `Node` says.
+Step click_node(Node node, std::optional<std::pair<float, float>> offset = {});
+Step secondary_click_node(Node node, std::optional<std::pair<float, float>> offset = {});
+Step press_node(Node node);
+Step drag_node(Node node, float dx, float dy);
 // The same on the node that shows `text` (at its centre).
 Step click_text(std::string text);
 Step press_text(std::string text);
 Step drag_text(std::string text, float dx, float dy);
 
-// The centre of the node showing `text` in korin's trees of `model` laid out at width × height:
-// the overlay's first, else the main tree's; none when no node shows it.
-std::optional<std::pair<float, float>> locate_text(const Model& model, std::string_view text,
-                                                   float width, float height);
+// Waits, within `bound` ticks, until the frame on screen holds the node, or has no overlay.
+Step wait_node(Node node, int bound);
+Step wait_no_overlay(int bound);
+Step report_box(Node node);
+
 // The SDL events of the gesture at window position (x, y).
-std::vector<SDL_Event> gesture_events(const AtText& at, Uint32 window, float x, float y);
+std::vector<SDL_Event> gesture_events(const AtNode& at, Uint32 window, float x, float y);
 
 struct Script {
   std::string_view name;

@@ -47,6 +47,8 @@ struct Runner {
   // Changes the scene behind korin's opaque root at each checkpoint: the runtime presents only a
   // frame whose scene differs from the one on screen.
   unsigned generation = 0;
+  // The trees of the frame on screen, for the steps that find a node.
+  Shown shown;
   // Ticks End has waited for a checkpoint's frame.
   static constexpr int kEndWaitBound = 400;
   int end_waited = 0;
@@ -81,22 +83,14 @@ struct Runner {
         continue;
       }
       if (auto* u = std::get_if<WaitUntil>(&s.action)) {
-        if (!left) {
-          announce(s);
-          left = u->bound;
-        } else {
-          --*left;
-        }
-        if (u->holds(m)) {
-          left.reset();
-          ++next;
-          continue;
-        }
-        if (*left <= 0) {
-          print(fmt::format("step {} ran out of ticks: {}", next, s.what));
-          leave(2);
-        }
-        return;
+        if (waits(s, u->bound, u->holds(m))) return;
+        continue;
+      }
+      if (auto* u = std::get_if<WaitShown>(&s.action)) {
+        if (!left) announce(s);  // before the lookup, so a failing one names its step
+        const auto [width, height] = window_size();
+        if (waits(s, u->bound, u->holds(shown, width, height))) return;
+        continue;
       }
       // A loaded machine can apply the remaining ticks before the kept frame is painted: Quit
       // waits for that frame, within a bound.
@@ -113,8 +107,11 @@ struct Runner {
         h.dispatch(p->message);
       } else if (auto* push = std::get_if<Push>(&s.action)) {
         push_events(*push);
-      } else if (auto* at = std::get_if<AtText>(&s.action)) {
-        push_at_text(*at, m);
+      } else if (auto* at = std::get_if<AtNode>(&s.action)) {
+        push_at_node(*at);
+      } else if (auto* box = std::get_if<ReportBox>(&s.action)) {
+        const Box b = must_find(box->node);
+        print(fmt::format("box {} {} {} {} {}", box->node.what, b.x, b.y, b.w, b.h));
       } else if (std::holds_alternative<Checkpoint>(s.action)) {
         armed = true;
         ++generation;
@@ -142,18 +139,49 @@ struct Runner {
       SDL_PushEvent(&e);
   }
 
-  void push_at_text(const AtText& at, const Model& m) const {
-    SDL_Window* w = window();
-    if (!w) return;
-    int width = 0, height = 0;
-    SDL_GetWindowSize(w, &width, &height);
-    const auto where =
-        locate_text(m, at.text, static_cast<float>(width), static_cast<float>(height));
-    if (!where) {
-      print(fmt::format("step {} found no node showing \"{}\"", next - 1, at.text));
+  // A wait step's tick: true while it goes on waiting; past its bound the run ends with 2.
+  bool waits(const Step& s, int bound, bool holds) {
+    if (!left) {
+      if (!std::holds_alternative<WaitShown>(s.action)) announce(s);
+      left = bound;
+    } else {
+      --*left;
+    }
+    if (holds) {
+      left.reset();
+      ++next;
+      return false;
+    }
+    if (*left <= 0) {
+      print(fmt::format("step {} ran out of ticks: {}", next, s.what));
       leave(2);
     }
-    for (SDL_Event e : gesture_events(at, SDL_GetWindowID(w), where->first, where->second))
+    return true;
+  }
+
+  static std::pair<float, float> window_size() {
+    int width = 0, height = 0;
+    if (SDL_Window* w = window()) SDL_GetWindowSize(w, &width, &height);
+    return {static_cast<float>(width), static_cast<float>(height)};
+  }
+
+  Box must_find(const Node& node) {
+    const auto [width, height] = window_size();
+    const auto box = shown.find(node, width, height);
+    if (!box) {
+      print(fmt::format("step {} found no node {}", next - 1, node.what));
+      leave(2);
+    }
+    return *box;
+  }
+
+  void push_at_node(const AtNode& at) {
+    SDL_Window* w = window();
+    if (!w) return;
+    const Box b = must_find(at.node);
+    const float x = at.offset ? b.x + at.offset->first : b.x + b.w / 2.f;
+    const float y = at.offset ? b.y + at.offset->second : b.y + b.h / 2.f;
+    for (SDL_Event e : gesture_events(at, SDL_GetWindowID(w), x, y))
       SDL_PushEvent(&e);
   }
 
@@ -203,6 +231,8 @@ struct Harness {
   // a checkpoint so that the frame is presented.
   static vistral_ui::View<Msg> view(const State& s) {
     namespace lay = plat::layout;
+    // The same tree again for the steps' lookups: a view is consumed when it is mounted.
+    g_runner.shown.show_main(Korin::view(s).take_core());
     return vistral_ui::View<Msg>()
         .size({lay::pct(100.f), lay::pct(100.f)})
         .fill({0.f, 0.f, 0.f, g_runner.generation % 2 == 0 ? 1.f : 0.5f})
@@ -212,6 +242,8 @@ struct Harness {
   }
 
   static std::optional<vistral_ui::View<Msg>> view_overlay(const State& s) {
+    auto again = Korin::view_overlay(s);
+    g_runner.shown.show_overlay(again ? std::optional(std::move(*again).take_core()) : std::nullopt);
     return Korin::view_overlay(s);
   }
   static std::optional<Msg> on_key(const State& s, const vistral_ui::KeyEvent& e) {

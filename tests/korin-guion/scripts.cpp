@@ -27,11 +27,52 @@ Guion menu_archivo() {
   return {click_text("Archivo"), wait_ticks(3), checkpoint(), wait_ticks(2), end()};
 }
 
+// Plays the edited score and stops it again, each time waiting for the state it should show.
+Guion reproduce() {
+  return {
+      post(Msg::PlayToggle{}),
+      wait_until("playing", 20,
+                 [](const Model& m) { return m.playing && m.status.starts_with("playing · "); }),
+      post(Msg::PlayToggle{}),
+      wait_until("stopped", 20, [](const Model& m) { return !m.playing && m.status == "stopped"; }),
+      end()};
+}
+
+// Finds the menubar's titles in each way a step can name a node, clicks them, keeps a frame and
+// reports where "Archivo" lies in it.
+Guion nodos() {
+  const Node row = parent(text("Archivo"));
+  return {wait_node(text("Archivo"), 5),
+          click_node(child(row, 4)),
+          wait_ticks(2),
+          click_node(inside(row, text("Ver"))),
+          wait_ticks(2),
+          click_node(text("Editar"), std::pair(4.f, 4.f)),
+          wait_ticks(2),
+          click_node(where("the Reproducción title", [](const auto& n) {
+            return n.text && n.text->text == "Reproducción";
+          })),
+          wait_ticks(2),
+          wait_no_overlay(5),
+          checkpoint(),
+          wait_ticks(2),
+          report_box(text("Archivo")),
+          end()};
+}
+
+// Waits for a node no frame shows: the bound runs out.
+Guion espera_nodo() {
+  return {wait_node(label("nada de esto"), 3), end()};
+}
+
 constexpr std::array kScripts{
     Script{"arranque", &arranque},
     Script{"cierre", &cierre},
     Script{"espera-pantalla", &espera_pantalla},
+    Script{"espera-nodo", &espera_nodo},
     Script{"menu-archivo", &menu_archivo},
+    Script{"nodos", &nodos},
+    Script{"reproduce", &reproduce},
 };
 
 }  // namespace

@@ -143,14 +143,17 @@ Step drop_file(std::string path) {
   });
 }
 
-std::vector<SDL_Event> gesture_events(const AtText& at, Uint32 window, float x, float y) {
+std::vector<SDL_Event> gesture_events(const AtNode& at, Uint32 window, float x, float y) {
   switch (at.gesture) {
-    case AtText::Gesture::Click:
+    case AtNode::Gesture::Click:
       return {motion(window, x, y), press(window, x, y, true, SDL_BUTTON_LEFT),
               press(window, x, y, false, SDL_BUTTON_LEFT)};
-    case AtText::Gesture::Press:
+    case AtNode::Gesture::SecondaryClick:
+      return {motion(window, x, y), press(window, x, y, true, SDL_BUTTON_RIGHT),
+              press(window, x, y, false, SDL_BUTTON_RIGHT)};
+    case AtNode::Gesture::Press:
       return {motion(window, x, y), press(window, x, y, true, SDL_BUTTON_LEFT)};
-    case AtText::Gesture::Drag:
+    case AtNode::Gesture::Drag:
       break;
   }
   // A drag in the four moves of `drag`.
@@ -158,16 +161,84 @@ std::vector<SDL_Event> gesture_events(const AtText& at, Uint32 window, float x, 
   return std::get<Push>(d.action).events(window);
 }
 
-Step click_text(std::string text) {
-  return {"click \"" + text + "\"", AtText{.text = std::move(text)}};
+Step type_text(std::string text) {
+  return push("type \"" + text + "\"", [text](Uint32 window) {
+    std::vector<SDL_Event> out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+      // One UTF-8 sequence: its lead byte says how long it is.
+      const auto lead = static_cast<unsigned char>(text[i]);
+      const std::size_t len = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+      const std::string ch = text.substr(i, len);
+      i += len;
+      // ASCII letters and digits have their own key; other characters arrive as text alone, as
+      // from a layout or an input method that composes them.
+      const SDL_Keycode sym = len == 1 ? static_cast<SDL_Keycode>(lead >= 'A' && lead <= 'Z'
+                                                                      ? lead - 'A' + 'a'
+                                                                      : lead)
+                                       : SDLK_UNKNOWN;
+      SDL_Event down{};
+      down.type = SDL_KEYDOWN;
+      down.key.windowID = window;
+      down.key.state = SDL_PRESSED;
+      down.key.keysym.sym = sym;
+      down.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
+      SDL_Event input{};
+      input.type = SDL_TEXTINPUT;
+      input.text.windowID = window;
+      SDL_strlcpy(input.text.text, ch.c_str(), sizeof(input.text.text));
+      SDL_Event up = down;
+      up.type = SDL_KEYUP;
+      up.key.state = SDL_RELEASED;
+      out.insert(out.end(), {down, input, up});
+    }
+    return out;
+  });
 }
-Step press_text(std::string text) {
-  return {"press \"" + text + "\"",
-          AtText{.text = std::move(text), .gesture = AtText::Gesture::Press}};
+
+Step click_node(Node node, std::optional<std::pair<float, float>> offset) {
+  std::string what = "click " + node.what;
+  return {std::move(what), AtNode{.node = std::move(node), .offset = offset}};
 }
-Step drag_text(std::string text, float dx, float dy) {
-  return {"drag \"" + text + "\" by " + std::to_string(dx) + "," + std::to_string(dy),
-          AtText{.text = std::move(text), .gesture = AtText::Gesture::Drag, .dx = dx, .dy = dy}};
+Step secondary_click_node(Node node, std::optional<std::pair<float, float>> offset) {
+  std::string what = "secondary click " + node.what;
+  return {std::move(what), AtNode{.node = std::move(node),
+                                  .gesture = AtNode::Gesture::SecondaryClick,
+                                  .offset = offset}};
+}
+Step press_node(Node node) {
+  std::string what = "press " + node.what;
+  return {std::move(what), AtNode{.node = std::move(node), .gesture = AtNode::Gesture::Press}};
+}
+Step drag_node(Node node, float dx, float dy) {
+  std::string what = "drag " + node.what + " by " + std::to_string(dx) + "," + std::to_string(dy);
+  return {std::move(what),
+          AtNode{.node = std::move(node), .gesture = AtNode::Gesture::Drag, .dx = dx, .dy = dy}};
+}
+Step click_text(std::string shown) {
+  return click_node(text(std::move(shown)));
+}
+Step press_text(std::string shown) {
+  return press_node(text(std::move(shown)));
+}
+Step drag_text(std::string shown, float dx, float dy) {
+  return drag_node(text(std::move(shown)), dx, dy);
+}
+
+Step wait_node(Node node, int bound) {
+  std::string what = "wait for " + node.what + " within " + std::to_string(bound) + " ticks";
+  return {std::move(what), WaitShown{[node = std::move(node)](Shown& s, float w, float h) {
+                                       return s.find(node, w, h).has_value();
+                                     },
+                                     bound}};
+}
+Step wait_no_overlay(int bound) {
+  return {"wait for no overlay within " + std::to_string(bound) + " ticks",
+          WaitShown{[](Shown& s, float, float) { return !s.overlay(); }, bound}};
+}
+Step report_box(Node node) {
+  std::string what = "box of " + node.what;
+  return {std::move(what), ReportBox{std::move(node)}};
 }
 
 Step close_request() {

@@ -7,6 +7,7 @@
 //                   300.f, 34.f);
 //   const std::size_t field = *probe.find_role(SemanticRole::TextInput);
 //   std::optional<Msg> m = probe.click_at<Msg>(field, 40.f, 17.f);
+//   std::optional<std::size_t> under = probe.hit_click(120.f, 17.f);  // what a click there reaches
 //   std::vector<Msg> all = probe.press_drag_release<Msg>(field, 40.f, 17.f, {{5.f, 0.f}});
 //   const std::vector<Cmd> over = commands(probe.paint_over());
 #pragma once
@@ -24,6 +25,7 @@
 #include "plat/vector/scene.hpp"
 #include "support/text_engine.hpp"
 #include "vistral_compositor/render/capas.hpp"
+#include "vistral_compositor/render/hit.hpp"
 #include "vistral_compositor/render/medicion.hpp"
 #include "vistral_compositor/render/montaje.hpp"
 #include "vistral_compositor/render/rango.hpp"
@@ -59,6 +61,7 @@ class ViewProbe {
   const MountedNode& node(std::size_t i) const { return mounted_.nodes.at(i); }
   Rect rect(std::size_t i) const { return layout_.get(node(i).layout_node).value_or(Rect{}); }
   const vistral_compositor::Mounted& mounted() const { return mounted_; }
+  const vistral_compositor::ComputedLayout& layout() const { return layout_; }
   vistral_text::TypesetterProsa& text_engine() { return *engine_; }
 
   // The first node whose text, accessible label or role is this.
@@ -86,6 +89,27 @@ class ViewProbe {
     for (std::size_t j = 0; j <= i && j < size(); ++j)
       if (node(j).subtree_end > i && node(j).on_click) found = j;
     return found;
+  }
+  // The first node for which `pred(node)` holds, searched inside `within`'s subtree (itself
+  // excluded) when given.
+  template <class F>
+  std::optional<std::size_t> find_if(F&& pred, std::optional<std::size_t> within = {}) const {
+    const std::size_t from = within ? *within + 1 : 0;
+    const std::size_t to = within ? node(*within).subtree_end : size();
+    for (std::size_t i = from; i < to; ++i)
+      if (pred(node(i))) return i;
+    return std::nullopt;
+  }
+  // The node whose children hold `i`; none for the root.
+  std::optional<std::size_t> parent(std::size_t i) const {
+    std::optional<std::size_t> found;
+    for (std::size_t j = 0; j < i; ++j)
+      if (node(j).subtree_end > i) found = j;
+    return found;
+  }
+  // The node a click at (x, y) of the probe's area reaches, picked as the runtime picks it.
+  std::optional<std::size_t> hit_click(float x, float y) const {
+    return vistral_compositor::render::hit::hit_test_click(mounted_.nodes, layout_, x, y);
   }
   // A node's children, in order.
   std::vector<std::size_t> children(std::size_t i) const {
@@ -163,6 +187,13 @@ class ViewProbe {
     vistral_compositor::render::rango::paint_range(scene, frame(), *engine_, 0, size());
     return scene;
   }
+  // The main pass over one node's subtree alone.
+  plat::vector::Scene paint_subtree(std::size_t i) {
+    plat::vector::Scene scene;
+    vistral_compositor::render::rango::paint_range(scene, frame(), *engine_, i,
+                                                   node(i).subtree_end);
+    return scene;
+  }
   plat::vector::Scene paint_over() {
     namespace capas = vistral_compositor::render::capas;
     plat::vector::Scene scene;
@@ -184,9 +215,7 @@ class ViewProbe {
  private:
   template <class F>
   std::optional<std::size_t> find(F&& pred) const {
-    for (std::size_t i = 0; i < size(); ++i)
-      if (pred(node(i))) return i;
-    return std::nullopt;
+    return find_if(std::forward<F>(pred));
   }
   template <class Msg>
   static std::optional<Msg> typed(MsgBox box) {

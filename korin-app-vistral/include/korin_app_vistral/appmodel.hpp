@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -31,6 +32,7 @@
 #include "korin_proyecto/proyecto.hpp"
 #include "korin_synth/soundfont_multi.hpp"
 #include "korin_app_vistral/msg.hpp"
+#include "korin_app_vistral/secedit.hpp"
 #include "plat/audio_io.hpp"
 #include "plat/sys/clock.hpp"
 #include "plat/sys/env.hpp"
@@ -75,6 +77,10 @@ struct Plataforma {
   static Plataforma sistema();
 };
 
+// The default output of the platform's audio host; no device when the platform has no host.
+std::expected<korin_playback::Player, korin_playback::OpenError> open_output(
+    const Plataforma& plataforma);
+
 // A computer-keyboard take.
 struct Recording {
   plat::sys::MonotonicClock::time_point start;  // beat 0 of the take
@@ -114,21 +120,14 @@ struct RollGesture {
 // A gesture on the overview's section ribbon.
 struct SectionDrag {
   std::optional<std::size_t> marker;  // none: no movable marker within reach of the press
-  std::size_t section = 0;
-  float width = 0.f;
-  float total_beats = 0.f;
-  float start_beat = 0.f;
-  bool moved = false;
+  std::size_t section = 0;            // under the press
+  float width = 0.f;                  // of the ribbon at the press, px
+  float total_beats = 0.f;            // spanned by the ribbon at the press
+  float start_beat = 0.f;             // of the held marker at the press
+  float displacement = 0.f;           // movements summed since the press, px
+  bool moved = false;                 // the displacement once went beyond 4 px
 
   bool operator==(const SectionDrag&) const = default;
-};
-
-// The section-name dialog.
-struct SectionEditForm {
-  text_input::TextInputState input;
-  std::size_t section = 0;
-
-  static SectionEditForm make(std::size_t section, std::string_view name);
 };
 
 // The generation dialog; a default-made form is a fresh one.
@@ -214,7 +213,7 @@ struct Model {
   std::optional<std::pair<float, float>> canvas_size;
   RollGesture roll_gesture;
   std::optional<SectionDrag> section_drag;
-  std::optional<SectionEditForm> section_edit;
+  std::optional<secedit::SectionEditForm> section_edit;
   std::optional<std::pair<float, float>> wave_selection;
   std::map<std::size_t, std::vector<float>> onda_peaks;
 

@@ -23,6 +23,11 @@ using Layers = std::array<std::optional<MsgView>, kSlots>;
 // listening panel, 11 the style dialog.
 Layers layers(const appmodel::Model& model);
 
+// Slot 8: the section-name dialog for `form` on the dialog kit's modal: the title "Sección n",
+// the focused name field, and the buttons Cancelar, Borrar, "+ después" and the primary Guardar.
+// A click on its backdrop only ends a text drag in the field; the form stays open.
+MsgView section_form(const secedit::SectionEditForm& form, const vistral_theme::Theme& theme);
+
 // The toasts whose expiry is later than `now` (their expiry message may still be on its way).
 std::vector<toast::Toast> unexpired(const std::vector<toast::Toast>& toasts,
                                     plat::sys::MonotonicClock::time_point now);

@@ -14,7 +14,9 @@
 #include "korin_app_vistral/appmodel.hpp"
 #include "korin_app_vistral/msg.hpp"
 #include "korin_app_vistral/paint.hpp"
+#include "toolbar/toolbar.hpp"
 #include "vistral_compositor/view.hpp"
+#include "vistral_icons/icon.hpp"
 #include "vistral_theme/theme.hpp"
 
 namespace korin_app_vistral {
@@ -22,6 +24,10 @@ namespace korin_app_vistral {
 using MsgView = vistral_compositor::View<msg::Msg>;
 
 namespace screens {
+// The node every view of the editing workspace starts from: direction row and flex-shrink 0, so a
+// fixed-width row never shrinks because its layout left the property out (the toolkit's own
+// default shrink is 1).
+MsgView node();
 // The empty panel a body shows until its screen is built: the content's width and all the height
 // the window's column leaves it.
 MsgView stub_body(const vistral_theme::Theme& theme);
@@ -54,7 +60,9 @@ MsgView body(const Estado& state, const vistral_theme::Theme& theme, bool playin
 }
 
 namespace chrome {
-// The toolbar row under the menubar on every screen but home.
+// The toolbar row under the menubar on every screen but home: start and dialogs, the track
+// editor's two items (screen 2 only), transport, edit, tracks, file, and the voice group while the
+// active track's clip holds samples; pressed states read from the model.
 MsgView toolbar_bar(const appmodel::Model& model, const vistral_theme::Theme& theme);
 // The right dock sidebar beside or over the piano roll; until it is built, an empty 46 px rail.
 MsgView right_sidebar(const appmodel::Model& model, const vistral_theme::Theme& theme);
@@ -62,6 +70,9 @@ MsgView right_sidebar(const appmodel::Model& model, const vistral_theme::Theme& 
 std::optional<MsgView> right_multiselect_overlay(const appmodel::Model& model,
                                                  const vistral_theme::Theme& theme,
                                                  float window_width, float top);
+// The icon painter of every toolbar item: the icon in the given colour, stroke width 2, filling
+// the item's 16 × 16 box whatever size it is asked for.
+toolbar::ToolbarItem<msg::Msg>::Icon tb(vistral_icons::Icon icon);
 }  // namespace chrome
 
 namespace proyecto {

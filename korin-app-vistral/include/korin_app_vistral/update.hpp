@@ -38,4 +38,16 @@ void guardar_acordes(Model& model);
 // index dropped. After a screen change or a version restore.
 void refresh_onda_peaks(Model& model);
 
+// The audio output, opened on the platform's host when the model has none: "korin-audio-ready"
+// on success, "korin-no-audio" with the reason (and still no player) on failure.
+void ensure_player(Model& model);
+
+// Plays `score` once from its start over whatever sounds, at most once per 80 ms of the
+// platform's clock, and never without a player or while a playback runs; `playing` is left
+// alone. The SoundFont, when loaded, plays it with the active track's program on track 0.
+void audition_blip(Model& model, korin_core::Score score);
+
+// A half-beat note of `pitch` at velocity 96 through audition_blip; 128 and above do nothing.
+void audition_pitch(Model& model, std::uint8_t pitch);
+
 }  // namespace korin_app_vistral::update

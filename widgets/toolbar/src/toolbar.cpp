@@ -115,6 +115,7 @@ vc::ViewCore toolbar_core(std::vector<std::vector<EntryCore>> groups, std::size_
       kids.push_back(vc::ViewCore()
                          .size({px(1.f), px(22.f)})
                          .margin({.right = px(5.f), .left = px(5.f)})
+                         .flex_shrink(0.f)  // an overfull bar would squeeze it to nothing
                          .fill(palette.separator));
   }
   vc::ViewCore bar = vc::ViewCore()

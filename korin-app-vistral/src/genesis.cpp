@@ -1,0 +1,131 @@
+#include "korin_app_vistral/genesis.hpp"
+
+#include <string>
+
+#include "panel/panel.hpp"
+
+namespace korin_app_vistral::genesis {
+
+namespace {
+
+namespace lay = plat::layout;
+using vistral_compositor::TextAlign;
+
+// A node whose one child sits in its middle on both axes.
+MsgView centring() {
+  return MsgView().align_items(lay::AlignItems::Center).justify_content(lay::AlignContent::Center);
+}
+
+// Width 0 % that grows and shrinks: siblings of this kind split the free width equally.
+MsgView sharing(MsgView view, vistral_compositor::LengthOrAuto height) {
+  return std::move(view).size({lay::pct(0.f), height}).flex_grow(1.f).flex_shrink(1.f);
+}
+
+// Every dialog row: full width, 30 high, 6 px apart, centred vertically, never squeezed.
+MsgView kit_row() {
+  return MsgView()
+      .size({lay::pct(100.f), lay::px(30.f)})
+      .gap({.width = lay::px(6.f), .height = lay::px(0.f)})
+      .align_items(lay::AlignItems::Center)
+      .flex_shrink(0.f);
+}
+
+}  // namespace
+
+MsgView dialog_row(MsgViews children) {
+  return kit_row().children(std::move(children));
+}
+
+MsgView label_cell(const Theme& theme, std::string_view label) {
+  return MsgView()
+      .text_aligned(std::string(label), 12.f, theme.fg_muted, TextAlign::Start)
+      .size({lay::px(84.f), lay::auto_length})
+      .flex_shrink(0.f);
+}
+
+MsgView pill_button(const Theme& theme, std::string_view label, const msg::Msg& message,
+                    bool primary) {
+  return centring()
+      .size({lay::auto_length, lay::px(28.f)})
+      .padding(lay::px(12.f), lay::px(0.f))
+      .flex_shrink(0.f)
+      .radius(5.0)
+      .fill(primary ? theme.accent : theme.bg_panel)
+      .hover_fill(theme.bg_row_hover)
+      .on_click(message)
+      .child(MsgView().text(std::string(label), 12.f, primary ? theme.bg_app : theme.fg_text));
+}
+
+MsgView chip(const Theme& theme, std::string_view label, bool active, const msg::Msg& message) {
+  return sharing(centring(), lay::px(26.f))
+      .radius(5.0)
+      .fill(active ? theme.accent : theme.bg_panel)
+      .hover_fill(theme.bg_row_hover)
+      .on_click(message)
+      .child(MsgView().text(std::string(label), 11.f, active ? theme.bg_app : theme.fg_muted));
+}
+
+MsgView mini(const Theme& theme, std::string_view label, const msg::Msg& message) {
+  return centring()
+      .size({lay::px(24.f), lay::px(24.f)})
+      .flex_shrink(0.f)
+      .radius(4.0)
+      .fill(theme.bg_panel)
+      .hover_fill(theme.bg_row_hover)
+      .on_click(message)
+      .child(MsgView().text(std::string(label), 13.f, theme.fg_text));
+}
+
+MsgView modal(MsgViews children, const Theme& theme, const msg::Msg& backdrop) {
+  // The theme's own alpha is not used: the dimming is the same whatever the theme.
+  vistral_theme::Color dim = theme.bg_app;
+  dim.a = 0.6f;
+  MsgView card = MsgView()
+                     .size({lay::px(480.f), lay::auto_length})
+                     .flex_direction(lay::FlexDirection::Column)
+                     .padding(lay::px(16.f), lay::px(14.f))
+                     .gap({.width = lay::px(0.f), .height = lay::px(8.f)})
+                     .flex_shrink(0.f)
+                     .radius(12.0)
+                     .clip()
+                     .paint_with(panel::panel_signature_painter({.bg = theme.bg_panel,
+                                                                 .line = theme.accent,
+                                                                 .radius = 12.0,
+                                                                 .line_strength = 0.35f,
+                                                                 .spread = 0.05f}))
+                     .children(std::move(children));
+  return centring()
+      .size({lay::pct(100.f), lay::pct(100.f)})
+      .flex_shrink(1.f)
+      .fill(dim)
+      .on_click(backdrop)
+      .child(std::move(card));
+}
+
+MsgView labeled(const Theme& theme, std::string_view label, MsgView control) {
+  MsgView cell = sharing(MsgView(), lay::px(30.f))
+                     .align_items(lay::AlignItems::Center)
+                     .child(std::move(control));
+  return kit_row().children(
+      vistral_compositor::views(label_cell(theme, label), std::move(cell)));
+}
+
+MsgView stepper(const Theme& theme, std::string_view value, const msg::Msg& minus,
+                const msg::Msg& plus) {
+  MsgView shown =
+      sharing(MsgView().text(std::string(value), 12.f, theme.fg_text), lay::auto_length);
+  return MsgView()
+      .size({lay::px(96.f), lay::px(26.f)})
+      .gap({.width = lay::px(2.f), .height = lay::px(0.f)})
+      .align_items(lay::AlignItems::Center)
+      .flex_shrink(0.f)
+      .children(vistral_compositor::views(mini(theme, "\u2212", minus), std::move(shown),
+                                          mini(theme, "+", plus)));
+}
+
+MsgView text_grow(std::string_view text, float size, vistral_theme::Color color) {
+  return sharing(MsgView().text_aligned(std::string(text), size, color, TextAlign::Start),
+                 lay::auto_length);
+}
+
+}  // namespace korin_app_vistral::genesis
