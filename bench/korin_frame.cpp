@@ -1,7 +1,8 @@
 // korin's frames through the runtime at 1200 × 640 with its real views, each including the present
 // (onto a fake surface, as bench/ui_frame): a full frame after a `Tick` that changes nothing, on
-// home and on the overview with their bodies as they stand (goal ≤ 2 ms each: korin redraws after
-// each of the twenty ticks a second), and an unchanged redraw (≤ 1 ms). Run with VISTRAL_PERF=60
+// home, the overview and the track editor with their bodies as they stand (goal ≤ 2 ms each:
+// korin redraws after each of the twenty ticks a second), and an unchanged redraw (≤ 1 ms). The
+// track editor's canvas paints nothing yet. Run with VISTRAL_PERF=60
 // for the phases of each frame. Screens join as they are built.
 #include <benchmark/benchmark.h>
 
@@ -80,6 +81,15 @@ void BM_FrameAfterATickOnTheOverview(benchmark::State& st) {
   }
 }
 BENCHMARK(BM_FrameAfterATickOnTheOverview)->Unit(benchmark::kMillisecond);
+
+void BM_FrameAfterATickOnTheTrackEditor(benchmark::State& st) {
+  auto b = settled(2);
+  for (auto _ : st) {
+    b->mensaje(Msg::Tick{});
+    b->redraw();
+  }
+}
+BENCHMARK(BM_FrameAfterATickOnTheTrackEditor)->Unit(benchmark::kMillisecond);
 
 void BM_UnchangedRedrawOnTheOverview(benchmark::State& st) {
   auto b = settled(1);

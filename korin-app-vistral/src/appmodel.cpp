@@ -4,10 +4,11 @@
 
 #include <chrono>
 
-#include "korin_acordes/paleta.hpp"
 #include "korin_app/io.hpp"
+#include "korin_app_vistral/acordes_file.hpp"
 #include "plat/sys/diag.hpp"
 #include "plat/sys/dirs.hpp"
+#include "plat/sys/make_dirs.hpp"
 #include "rag_sidebar/persistencia.hpp"
 
 namespace korin_app_vistral::appmodel {
@@ -36,12 +37,11 @@ std::optional<korin_playback::Player> open_player(Model& m) {
   return std::move(*opened);
 }
 
-// Step 9: the starting chord song of C major with its factory bank.
-acordes::Estado start_chord_song() {
-  acordes::Estado estado;
-  estado.cancion = korin_acordes::Cancion::de_arranque(korin_acordes::Paleta{});
-  estado.banco = estado.cancion.banco();
-  return estado;
+// Step 9: the chord song of the projects folder. A folder korin chose itself is made first,
+// owner-only, so that nobody else can plant the song in it.
+acordes::Estado start_chord_song(const plat::sys::Env& env, const std::filesystem::path& dir) {
+  if (!env.get("KORIN_PROJ_DIR")) (void)plat::sys::make_dirs(dir, plat::sys::owner_only_dir);
+  return acordes::cargar(dir);
 }
 
 // Step 11: a fixed rail of 244 px, then the saved width of `key` when there is one.
@@ -110,7 +110,7 @@ Model iniciar(const Handle& handle, Plataforma plataforma) {
   m.active_proyecto = 0;
 
   // 9, 10: the chord song; the menu tween already finished.
-  m.acordes = start_chord_song();
+  m.acordes = start_chord_song(m.plataforma.env, m.proyectos_dir);
   m.menu_tween = vistral_motion::Tween{.start = m.plataforma.clock.now() - 1s,
                                        .duration = 1ms,
                                        .easing = vistral_theme::motion::linear,

@@ -4,9 +4,12 @@
 
 #include <algorithm>
 
+#include "korin_app/geometry.hpp"
 #include "korin_app_vistral/korin.hpp"
 #include "korin_app_vistral/menus.hpp"
 #include "korin_core/score.hpp"
+#include "korin_editor_core/describe.hpp"
+#include "korin_editor_core/snap.hpp"
 #include "plat/vector/geometry.hpp"
 
 namespace korin_app_vistral {
@@ -58,6 +61,50 @@ vistral_compositor::AnimSpec entry_animation(std::uint64_t key) {
   return spec;
 }
 
+paint::RollSnapshot roll_snapshot(const appmodel::Model& model) {
+  const korin_editor_core::EditorState& ed = model.editor;
+  const korin_app::geometry::PitchRange rows =
+      korin_app::geometry::pitch_range_with_offset(ed.score, model.pitch_offset);
+  std::optional<float> playhead;
+  if (model.playing && model.player) playhead = model.player->position_seconds();
+  return {
+      .selection = ed.selected,
+      .score = ed.score,
+      .source = model.source,
+      .engine = model.engine,
+      .status = model.status,
+      .key_text = korin_editor_core::describe::describe_key(ed.score.key),
+      .key = ed.score.key,
+      .playhead_seconds = playhead,
+      .snap_name = std::string(korin_editor_core::snap_name(ed.snap)),
+      .active_track = ed.active_track,
+      .undo_count = ed.undo_stack.size(),
+      .loop_region = ed.loop_region,
+      .play_bpm = model.play_bpm,
+      .visible_beats =
+          korin_app::geometry::visible_beats(ed.score, ed.loop_region ? ed.loop_region->end : 0.f),
+      .playing = model.playing,
+      .metronome = ed.metronome.has_value(),
+      .snap_to_key = ed.snap_to_key,
+      .pitch_lo = rows.lo,
+      .pitch_hi = rows.hi,
+  };
+}
+
+MsgView float_overlay(MsgView child, bool left) {
+  namespace lay = plat::layout;
+  const lay::LengthOrAuto edge = lay::px(0.f);
+  return MsgView()
+      .position(lay::Position::Absolute)
+      .inset({.top = edge,
+              .right = left ? lay::auto_length : edge,
+              .bottom = edge,
+              .left = left ? edge : lay::auto_length})
+      .size({lay::auto_length, lay::pct(100.f)})
+      .flex_direction(lay::FlexDirection::Row)
+      .child(std::move(child));
+}
+
 inicio::Recent recent_projects(const appmodel::Model& model) {
   inicio::Recent recent;
   const std::size_t n = model.proyectos.size();
@@ -72,7 +119,8 @@ namespace {
 
 namespace lay = plat::layout;
 
-MsgView content_of(const appmodel::Model& model, const vistral_theme::Theme& theme) {
+MsgView content_of(const appmodel::Model& model, const vistral_theme::Theme& theme,
+                   paint::RollSnapshot snapshot) {
   switch (model.screen) {
     case 0: {
       inicio::Voice voice;
@@ -84,7 +132,7 @@ MsgView content_of(const appmodel::Model& model, const vistral_theme::Theme& the
     case 2:
       if (model.recording) return record::body(model, theme);
       if (main_view::on_wave_track(model)) return waveedit::body(model, theme);
-      return roll::area(model, theme);
+      return roll::area(model, theme, std::move(snapshot));
     case 3:
       return acordes::body(model.acordes, theme, model.playing);
     default:
@@ -97,11 +145,13 @@ MsgView content_of(const appmodel::Model& model, const vistral_theme::Theme& the
 vistral_ui::View<msg::Msg> Korin::view(const State& model) {
   const vistral_theme::Theme theme = model.theme;
   const std::uint64_t key = main_view::animation_key(model);
+  paint::RollSnapshot snapshot = main_view::roll_snapshot(model);
 
   const app_bus::menu::AppMenu menu = menus::app_menu();
   MsgView menubar_row = menubar::titles_row<msg::Msg>(menus::menubar_spec(menu, model), false);
   MsgView toolbar_row = chrome::toolbar_bar(model, theme);
-  MsgView content = content_of(model, theme).animation(main_view::entry_animation(key));
+  MsgView content =
+      content_of(model, theme, std::move(snapshot)).animation(main_view::entry_animation(key));
 
   vistral_compositor::Views<msg::Msg> rows;
   rows.push_back(std::move(menubar_row));

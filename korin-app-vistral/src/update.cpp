@@ -21,7 +21,29 @@ void dispatch(Model& model, Msg message, const Cycle& cycle) {
       toast_expire(model, *message.get_if<Msg::ToastExpire>());
       break;
     case index_of<Msg::Quit>:
+      if (model.screen == 3) guardar_acordes(model);
       quit(cycle);
+      break;
+    case index_of<Msg::SidebarLeft>:
+      sidebar_left(model, *message.get_if<Msg::SidebarLeft>());
+      break;
+    case index_of<Msg::SidebarRight>:
+      sidebar_right(model, *message.get_if<Msg::SidebarRight>());
+      break;
+    case index_of<Msg::SelectTrack>:
+      select_track(model, *message.get_if<Msg::SelectTrack>());
+      break;
+    case index_of<Msg::ShowOverview>:
+      show_overview(model);
+      break;
+    case index_of<Msg::TrackLaneWave>:
+      track_lane_wave(model, *message.get_if<Msg::TrackLaneWave>());
+      break;
+    case index_of<Msg::ToggleVersionsSection>:
+      model.versions_open = !model.versions_open;
+      break;
+    case index_of<Msg::ToggleTracksSection>:
+      model.tracks_open = !model.tracks_open;
       break;
     case index_of<Msg::PlayToggle>:
       play_toggle(model);

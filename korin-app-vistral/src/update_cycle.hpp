@@ -28,6 +28,13 @@ void dispatch(Model& model, msg::Msg message, const Cycle& cycle);
 void toast_expire(Model& model, const msg::Msg::ToastExpire& m);
 void quit(const Cycle& cycle);
 
+// Moving around the workspace: the sidebars, the track and the screen shown, a lane's view.
+void sidebar_left(Model& model, const msg::Msg::SidebarLeft& m);
+void sidebar_right(Model& model, const msg::Msg::SidebarRight& m);
+void select_track(Model& model, const msg::Msg::SelectTrack& m);
+void show_overview(Model& model);
+void track_lane_wave(Model& model, const msg::Msg::TrackLaneWave& m);
+
 // The transport: playback starts and stops, the tick, metronome, loop and program steps.
 void play_toggle(Model& model);
 void play_count_in(Model& model);

@@ -1,5 +1,5 @@
 // The start-up sequence over a fake platform: what the model holds, what it printed, and that it
-// created nothing.
+// created nothing but its own projects folder.
 #include "korin_app_vistral/appmodel.hpp"
 
 #include <gtest/gtest.h>
@@ -89,7 +89,7 @@ std::vector<StartCase> start_cases() {
   };
 }
 
-TEST(StartUp, BuildsTheStateFromItsSourcesAndCreatesNothing) {
+TEST(StartUp, BuildsTheStateFromItsSourcesAndCreatesOnlyItsProjectsFolder) {
   for (const StartCase& c : start_cases()) {
     SCOPED_TRACE(c.name);
     plat::audio_io::FakeHostSetup audio;
@@ -112,7 +112,16 @@ TEST(StartUp, BuildsTheStateFromItsSourcesAndCreatesNothing) {
     EXPECT_EQ(m.status, c.status);
     EXPECT_EQ(m.player.has_value(), c.output_device);
     EXPECT_EQ(m.proyectos_dir, c.projects(p));
-    EXPECT_EQ(korin_test::tree(p.dir.path()), before) << "nothing is created at start-up";
+    // Nothing is created at start-up but the projects folder korin chose itself, owner-only,
+    // with the folders missing above it.
+    std::set<std::string> expected = before;
+    if (!p.vars.contains("KORIN_PROJ_DIR")) {
+      EXPECT_EQ(fs::status(m.proyectos_dir).permissions() & fs::perms::all, fs::perms::owner_all);
+      for (fs::path d = m.proyectos_dir; d != p.dir.path() && d != d.root_path();
+           d = d.parent_path())
+        expected.insert(fs::relative(d, p.dir.path()).string());
+    }
+    EXPECT_EQ(korin_test::tree(p.dir.path()), expected);
 
     // The start score: the demo, with no save path.
     EXPECT_EQ(m.source, "demo built-in");

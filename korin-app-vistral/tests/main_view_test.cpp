@@ -84,9 +84,12 @@ TEST(MainView, HomeHasTheMenubarAndTheContentTheOtherScreensTheToolbarBetween) {
     EXPECT_EQ(content.y + content.h, 640.f);
     EXPECT_EQ(content.w, 1200.f);
 
-    // The stub bodies are a panel; the root is the window's background.
+    // The stub bodies are a panel; the root is the window's background, and so is the track
+    // editor's canvas.
     EXPECT_EQ(w.main().node(0).fill, m.theme.bg_app);
-    EXPECT_EQ(w.main().node(*w.content()).fill, m.theme.bg_panel);
+    if (screen != 2) {
+      EXPECT_EQ(w.main().node(*w.content()).fill, m.theme.bg_panel);
+    }
   }
 }
 

@@ -5,9 +5,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "korin_app_vistral/appmodel.hpp"
@@ -49,6 +50,11 @@ struct TestPlatform {
                                                 plataforma());
   }
 };
+
+// A file holding `text`, replacing any.
+inline void write_file(const std::filesystem::path& path, std::string_view text) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
 
 // Every file and folder below `root`, relative to it.
 inline std::set<std::string> tree(const std::filesystem::path& root) {

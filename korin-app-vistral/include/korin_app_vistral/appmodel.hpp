@@ -56,6 +56,8 @@ struct Estado {
   std::size_t cualidad_libre = 0;  // 0..16
   bool paleta_libre = false;
   bool ver_circulo = false;
+  // The song file was there but did not load: the next save keeps it aside first.
+  bool respaldar = false;
 };
 
 }  // namespace acordes
@@ -264,7 +266,8 @@ struct Model {
 };
 
 // The start-up sequence: builds the whole state, prints its "korin · " lines and starts the
-// 50 ms tick on the handle. Never fails; creates nothing on disk.
+// 50 ms tick on the handle. Never fails; creates nothing on disk but the projects folder korin
+// chose itself (without `KORIN_PROJ_DIR`), owner-only, when it is missing.
 Model iniciar(const Handle& handle, Plataforma plataforma);
 
 // The start-up steps that later get their real sources, one call each.

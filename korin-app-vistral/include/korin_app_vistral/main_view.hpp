@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "korin_app_vistral/appmodel.hpp"
+#include "korin_app_vistral/paint.hpp"
 #include "korin_app_vistral/screens.hpp"
 #include "vistral_compositor/view_records.hpp"
 
@@ -26,6 +27,14 @@ std::uint64_t animation_key(const appmodel::Model& model);
 
 // The entry animation under `key`.
 vistral_compositor::AnimSpec entry_animation(std::uint64_t key);
+
+// What the piano roll draws, taken on every call of the view whatever the screen: a copy of the
+// score and texts, the editor's context, the playhead (only while playing through a player) and
+// the rows and beats shown.
+paint::RollSnapshot roll_snapshot(const appmodel::Model& model);
+
+// `child` as a full-height panel anchored to the left or right edge of its parent, over it.
+MsgView float_overlay(MsgView child, bool left);
 
 // The home screen's recent projects: the last four of `Model::proyectos`, newest first.
 inicio::Recent recent_projects(const appmodel::Model& model);

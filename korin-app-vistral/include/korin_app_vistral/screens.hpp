@@ -13,6 +13,7 @@
 
 #include "korin_app_vistral/appmodel.hpp"
 #include "korin_app_vistral/msg.hpp"
+#include "korin_app_vistral/paint.hpp"
 #include "toolbar/toolbar.hpp"
 #include "vistral_compositor/view.hpp"
 #include "vistral_icons/icon.hpp"
@@ -63,14 +64,37 @@ namespace chrome {
 // editor's two items (screen 2 only), transport, edit, tracks, file, and the voice group while the
 // active track's clip holds samples; pressed states read from the model.
 MsgView toolbar_bar(const appmodel::Model& model, const vistral_theme::Theme& theme);
+// The right dock sidebar beside or over the piano roll; until it is built, an empty 46 px rail.
+MsgView right_sidebar(const appmodel::Model& model, const vistral_theme::Theme& theme);
+// The right sidebar's layout-option popup when it is open (none until the dock is built).
+std::optional<MsgView> right_multiselect_overlay(const appmodel::Model& model,
+                                                 const vistral_theme::Theme& theme,
+                                                 float window_width, float top);
 // The icon painter of every toolbar item: the icon in the given colour, stroke width 2, filling
 // the item's 16 × 16 box whatever size it is asked for.
 toolbar::ToolbarItem<msg::Msg>::Icon tb(vistral_icons::Icon icon);
 }  // namespace chrome
 
+namespace proyecto {
+// The left sidebar (projects, versions, tracks); until it is built, an empty 46 px rail.
+MsgView left_sidebar(const appmodel::Model& model, const vistral_theme::Theme& theme);
+// The left sidebar's layout-option popup when it is open (none until the sidebar is built).
+std::optional<MsgView> left_multiselect_overlay(const appmodel::Model& model,
+                                                const vistral_theme::Theme& theme, float top);
+}  // namespace proyecto
+
 namespace roll {
+// A sidebar lies beside the piano roll when it keeps its place ("Fijo") and never hides;
+// otherwise it floats over the roll.
+bool sidebar_inline(const rag_sidebar::RagSidebarState& sidebar);
+
 // Screen 2's piano-roll area: the canvas with the sidebars beside or over it.
-MsgView area(const appmodel::Model& model, const vistral_theme::Theme& theme);
+MsgView area(const appmodel::Model& model, const vistral_theme::Theme& theme,
+             paint::RollSnapshot snapshot);
+
+// The piano-roll canvas alone in its holder: presses and drags become `RollPress`,
+// `RollContextPress` and `RollDrag` with node-local values; its painter owns the snapshot.
+MsgView canvas_holder(const vistral_theme::Theme& theme, paint::RollSnapshot snapshot);
 }  // namespace roll
 
 }  // namespace korin_app_vistral

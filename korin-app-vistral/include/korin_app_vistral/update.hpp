@@ -26,6 +26,14 @@ appmodel::Model actualizar(appmodel::Model model, msg::Msg message, const Handle
 // The application raises Success and Error toasts only.
 void push_toast(Model& model, const Handle& handle, std::string text, toast::ToastKind kind);
 
+// The one way to change `Model::screen` (0 home, 1 overview, 2 track editor, 3 chord screen):
+// leaving the chord screen saves its song first, whatever the way out.
+void show_screen(Model& model, std::uint8_t screen);
+
+// Saves the chord song into the projects folder; a failure becomes the status line
+// "korin-save-chords-failed" with the error, a success shows nothing.
+void guardar_acordes(Model& model);
+
 // The waveform peaks of every track shown as a waveform, recomputed; entries of every other
 // index dropped. After a screen change or a version restore.
 void refresh_onda_peaks(Model& model);

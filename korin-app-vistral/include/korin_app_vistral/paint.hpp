@@ -1,0 +1,52 @@
+// The piano-roll painter and the snapshot it draws from. The main view fills a `RollSnapshot` on
+// every call and hands it, by value, to the canvas's painter; the painter never reads the model.
+//
+//   paint::RollSnapshot snap = main_view::roll_snapshot(model);
+//   canvas.paint_with([snap](Scene& s, TypesetterProsa& t, PaintRect r) {
+//     paint::paint_piano_roll(s, t, r, snap);
+//   });
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "korin_core/scale.hpp"
+#include "korin_core/score.hpp"
+#include "korin_editor_core/editor_state.hpp"
+#include "plat/vector/scene.hpp"
+#include "vistral_compositor/view_records.hpp"
+#include "vistral_text/typesetter.hpp"
+
+namespace korin_app_vistral::paint {
+
+// Everything the piano roll draws, as it was when the view was built. The score copy shares its
+// clips' samples, so taking one copies notes and texts only.
+struct RollSnapshot {
+  std::optional<korin_editor_core::NoteRef> selection;
+  korin_core::Score score;
+  std::string source;
+  std::string engine;
+  std::string status;
+  std::string key_text;  // describe_key of the score's key
+  std::optional<korin_core::Scale> key;
+  std::optional<float> playhead_seconds;  // only while playing through a player
+  std::string snap_name;                  // "free", "1/1" … "1/8t"
+  std::size_t active_track = 0;
+  std::size_t undo_count = 0;
+  std::optional<korin_editor_core::LoopRegion> loop_region;
+  float play_bpm = 120.f;
+  float visible_beats = 8.f;
+  bool playing = false;
+  bool metronome = false;
+  bool snap_to_key = false;
+  std::uint8_t pitch_lo = 60;
+  std::uint8_t pitch_hi = 72;
+};
+
+// Draws the piano roll into the node's rectangle. Draws nothing yet.
+void paint_piano_roll(plat::vector::Scene& scene, vistral_text::TypesetterProsa& text,
+                      vistral_compositor::PaintRect rect, const RollSnapshot& snapshot);
+
+}  // namespace korin_app_vistral::paint

@@ -1,0 +1,48 @@
+// The two sidebars beside the piano roll, until the project sidebar and the right dock are
+// built: their 46 px rail, empty, and no layout-option popup.
+#include "korin_app_vistral/screens.hpp"
+
+namespace korin_app_vistral {
+
+namespace {
+
+namespace lay = plat::layout;
+
+constexpr float kRailWidth = 46.f;
+
+MsgView empty_rail(const vistral_theme::Theme& theme) {
+  return MsgView()
+      .size({lay::px(kRailWidth), lay::pct(100.f)})
+      .flex_shrink(0.f)
+      .fill(theme.bg_panel);
+}
+
+}  // namespace
+
+namespace proyecto {
+
+MsgView left_sidebar(const appmodel::Model&, const vistral_theme::Theme& theme) {
+  return empty_rail(theme);
+}
+
+std::optional<MsgView> left_multiselect_overlay(const appmodel::Model&, const vistral_theme::Theme&,
+                                                float) {
+  return std::nullopt;
+}
+
+}  // namespace proyecto
+
+namespace chrome {
+
+MsgView right_sidebar(const appmodel::Model&, const vistral_theme::Theme& theme) {
+  return empty_rail(theme);
+}
+
+std::optional<MsgView> right_multiselect_overlay(const appmodel::Model&,
+                                                 const vistral_theme::Theme&, float, float) {
+  return std::nullopt;
+}
+
+}  // namespace chrome
+
+}  // namespace korin_app_vistral
