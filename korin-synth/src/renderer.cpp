@@ -95,6 +95,19 @@ TrackPlan plan_track(const korin_core::Track& track, const OscRenderer& r, float
   return plan;
 }
 
+float seconds_per_beat(const korin_core::Score& score) {
+  return 60.f / std::max(score.tempo_bpm, 0.000001f);
+}
+
+// Frames of render(score): its notes and clips, the release and 50 ms, at most two hours.
+std::size_t render_frames(const OscRenderer& r, const korin_core::Score& score) {
+  const float sr = static_cast<float>(r.sample_rate);
+  const float wanted =
+      std::ceil((score.duration_beats() * seconds_per_beat(score) + r.release + 0.05f) * sr);
+  return static_cast<std::size_t>(
+      detail::cap_render_frames(plat::num::saturating_cast<std::uint64_t>(wanted), r.sample_rate));
+}
+
 // Two one-pole stages in series over frames [0, frames) of interleaved stereo, each channel going
 // on from its own state; the two channels' chains run side by side.
 void lowpass(float* samples, std::size_t frames, float alpha, std::array<float, 4>& state) {
@@ -121,11 +134,8 @@ void OscRenderer::mix_note_stereo(std::uint32_t sample_rate, const korin_core::S
 }
 
 audio::AudioBuffer OscRenderer::render(const korin_core::Score& score) const {
-  const float spb = 60.f / std::max(score.tempo_bpm, 0.000001f);
-  const float sr = static_cast<float>(sample_rate);
-  const float wanted = std::ceil((score.duration_beats() * spb + release + 0.05f) * sr);
-  const auto frames = static_cast<std::size_t>(
-      detail::cap_render_frames(plat::num::saturating_cast<std::uint64_t>(wanted), sample_rate));
+  const float spb = seconds_per_beat(score);
+  const std::size_t frames = render_frames(*this, score);
   std::vector<float> out = plat::sys::zeroed_floats(frames * 2);
   const std::size_t blocks = (frames + kBlockFrames - 1) / kBlockFrames;
 
@@ -197,6 +207,158 @@ audio::AudioBuffer OscRenderer::render(const korin_core::Score& score) const {
   if (blocks > 0) {
     const std::size_t last = (blocks - 1) / round * round;
     plat::par::for_each_index(master_jobs, [&](std::size_t channel) { run_master(last, channel); });
+  }
+
+  audio::AudioBuffer buffer{std::move(out), sample_rate, 2};
+  buffer.normalize_if_clipping();
+  return buffer;
+}
+
+namespace {
+
+// One part of render_parts: its audible tracks, planned on the mix's blocks but with the notes
+// of its own render only.
+struct PartPlan {
+  std::vector<TrackPlan> tracks;
+  std::size_t own = 0;     // frames of its own render
+  std::size_t extent = 0;  // frames it reaches in the mix: max(own, reach)
+  float factor = 1.f;      // the scaling of its own render when that clips
+};
+
+}  // namespace
+
+audio::AudioBuffer OscRenderer::render_parts(const PartsMix& mix) const {
+  std::vector<PartPlan> parts(mix.parts.size());
+  std::size_t frames = 0;
+  for (std::size_t p = 0; p < parts.size(); ++p) {
+    parts[p].own = render_frames(*this, mix.parts[p]);
+    const std::uint64_t reach = std::min<std::uint64_t>(
+        p < mix.reach.size() ? mix.reach[p] : 0, audio::max_frames(sample_rate));
+    parts[p].extent = std::max(parts[p].own, static_cast<std::size_t>(reach));
+    frames = std::max(frames, parts[p].extent);
+  }
+  const std::size_t blocks = (frames + kBlockFrames - 1) / kBlockFrames;
+  std::vector<TrackPlan*> instrument_tracks;
+  for (std::size_t p = 0; p < parts.size(); ++p) {
+    const korin_core::Score& score = mix.parts[p];
+    for (std::size_t i = 0; i < score.tracks.size(); ++i)
+      if (score.track_is_audible(i))
+        parts[p].tracks.push_back(
+            plan_track(score.tracks[i], *this, seconds_per_beat(score), parts[p].own, blocks));
+  }
+  for (PartPlan& part : parts)
+    for (TrackPlan& t : part.tracks) {
+      if (!t.instrument) continue;
+      t.scratch = instrument_tracks.size();
+      instrument_tracks.push_back(&t);
+    }
+  const std::size_t instruments = instrument_tracks.size();
+
+  const auto block_end = [&](std::size_t b) { return std::min((b + 1) * kBlockFrames, frames); };
+  const std::size_t round = kBlocksPerRound;
+  std::vector<float> out = plat::sys::zeroed_floats(frames * 2);
+  std::vector<float> scratch(instruments * round * kBlockFrames * 2);
+  const auto row = [&](std::size_t slot) {
+    return scratch.data() + slot * round * kBlockFrames * 2;
+  };
+  // One part's stretch of a block, per block of the round; the largest sample of each part's
+  // own render per block of the round.
+  std::vector<float> part_rows(round * kBlockFrames * 2);
+  std::vector<float> block_peaks(round * parts.size());
+  std::vector<float> peaks(parts.size(), 0.f);
+
+  // The first pass takes every part unscaled and measures each part's peak. Once a part is seen
+  // to clip, it only measures; a second pass then mixes with the parts scaled.
+  for (bool scaled = false;; scaled = true) {
+    bool mixing = true;
+    std::vector<std::array<float, 4>> filter_state(instruments);
+    effects::MasterChain master(sample_rate, 2, frames, mix.seconds_per_beat, mix.delay,
+                                mix.reverb);
+    const std::size_t master_jobs = master.empty() ? 0 : 2;
+    const auto run_master = [&](std::size_t r0, std::size_t channel) {
+      const std::size_t first = r0 * kBlockFrames;
+      master.run(out.data(), first, block_end(std::min(r0 + round, blocks) - 1) - first, channel);
+    };
+
+    for (std::size_t r0 = 0; r0 < blocks; r0 += round) {
+      const std::size_t count = std::min(round, blocks - r0);
+      const std::size_t behind = r0 > 0 && mixing ? master_jobs : 0;
+      plat::par::for_each_index(instruments * count + behind, [&](std::size_t job) {
+        if (job >= instruments * count) return run_master(r0 - round, job - instruments * count);
+        const TrackPlan& t = *instrument_tracks[job / count];
+        const std::size_t b = r0 + job % count;
+        float* dst = row(t.scratch) + (job % count) * kBlockFrames * 2;
+        std::fill_n(dst, kBlockFrames * 2, 0.f);
+        t.mix_block(b, b * kBlockFrames, block_end(b), dst);
+      });
+      if (instruments > 0) {
+        const std::size_t round_frames = block_end(r0 + count - 1) - r0 * kBlockFrames;
+        plat::par::for_each_index(instruments, [&](std::size_t slot) {
+          const TrackPlan& t = *instrument_tracks[slot];
+          if (t.alpha) lowpass(row(slot), round_frames, *t.alpha, filter_state[slot]);
+        });
+      }
+      plat::par::for_each_index(count, [&](std::size_t k) {
+        const std::size_t b = r0 + k;
+        const std::size_t b0 = b * kBlockFrames;
+        float* dst = out.data() + 2 * b0;
+        float* x = part_rows.data() + k * kBlockFrames * 2;
+        for (std::size_t p = 0; p < parts.size(); ++p) {
+          const PartPlan& part = parts[p];
+          block_peaks[k * parts.size() + p] = 0.f;
+          if (b0 >= part.extent) continue;
+          const std::size_t n = 2 * (std::min(block_end(b), part.extent) - b0);
+          // Past its own render a part is silence: an instrument's low-pass rings on there.
+          const std::size_t own = b0 < part.own ? 2 * (std::min(block_end(b), part.own) - b0) : 0;
+          std::fill_n(x, n, 0.f);
+          for (const TrackPlan& t : part.tracks) {
+            if (own == 0) break;
+            if (!t.instrument) {
+              t.mix_block(b, b0, block_end(b), x);
+              continue;
+            }
+            const float* src = row(t.scratch) + k * kBlockFrames * 2;
+            for (std::size_t j = 0; j < own; ++j)
+              x[j] += src[j] * t.gain;
+          }
+          if (!scaled) {
+            float best = 0.f;  // std::max(best, NaN) keeps best
+            for (std::size_t j = 0; j < own; ++j)
+              best = std::max(best, std::fabs(x[j]));
+            block_peaks[k * parts.size() + p] = best;
+          } else if (part.factor != 1.f) {
+            for (std::size_t j = 0; j < own; ++j)
+              x[j] *= part.factor;
+          }
+          if (!mixing) continue;
+          if (mix.shape) mix.shape({p, b0, part.own, std::span<float>(x, n)});
+          if (p == 0)
+            std::copy_n(x, n, dst);
+          else
+            for (std::size_t j = 0; j < n; ++j)
+              dst[j] += x[j];
+        }
+      });
+      if (scaled) continue;
+      for (std::size_t k = 0; k < count; ++k)
+        for (std::size_t p = 0; p < parts.size(); ++p)
+          peaks[p] = std::max(peaks[p], block_peaks[k * parts.size() + p]);
+      if (std::any_of(peaks.begin(), peaks.end(), [](float peak) { return peak > 1.f; }))
+        mixing = false;
+    }
+    if (mixing) {
+      if (blocks > 0) {
+        const std::size_t last = (blocks - 1) / round * round;
+        plat::par::for_each_index(master_jobs,
+                                  [&](std::size_t channel) { run_master(last, channel); });
+      }
+      break;
+    }
+    for (std::size_t p = 0; p < parts.size(); ++p)
+      if (peaks[p] > 1.f) parts[p].factor = 1.f / peaks[p];
+    plat::par::for_each_index(blocks, [&](std::size_t b) {
+      std::fill(out.data() + 2 * b * kBlockFrames, out.data() + 2 * block_end(b), 0.f);
+    });
   }
 
   audio::AudioBuffer buffer{std::move(out), sample_rate, 2};
