@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -95,6 +97,47 @@ TrackPlan plan_track(const korin_core::Track& track, const OscRenderer& r, float
   return plan;
 }
 
+// n zero floats. A whole render is mostly fresh pages, whose clearing by the kernel on first
+// touch would otherwise all fall to one thread: each core populates 2 MB stretches first.
+std::vector<float> zeroed_on_every_core(std::size_t n) {
+  constexpr std::uintptr_t kStretch = std::uintptr_t{2} << 20;
+  std::vector<float> v;
+  v.reserve(n);
+  const std::size_t bytes = n * sizeof(float);
+  plat::sys::advise_huge_pages(v.data(), bytes);
+  const auto begin = reinterpret_cast<std::uintptr_t>(v.data());
+  const std::uintptr_t end = begin + bytes;
+  const std::uintptr_t grid = begin & ~(kStretch - 1);
+  plat::par::for_each_index((end - grid + kStretch - 1) / kStretch, [&](std::size_t i) {
+    const std::uintptr_t lo = std::max(begin, grid + i * kStretch);
+    const std::uintptr_t hi = std::min(end, grid + (i + 1) * kStretch);
+    plat::sys::populate(reinterpret_cast<void*>(lo), hi - lo);
+  });
+  v.resize(n);
+  return v;
+}
+
+// The largest |x[i]|, NaN skipped, 0 when empty: four running maxima side by side, whose
+// largest is the same whichever order the samples came in.
+float largest_magnitude(const float* x, std::size_t n) {
+  typedef float V4 __attribute__((vector_size(16)));
+  typedef std::uint32_t U4 __attribute__((vector_size(16)));
+  V4 best = {0.f, 0.f, 0.f, 0.f};
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    U4 bits;
+    std::memcpy(&bits, x + i, sizeof bits);
+    bits &= 0x7fffffffu;
+    V4 v;
+    std::memcpy(&v, &bits, sizeof v);
+    best = best < v ? v : best;  // false for NaN
+  }
+  float m = std::max(std::max(best[0], best[1]), std::max(best[2], best[3]));
+  for (; i < n; ++i)
+    m = std::max(m, std::fabs(x[i]));
+  return m;
+}
+
 float seconds_per_beat(const korin_core::Score& score) {
   return 60.f / std::max(score.tempo_bpm, 0.000001f);
 }
@@ -136,7 +179,7 @@ void OscRenderer::mix_note_stereo(std::uint32_t sample_rate, const korin_core::S
 audio::AudioBuffer OscRenderer::render(const korin_core::Score& score) const {
   const float spb = seconds_per_beat(score);
   const std::size_t frames = render_frames(*this, score);
-  std::vector<float> out = plat::sys::zeroed_floats(frames * 2);
+  std::vector<float> out = zeroed_on_every_core(frames * 2);
   const std::size_t blocks = (frames + kBlockFrames - 1) / kBlockFrames;
 
   std::vector<TrackPlan> tracks;
@@ -232,8 +275,8 @@ audio::AudioBuffer OscRenderer::render_parts(const PartsMix& mix) const {
   std::size_t frames = 0;
   for (std::size_t p = 0; p < parts.size(); ++p) {
     parts[p].own = render_frames(*this, mix.parts[p]);
-    const std::uint64_t reach = std::min<std::uint64_t>(
-        p < mix.reach.size() ? mix.reach[p] : 0, audio::max_frames(sample_rate));
+    const std::uint64_t reach = std::min<std::uint64_t>(p < mix.reach.size() ? mix.reach[p] : 0,
+                                                        audio::max_frames(sample_rate));
     parts[p].extent = std::max(parts[p].own, static_cast<std::size_t>(reach));
     frames = std::max(frames, parts[p].extent);
   }
@@ -256,7 +299,7 @@ audio::AudioBuffer OscRenderer::render_parts(const PartsMix& mix) const {
 
   const auto block_end = [&](std::size_t b) { return std::min((b + 1) * kBlockFrames, frames); };
   const std::size_t round = kBlocksPerRound;
-  std::vector<float> out = plat::sys::zeroed_floats(frames * 2);
+  std::vector<float> out = zeroed_on_every_core(frames * 2);
   std::vector<float> scratch(instruments * round * kBlockFrames * 2);
   const auto row = [&](std::size_t slot) {
     return scratch.data() + slot * round * kBlockFrames * 2;
@@ -322,10 +365,7 @@ audio::AudioBuffer OscRenderer::render_parts(const PartsMix& mix) const {
               x[j] += src[j] * t.gain;
           }
           if (!scaled) {
-            float best = 0.f;  // std::max(best, NaN) keeps best
-            for (std::size_t j = 0; j < own; ++j)
-              best = std::max(best, std::fabs(x[j]));
-            block_peaks[k * parts.size() + p] = best;
+            block_peaks[k * parts.size() + p] = largest_magnitude(x, own);
           } else if (part.factor != 1.f) {
             for (std::size_t j = 0; j < own; ++j)
               x[j] *= part.factor;
