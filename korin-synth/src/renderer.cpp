@@ -299,14 +299,22 @@ audio::AudioBuffer OscRenderer::render_parts(const PartsMix& mix) const {
 
   const auto block_end = [&](std::size_t b) { return std::min((b + 1) * kBlockFrames, frames); };
   const std::size_t round = kBlocksPerRound;
+  const std::size_t rounds = (blocks + round - 1) / round;
+  const auto round_blocks = [&](std::size_t q) { return std::min(round, blocks - q * round); };
+  const auto round_frames = [&](std::size_t q) {
+    return block_end(q * round + round_blocks(q) - 1) - q * round * kBlockFrames;
+  };
   std::vector<float> out = zeroed_on_every_core(frames * 2);
-  std::vector<float> scratch(instruments * round * kBlockFrames * 2);
-  const auto row = [&](std::size_t slot) {
-    return scratch.data() + slot * round * kBlockFrames * 2;
+  // Round q's instrument rows are the (q mod 3)th set: three rounds are in flight at once.
+  constexpr std::size_t kRowSets = 3;
+  const std::size_t row_floats = round * kBlockFrames * 2;
+  std::vector<float> scratch(kRowSets * instruments * row_floats);
+  const auto row = [&](std::size_t slot, std::size_t q) {
+    return scratch.data() + ((q % kRowSets) * instruments + slot) * row_floats;
   };
   // One part's stretch of a block, per block of the round; the largest sample of each part's
   // own render per block of the round.
-  std::vector<float> part_rows(round * kBlockFrames * 2);
+  std::vector<float> part_rows(row_floats);
   std::vector<float> block_peaks(round * parts.size());
   std::vector<float> peaks(parts.size(), 0.f);
 
@@ -318,82 +326,93 @@ audio::AudioBuffer OscRenderer::render_parts(const PartsMix& mix) const {
     effects::MasterChain master(sample_rate, 2, frames, mix.seconds_per_beat, mix.delay,
                                 mix.reverb);
     const std::size_t master_jobs = master.empty() ? 0 : 2;
-    const auto run_master = [&](std::size_t r0, std::size_t channel) {
-      const std::size_t first = r0 * kBlockFrames;
-      master.run(out.data(), first, block_end(std::min(r0 + round, blocks) - 1) - first, channel);
+
+    // Round q's instruments' notes into their rows, block by block.
+    const auto instrument_notes = [&](std::size_t q, std::size_t job) {
+      const std::size_t count = round_blocks(q);
+      const TrackPlan& t = *instrument_tracks[job / count];
+      const std::size_t b = q * round + job % count;
+      float* dst = row(t.scratch, q) + (job % count) * kBlockFrames * 2;
+      std::fill_n(dst, kBlockFrames * 2, 0.f);
+      t.mix_block(b, b * kBlockFrames, block_end(b), dst);
+    };
+    // Block k of round q: each part's stretch measured, scaled, shaped and added in part order.
+    const auto mix_block = [&](std::size_t q, std::size_t k) {
+      const std::size_t b = q * round + k;
+      const std::size_t b0 = b * kBlockFrames;
+      float* dst = out.data() + 2 * b0;
+      float* x = part_rows.data() + k * kBlockFrames * 2;
+      for (std::size_t p = 0; p < parts.size(); ++p) {
+        const PartPlan& part = parts[p];
+        block_peaks[k * parts.size() + p] = 0.f;
+        if (b0 >= part.extent) continue;
+        const std::size_t n = 2 * (std::min(block_end(b), part.extent) - b0);
+        // Past its own render a part is silence: an instrument's low-pass rings on there.
+        const std::size_t own = b0 < part.own ? 2 * (std::min(block_end(b), part.own) - b0) : 0;
+        std::fill_n(x, n, 0.f);
+        for (const TrackPlan& t : part.tracks) {
+          if (own == 0) break;
+          if (!t.instrument) {
+            t.mix_block(b, b0, block_end(b), x);
+            continue;
+          }
+          const float* src = row(t.scratch, q) + k * kBlockFrames * 2;
+          for (std::size_t j = 0; j < own; ++j)
+            x[j] += src[j] * t.gain;
+        }
+        if (!scaled) {
+          block_peaks[k * parts.size() + p] = largest_magnitude(x, own);
+        } else if (part.factor != 1.f) {
+          for (std::size_t j = 0; j < own; ++j)
+            x[j] *= part.factor;
+        }
+        if (!mixing) continue;
+        if (mix.shape) mix.shape({p, b0, part.own, std::span<float>(x, n)});
+        if (p == 0)
+          std::copy_n(x, n, dst);
+        else
+          for (std::size_t j = 0; j < n; ++j)
+            dst[j] += x[j];
+      }
     };
 
-    for (std::size_t r0 = 0; r0 < blocks; r0 += round) {
-      const std::size_t count = std::min(round, blocks - r0);
-      const std::size_t behind = r0 > 0 && mixing ? master_jobs : 0;
-      plat::par::for_each_index(instruments * count + behind, [&](std::size_t job) {
-        if (job >= instruments * count) return run_master(r0 - round, job - instruments * count);
-        const TrackPlan& t = *instrument_tracks[job / count];
-        const std::size_t b = r0 + job % count;
-        float* dst = row(t.scratch) + (job % count) * kBlockFrames * 2;
-        std::fill_n(dst, kBlockFrames * 2, 0.f);
-        t.mix_block(b, b * kBlockFrames, block_end(b), dst);
-      });
-      if (instruments > 0) {
-        const std::size_t round_frames = block_end(r0 + count - 1) - r0 * kBlockFrames;
-        plat::par::for_each_index(instruments, [&](std::size_t slot) {
-          const TrackPlan& t = *instrument_tracks[slot];
-          if (t.alpha) lowpass(row(slot), round_frames, *t.alpha, filter_state[slot]);
-        });
-      }
-      plat::par::for_each_index(count, [&](std::size_t k) {
-        const std::size_t b = r0 + k;
-        const std::size_t b0 = b * kBlockFrames;
-        float* dst = out.data() + 2 * b0;
-        float* x = part_rows.data() + k * kBlockFrames * 2;
-        for (std::size_t p = 0; p < parts.size(); ++p) {
-          const PartPlan& part = parts[p];
-          block_peaks[k * parts.size() + p] = 0.f;
-          if (b0 >= part.extent) continue;
-          const std::size_t n = 2 * (std::min(block_end(b), part.extent) - b0);
-          // Past its own render a part is silence: an instrument's low-pass rings on there.
-          const std::size_t own = b0 < part.own ? 2 * (std::min(block_end(b), part.own) - b0) : 0;
-          std::fill_n(x, n, 0.f);
-          for (const TrackPlan& t : part.tracks) {
-            if (own == 0) break;
-            if (!t.instrument) {
-              t.mix_block(b, b0, block_end(b), x);
-              continue;
-            }
-            const float* src = row(t.scratch) + k * kBlockFrames * 2;
-            for (std::size_t j = 0; j < own; ++j)
-              x[j] += src[j] * t.gain;
-          }
-          if (!scaled) {
-            block_peaks[k * parts.size() + p] = largest_magnitude(x, own);
-          } else if (part.factor != 1.f) {
-            for (std::size_t j = 0; j < own; ++j)
-              x[j] *= part.factor;
-          }
-          if (!mixing) continue;
-          if (mix.shape) mix.shape({p, b0, part.own, std::span<float>(x, n)});
-          if (p == 0)
-            std::copy_n(x, n, dst);
-          else
-            for (std::size_t j = 0; j < n; ++j)
-              dst[j] += x[j];
+    // A pipeline, one step at a time: step s takes round s's instrument notes, round s − 1's
+    // low-pass (in order within each instrument), round s − 2's mixing and round s − 3's master
+    // effects (in order within each channel). The slow one-thread stages thus overlap the rest.
+    for (std::size_t step = 0; step < rounds + 3; ++step) {
+      const bool notes = step < rounds;
+      const bool filter = step >= 1 && step <= rounds;
+      const bool mixed = step >= 2 && step <= rounds + 1;
+      const bool mastered = step >= 3 && mixing;
+      const std::size_t n_master = mastered ? master_jobs : 0;
+      const std::size_t n_filter = filter ? instruments : 0;
+      const std::size_t n_notes = notes ? instruments * round_blocks(step) : 0;
+      const std::size_t n_mix = mixed ? round_blocks(step - 2) : 0;
+      plat::par::for_each_index(n_master + n_filter + n_notes + n_mix, [&](std::size_t job) {
+        if (job < n_master) {
+          const std::size_t q = step - 3;
+          master.run(out.data(), q * round * kBlockFrames, round_frames(q), job);
+          return;
         }
+        job -= n_master;
+        if (job < n_filter) {
+          const TrackPlan& t = *instrument_tracks[job];
+          const std::size_t q = step - 1;
+          if (t.alpha) lowpass(row(job, q), round_frames(q), *t.alpha, filter_state[job]);
+          return;
+        }
+        job -= n_filter;
+        if (job < n_notes) return instrument_notes(step, job);
+        mix_block(step - 2, job - n_notes);
       });
-      if (scaled) continue;
-      for (std::size_t k = 0; k < count; ++k)
+      if (scaled || !mixed) continue;
+      for (std::size_t k = 0; k < n_mix; ++k)
         for (std::size_t p = 0; p < parts.size(); ++p)
           peaks[p] = std::max(peaks[p], block_peaks[k * parts.size() + p]);
       if (std::any_of(peaks.begin(), peaks.end(), [](float peak) { return peak > 1.f; }))
         mixing = false;
     }
-    if (mixing) {
-      if (blocks > 0) {
-        const std::size_t last = (blocks - 1) / round * round;
-        plat::par::for_each_index(master_jobs,
-                                  [&](std::size_t channel) { run_master(last, channel); });
-      }
-      break;
-    }
+    if (mixing) break;
     for (std::size_t p = 0; p < parts.size(); ++p)
       if (peaks[p] > 1.f) parts[p].factor = 1.f / peaks[p];
     plat::par::for_each_index(blocks, [&](std::size_t b) {
