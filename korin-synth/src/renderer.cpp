@@ -117,10 +117,38 @@ std::vector<float> zeroed_on_every_core(std::size_t n) {
   return v;
 }
 
+typedef float V4 __attribute__((vector_size(16)));
+
+V4 load4(const float* p) {
+  V4 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+void store4(float* p, V4 v) {
+  std::memcpy(p, &v, sizeof v);
+}
+
+// x[j] += y[j] × g for j < n, four at a time; g = 1 adds y unscaled.
+void add_scaled(float* x, const float* y, float g, std::size_t n) {
+  const V4 gv = {g, g, g, g};
+  std::size_t j = 0;
+  if (g == 1.f) {
+    for (; j + 4 <= n; j += 4)
+      store4(x + j, load4(x + j) + load4(y + j));
+    for (; j < n; ++j)
+      x[j] += y[j];
+    return;
+  }
+  for (; j + 4 <= n; j += 4)
+    store4(x + j, load4(x + j) + load4(y + j) * gv);
+  for (; j < n; ++j)
+    x[j] += y[j] * g;
+}
+
 // The largest |x[i]|, NaN skipped, 0 when empty: four running maxima side by side, whose
 // largest is the same whichever order the samples came in.
 float largest_magnitude(const float* x, std::size_t n) {
-  typedef float V4 __attribute__((vector_size(16)));
   typedef std::uint32_t U4 __attribute__((vector_size(16)));
   V4 best = {0.f, 0.f, 0.f, 0.f};
   std::size_t i = 0;
@@ -356,9 +384,7 @@ audio::AudioBuffer OscRenderer::render_parts(const PartsMix& mix) const {
             t.mix_block(b, b0, block_end(b), x);
             continue;
           }
-          const float* src = row(t.scratch, q) + k * kBlockFrames * 2;
-          for (std::size_t j = 0; j < own; ++j)
-            x[j] += src[j] * t.gain;
+          add_scaled(x, row(t.scratch, q) + k * kBlockFrames * 2, t.gain, own);
         }
         if (!scaled) {
           block_peaks[k * parts.size() + p] = largest_magnitude(x, own);
@@ -371,8 +397,7 @@ audio::AudioBuffer OscRenderer::render_parts(const PartsMix& mix) const {
         if (p == 0)
           std::copy_n(x, n, dst);
         else
-          for (std::size_t j = 0; j < n; ++j)
-            dst[j] += x[j];
+          add_scaled(dst, x, 1.f, n);
       }
     };
 

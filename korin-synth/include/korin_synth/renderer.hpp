@@ -86,9 +86,9 @@ struct OscRenderer {
 
   // Each part's notes exactly as render() of it alone gives them (scaled alone when they clip,
   // without its master effects), lengthened with silence to its reach, then shaped; added in
-  // part order, the first part's samples being the mix's first, over the longest reach; then
-  // the mix's master delay and reverb, and the scaling of the mix when it clips. Only the mix is
-  // held whole, never a part.
+  // part order, the first part's samples being the mix's first, the mix as long as its longest
+  // part; then the mix's master delay and reverb, and the scaling of the mix when it clips. Only
+  // the mix is held whole, never a part.
   audio::AudioBuffer render_parts(const PartsMix& mix) const;
 
   // Adds one note into interleaved stereo samples; never clears or normalises.
