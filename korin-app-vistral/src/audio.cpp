@@ -125,6 +125,88 @@ void mix_clip(AudioBuffer& buffer, const Track& track, float spb, std::uint32_t 
   }
 }
 
+// A clip's samples as playback shapes them and the frames they cover, cut at the renders'
+// two-hour bound; empty when nothing of it can sound.
+struct PlacedClip {
+  std::vector<float> storage;
+  std::span<const float> samples;
+  std::uint64_t start = 0;
+  std::uint64_t end = 0;
+};
+
+PlacedClip place_clip(const Track& track, float spb, std::uint32_t sample_rate) {
+  PlacedClip placed;
+  placed.samples = timing::shaped_clip(*track.audio, sample_rate, placed.storage);
+  const std::uint64_t bound = synth_audio::max_frames(sample_rate);
+  const std::uint64_t start = timing::beats_to_frames(track.audio->start_beat, spb, sample_rate);
+  if (placed.samples.empty() || start >= bound) return {};
+  const std::uint64_t length = std::min<std::uint64_t>(placed.samples.size(), bound - start);
+  std::uint64_t end = 0;
+  std::uint64_t needed = 0;
+  if (__builtin_add_overflow(start, length, &end) || __builtin_mul_overflow(end, 2, &needed) ||
+      needed > std::vector<float>().max_size())
+    return {};
+  placed.start = start;
+  placed.end = end;
+  return placed;
+}
+
+// The oscillators' mix: each audible track rendered alone, then its edit gains and its clip
+// added stretch by stretch as the stretches are mixed, so no track is ever held whole.
+AudioBuffer mix_with_oscillators(const Score& score, const std::vector<std::size_t>& audible,
+                                 float spb, std::uint32_t sample_rate) {
+  std::vector<Score> parts;
+  std::vector<std::uint64_t> reach(audible.size(), 0);
+  std::vector<PlacedClip> clips(audible.size());
+  for (std::size_t i : audible)
+    parts.push_back(one_track_score(score, score.tracks[i]));
+  // Resampling and voice shifts run before the render, a track per core.
+  plat::par::for_each_index(audible.size(), [&](std::size_t k) {
+    const Track& track = score.tracks[audible[k]];
+    if (!has_clip(track)) return;
+    clips[k] = place_clip(track, spb, sample_rate);
+    reach[k] = clips[k].end;
+  });
+
+  const auto shape = [&](const korin_synth::renderer::PartStretch& s) {
+    const Track& track = score.tracks[audible[s.part]];
+    const std::size_t first = s.first;
+    const std::size_t end = first + s.samples.size() / 2;
+    const bool edits = has_edits(track);
+    const auto gain_at = [&](std::size_t frame) {
+      return track.wave_gain_at(timing::frame_to_beat(frame, spb, sample_rate));
+    };
+    // The edit gains apply to the track's own render, not to the silence the clip adds past it.
+    if (edits)
+      for (std::size_t frame = first; frame < std::min(end, s.own_frames); ++frame) {
+        const float g = gain_at(frame);
+        if (std::fabs(g - 1.f) > 0.000000001f) {
+          s.samples[2 * (frame - first)] *= g;
+          s.samples[2 * (frame - first) + 1] *= g;
+        }
+      }
+    const PlacedClip& clip = clips[s.part];
+    if (clip.samples.empty()) return;
+    const float gain = std::fmax(track.volume, 0.f);
+    const auto [left, right] = track.pan_gains();
+    const std::size_t from = std::max<std::size_t>(first, clip.start);
+    const std::size_t to = std::min<std::size_t>(end, clip.end);
+    for (std::size_t frame = from; frame < to; ++frame) {
+      const float w = edits ? gain_at(frame) : 1.f;
+      const float x = clip.samples[frame - clip.start];
+      s.samples[2 * (frame - first)] += left * x * gain * w;
+      s.samples[2 * (frame - first) + 1] += right * x * gain * w;
+    }
+  };
+  return timing::oscillators(sample_rate)
+      .render_parts({.parts = parts,
+                     .reach = reach,
+                     .shape = shape,
+                     .seconds_per_beat = spb,
+                     .delay = score.master_delay,
+                     .reverb = score.master_reverb});
+}
+
 void add_into(AudioBuffer& sum, const AudioBuffer& part) {
   if (sum.samples.size() < part.samples.size()) sum.samples.resize(part.samples.size(), 0.f);
   // Each block's sums are its own: the result does not depend on the thread count.
@@ -157,6 +239,8 @@ AudioBuffer render_with_wave(const Score& whole, const Sf2Renderer& sf2,
   std::vector<std::size_t> audible;
   for (std::size_t i = 0; i < score.tracks.size(); ++i)
     if (score.track_is_audible(i)) audible.push_back(i);
+
+  if (!sf2 && !audible.empty()) return mix_with_oscillators(score, audible, spb, sample_rate);
 
   // A few tracks render at once, so one's single-threaded stretches overlap another's work;
   // they are added in track order, so the mix does not depend on how they were scheduled.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "korin_synth/effects.hpp"
 #include "korin_synth/soundfont_multi.hpp"
 #include "plat/par.hpp"
 #include "plat/sys/diag.hpp"
@@ -159,6 +160,89 @@ TEST(RenderWithWave, EditGains) {
   EXPECT_EQ(loudest(8000, 16000), 0.f);
   EXPECT_GT(loudest(0, 8000), 0.1f);
   EXPECT_GT(loudest(16000, 24000), 0.1f);
+}
+
+// The mix by its definition: every audible track rendered alone into a buffer of its own, its
+// gain edits and clip applied there, the buffers summed in track order, then the master effects.
+AudioBuffer mix_by_definition(const Score& score, std::uint32_t rate) {
+  const float spb = 60.f / std::fmax(score.tempo_bpm, 1.f);
+  const double frames_per_beat = static_cast<double>(spb) * rate;
+  const auto beat_of = [&](std::size_t frame) {
+    return static_cast<float>(static_cast<double>(frame) / frames_per_beat);
+  };
+  std::optional<AudioBuffer> sum;
+  for (std::size_t i = 0; i < score.tracks.size(); ++i) {
+    if (!score.track_is_audible(i)) continue;
+    const Track& track = score.tracks[i];
+    AudioBuffer b = audio::render_score(score_of({track}, score.tempo_bpm), std::nullopt, rate);
+    const bool edits = track.wave && !track.wave->ops.empty();
+    for (std::size_t f = 0; edits && f < b.frames(); ++f) {
+      const float g = track.wave_gain_at(beat_of(f));
+      if (std::fabs(g - 1.f) > 0.000000001f) {
+        b.samples[2 * f] *= g;
+        b.samples[2 * f + 1] *= g;
+      }
+    }
+    if (track.audio) {
+      const std::vector<float> clip = track.audio->resampled(rate);
+      const auto p = static_cast<std::size_t>(
+          std::max(0.0, static_cast<double>(track.audio->start_beat) * frames_per_beat));
+      if (b.frames() < p + clip.size()) b.samples.resize(2 * (p + clip.size()), 0.f);
+      const float gain = std::fmax(track.volume, 0.f);
+      const auto [left, right] = track.pan_gains();
+      for (std::size_t k = 0; k < clip.size(); ++k) {
+        const float w = edits ? track.wave_gain_at(beat_of(p + k)) : 1.f;
+        b.samples[2 * (p + k)] += left * clip[k] * gain * w;
+        b.samples[2 * (p + k) + 1] += right * clip[k] * gain * w;
+      }
+    }
+    if (!sum) {
+      sum = std::move(b);
+      continue;
+    }
+    if (sum->samples.size() < b.samples.size()) sum->samples.resize(b.samples.size(), 0.f);
+    for (std::size_t s = 0; s < b.samples.size(); ++s)
+      sum->samples[s] += b.samples[s];
+  }
+  if (score.master_delay) korin_synth::effects::apply_master_delay(*sum, spb, *score.master_delay);
+  if (score.master_reverb) korin_synth::effects::apply_master_reverb(*sum, *score.master_reverb);
+  sum->normalize_if_clipping();
+  return *sum;
+}
+
+TEST(RenderWithWave, OscillatorMixIsEachTrackRenderedAloneThenSummed) {
+  // At 16 kHz and 120 BPM a beat is 8000 frames; the renders work on 65536 frames at a time.
+  Track chord = note_track("acordes", 0, 0);
+  for (int pitch : {60, 64, 67, 72})  // clips alone, so it is scaled down alone
+    chord.add(ScoreNote::make(korin_core::Pitch{static_cast<std::uint8_t>(pitch)}, 9.f, 2.f, 127));
+  chord.audio = saw_clip(10.f, 1.5f, 8000);  // at half the rate, past the notes' end
+  chord.wave = WaveLayer{{WaveOp{WaveOp::Gain{.from = 9.5f, .to = 11.5f, .factor = 0.5f}}}};
+  Track lead = note_track("lead", 0, 3);
+  lead.instrument = korin_core::Patch{.wave = korin_core::Wave::Saw, .cutoff_hz = 600.f};
+  lead.pan = -0.6f;
+  lead.wave = WaveLayer{{WaveOp{WaveOp::Silence{.from = 1.f, .to = 1.5f}}}};
+  Track voice = clip_track("voz", saw_clip(2.5f, 3.f));
+  voice.volume = 0.7f;
+  voice.pan = 0.5f;
+  struct Case {
+    const char* name;
+    std::vector<Track> tracks;
+  };
+  const Case cases[] = {
+      {"the first track the shortest, a clip past every note",
+       {lead, voice, note_track("bajo", 0, 12)}},
+      {"a track that clips alone, with edits and a clip at another rate", {voice, chord, lead}},
+      {"a lone clip", {voice}},
+  };
+  for (const Case& c : cases) {
+    Score score = score_of(c.tracks);
+    score.master_delay =
+        korin_core::DelayParams{.time_beats = 0.75f, .feedback = 0.35f, .mix = 0.2f};
+    score.master_reverb =
+        korin_core::ReverbParams{.room_size = 0.6f, .damping = 0.4f, .mix = 0.25f};
+    EXPECT_EQ(audio::render_with_wave(score, std::nullopt, kRate), mix_by_definition(score, kRate))
+        << c.name;
+  }
 }
 
 TEST(RenderWithWave, ClipFarBeyondTheRenderBoundIsLeftOut) {

@@ -117,7 +117,7 @@ void lane_gains(const PreparedNote& n, std::size_t k0, std::size_t len, float* g
 // worked out to the end of the last vector and never added.
 template <Wave W, bool Detuned, bool Lanes>
 void mix_chunk(const PreparedNote& n, std::size_t k0, std::size_t len, float* out) {
-  alignas(16) float t[kChunk + 3];
+  alignas(16) float t[kChunk + 3] = {};  // every value read is written first
   const std::size_t i0 = k0 - n.first;
   if (i0 + kChunk + 4 <= static_cast<std::size_t>(INT32_MAX)) {
     const I4 step = {0, 1, 2, 3};
@@ -134,9 +134,15 @@ void mix_chunk(const PreparedNote& n, std::size_t k0, std::size_t len, float* ou
   if constexpr (Lanes) lane_gains(n, k0, len, g, lg, rg);
   const float g_static = n.volume * n.velocity / 127.f;
 
+  // The times rise through the chunk: when its first and last lie in the sustained stretch,
+  // every one does, and the envelope is the sustain level throughout.
+  const NoteEnvelope& env = n.envelope;
+  const float t_last = t[(len + 3) / 4 * 4 - 1];
+  const bool sustained =
+      !(t[0] < env.attack) && !(t[0] < env.attack_decay) && t_last < env.held && t_last < env.end;
   for (std::size_t j = 0; j < len; j += 4) {
     const V4 tj = load4(t + j);
-    const V4 e = envelope_at(n.envelope, tj);
+    const V4 e = sustained ? splat(env.sustain) : envelope_at(env, tj);
     const V4 o1 = shape<W>(frac(splat(n.freq1) * tj));
     V4 l = o1, r = o1;
     if constexpr (Detuned) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -95,6 +97,88 @@ TrackPlan plan_track(const korin_core::Track& track, const OscRenderer& r, float
   return plan;
 }
 
+// n zero floats. A whole render is mostly fresh pages, whose clearing by the kernel on first
+// touch would otherwise all fall to one thread: each core populates 2 MB stretches first.
+std::vector<float> zeroed_on_every_core(std::size_t n) {
+  constexpr std::uintptr_t kStretch = std::uintptr_t{2} << 20;
+  std::vector<float> v;
+  v.reserve(n);
+  const std::size_t bytes = n * sizeof(float);
+  plat::sys::advise_huge_pages(v.data(), bytes);
+  const auto begin = reinterpret_cast<std::uintptr_t>(v.data());
+  const std::uintptr_t end = begin + bytes;
+  const std::uintptr_t grid = begin & ~(kStretch - 1);
+  plat::par::for_each_index((end - grid + kStretch - 1) / kStretch, [&](std::size_t i) {
+    const std::uintptr_t lo = std::max(begin, grid + i * kStretch);
+    const std::uintptr_t hi = std::min(end, grid + (i + 1) * kStretch);
+    plat::sys::populate(reinterpret_cast<void*>(lo), hi - lo);
+  });
+  v.resize(n);
+  return v;
+}
+
+typedef float V4 __attribute__((vector_size(16)));
+
+V4 load4(const float* p) {
+  V4 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+void store4(float* p, V4 v) {
+  std::memcpy(p, &v, sizeof v);
+}
+
+// x[j] += y[j] × g for j < n, four at a time; g = 1 adds y unscaled.
+void add_scaled(float* x, const float* y, float g, std::size_t n) {
+  const V4 gv = {g, g, g, g};
+  std::size_t j = 0;
+  if (g == 1.f) {
+    for (; j + 4 <= n; j += 4)
+      store4(x + j, load4(x + j) + load4(y + j));
+    for (; j < n; ++j)
+      x[j] += y[j];
+    return;
+  }
+  for (; j + 4 <= n; j += 4)
+    store4(x + j, load4(x + j) + load4(y + j) * gv);
+  for (; j < n; ++j)
+    x[j] += y[j] * g;
+}
+
+// The largest |x[i]|, NaN skipped, 0 when empty: four running maxima side by side, whose
+// largest is the same whichever order the samples came in.
+float largest_magnitude(const float* x, std::size_t n) {
+  typedef std::uint32_t U4 __attribute__((vector_size(16)));
+  V4 best = {0.f, 0.f, 0.f, 0.f};
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    U4 bits;
+    std::memcpy(&bits, x + i, sizeof bits);
+    bits &= 0x7fffffffu;
+    V4 v;
+    std::memcpy(&v, &bits, sizeof v);
+    best = best < v ? v : best;  // false for NaN
+  }
+  float m = std::max(std::max(best[0], best[1]), std::max(best[2], best[3]));
+  for (; i < n; ++i)
+    m = std::max(m, std::fabs(x[i]));
+  return m;
+}
+
+float seconds_per_beat(const korin_core::Score& score) {
+  return 60.f / std::max(score.tempo_bpm, 0.000001f);
+}
+
+// Frames of render(score): its notes and clips, the release and 50 ms, at most two hours.
+std::size_t render_frames(const OscRenderer& r, const korin_core::Score& score) {
+  const float sr = static_cast<float>(r.sample_rate);
+  const float wanted =
+      std::ceil((score.duration_beats() * seconds_per_beat(score) + r.release + 0.05f) * sr);
+  return static_cast<std::size_t>(
+      detail::cap_render_frames(plat::num::saturating_cast<std::uint64_t>(wanted), r.sample_rate));
+}
+
 // Two one-pole stages in series over frames [0, frames) of interleaved stereo, each channel going
 // on from its own state; the two channels' chains run side by side.
 void lowpass(float* samples, std::size_t frames, float alpha, std::array<float, 4>& state) {
@@ -121,12 +205,9 @@ void OscRenderer::mix_note_stereo(std::uint32_t sample_rate, const korin_core::S
 }
 
 audio::AudioBuffer OscRenderer::render(const korin_core::Score& score) const {
-  const float spb = 60.f / std::max(score.tempo_bpm, 0.000001f);
-  const float sr = static_cast<float>(sample_rate);
-  const float wanted = std::ceil((score.duration_beats() * spb + release + 0.05f) * sr);
-  const auto frames = static_cast<std::size_t>(
-      detail::cap_render_frames(plat::num::saturating_cast<std::uint64_t>(wanted), sample_rate));
-  std::vector<float> out = plat::sys::zeroed_floats(frames * 2);
+  const float spb = seconds_per_beat(score);
+  const std::size_t frames = render_frames(*this, score);
+  std::vector<float> out = zeroed_on_every_core(frames * 2);
   const std::size_t blocks = (frames + kBlockFrames - 1) / kBlockFrames;
 
   std::vector<TrackPlan> tracks;
@@ -197,6 +278,171 @@ audio::AudioBuffer OscRenderer::render(const korin_core::Score& score) const {
   if (blocks > 0) {
     const std::size_t last = (blocks - 1) / round * round;
     plat::par::for_each_index(master_jobs, [&](std::size_t channel) { run_master(last, channel); });
+  }
+
+  audio::AudioBuffer buffer{std::move(out), sample_rate, 2};
+  buffer.normalize_if_clipping();
+  return buffer;
+}
+
+namespace {
+
+// One part of render_parts: its audible tracks, planned on the mix's blocks but with the notes
+// of its own render only.
+struct PartPlan {
+  std::vector<TrackPlan> tracks;
+  std::size_t own = 0;     // frames of its own render
+  std::size_t extent = 0;  // frames it reaches in the mix: max(own, reach)
+  float factor = 1.f;      // the scaling of its own render when that clips
+};
+
+}  // namespace
+
+audio::AudioBuffer OscRenderer::render_parts(const PartsMix& mix) const {
+  std::vector<PartPlan> parts(mix.parts.size());
+  std::size_t frames = 0;
+  for (std::size_t p = 0; p < parts.size(); ++p) {
+    parts[p].own = render_frames(*this, mix.parts[p]);
+    const std::uint64_t reach = std::min<std::uint64_t>(p < mix.reach.size() ? mix.reach[p] : 0,
+                                                        audio::max_frames(sample_rate));
+    parts[p].extent = std::max(parts[p].own, static_cast<std::size_t>(reach));
+    frames = std::max(frames, parts[p].extent);
+  }
+  const std::size_t blocks = (frames + kBlockFrames - 1) / kBlockFrames;
+  std::vector<TrackPlan*> instrument_tracks;
+  for (std::size_t p = 0; p < parts.size(); ++p) {
+    const korin_core::Score& score = mix.parts[p];
+    for (std::size_t i = 0; i < score.tracks.size(); ++i)
+      if (score.track_is_audible(i))
+        parts[p].tracks.push_back(
+            plan_track(score.tracks[i], *this, seconds_per_beat(score), parts[p].own, blocks));
+  }
+  for (PartPlan& part : parts)
+    for (TrackPlan& t : part.tracks) {
+      if (!t.instrument) continue;
+      t.scratch = instrument_tracks.size();
+      instrument_tracks.push_back(&t);
+    }
+  const std::size_t instruments = instrument_tracks.size();
+
+  const auto block_end = [&](std::size_t b) { return std::min((b + 1) * kBlockFrames, frames); };
+  const std::size_t round = kBlocksPerRound;
+  const std::size_t rounds = (blocks + round - 1) / round;
+  const auto round_blocks = [&](std::size_t q) { return std::min(round, blocks - q * round); };
+  const auto round_frames = [&](std::size_t q) {
+    return block_end(q * round + round_blocks(q) - 1) - q * round * kBlockFrames;
+  };
+  std::vector<float> out = zeroed_on_every_core(frames * 2);
+  // Round q's instrument rows are the (q mod 3)th set: three rounds are in flight at once.
+  constexpr std::size_t kRowSets = 3;
+  const std::size_t row_floats = round * kBlockFrames * 2;
+  std::vector<float> scratch(kRowSets * instruments * row_floats);
+  const auto row = [&](std::size_t slot, std::size_t q) {
+    return scratch.data() + ((q % kRowSets) * instruments + slot) * row_floats;
+  };
+  // One part's stretch of a block, per block of the round; the largest sample of each part's
+  // own render per block of the round.
+  std::vector<float> part_rows(row_floats);
+  std::vector<float> block_peaks(round * parts.size());
+  std::vector<float> peaks(parts.size(), 0.f);
+
+  // The first pass takes every part unscaled and measures each part's peak. Once a part is seen
+  // to clip, it only measures; a second pass then mixes with the parts scaled.
+  for (bool scaled = false;; scaled = true) {
+    bool mixing = true;
+    std::vector<std::array<float, 4>> filter_state(instruments);
+    effects::MasterChain master(sample_rate, 2, frames, mix.seconds_per_beat, mix.delay,
+                                mix.reverb);
+    const std::size_t master_jobs = master.empty() ? 0 : 2;
+
+    // Round q's instruments' notes into their rows, block by block.
+    const auto instrument_notes = [&](std::size_t q, std::size_t job) {
+      const std::size_t count = round_blocks(q);
+      const TrackPlan& t = *instrument_tracks[job / count];
+      const std::size_t b = q * round + job % count;
+      float* dst = row(t.scratch, q) + (job % count) * kBlockFrames * 2;
+      std::fill_n(dst, kBlockFrames * 2, 0.f);
+      t.mix_block(b, b * kBlockFrames, block_end(b), dst);
+    };
+    // Block k of round q: each part's stretch measured, scaled, shaped and added in part order.
+    const auto mix_block = [&](std::size_t q, std::size_t k) {
+      const std::size_t b = q * round + k;
+      const std::size_t b0 = b * kBlockFrames;
+      float* dst = out.data() + 2 * b0;
+      float* x = part_rows.data() + k * kBlockFrames * 2;
+      for (std::size_t p = 0; p < parts.size(); ++p) {
+        const PartPlan& part = parts[p];
+        block_peaks[k * parts.size() + p] = 0.f;
+        if (b0 >= part.extent) continue;
+        const std::size_t n = 2 * (std::min(block_end(b), part.extent) - b0);
+        // Past its own render a part is silence: an instrument's low-pass rings on there.
+        const std::size_t own = b0 < part.own ? 2 * (std::min(block_end(b), part.own) - b0) : 0;
+        std::fill_n(x, n, 0.f);
+        for (const TrackPlan& t : part.tracks) {
+          if (own == 0) break;
+          if (!t.instrument) {
+            t.mix_block(b, b0, block_end(b), x);
+            continue;
+          }
+          add_scaled(x, row(t.scratch, q) + k * kBlockFrames * 2, t.gain, own);
+        }
+        if (!scaled) {
+          block_peaks[k * parts.size() + p] = largest_magnitude(x, own);
+        } else if (part.factor != 1.f) {
+          for (std::size_t j = 0; j < own; ++j)
+            x[j] *= part.factor;
+        }
+        if (!mixing) continue;
+        if (mix.shape) mix.shape({p, b0, part.own, std::span<float>(x, n)});
+        if (p == 0)
+          std::copy_n(x, n, dst);
+        else
+          add_scaled(dst, x, 1.f, n);
+      }
+    };
+
+    // A pipeline, one step at a time: step s takes round s's instrument notes, round s − 1's
+    // low-pass (in order within each instrument), round s − 2's mixing and round s − 3's master
+    // effects (in order within each channel). The slow one-thread stages thus overlap the rest.
+    for (std::size_t step = 0; step < rounds + 3; ++step) {
+      const bool notes = step < rounds;
+      const bool filter = step >= 1 && step <= rounds;
+      const bool mixed = step >= 2 && step <= rounds + 1;
+      const bool mastered = step >= 3 && mixing;
+      const std::size_t n_master = mastered ? master_jobs : 0;
+      const std::size_t n_filter = filter ? instruments : 0;
+      const std::size_t n_notes = notes ? instruments * round_blocks(step) : 0;
+      const std::size_t n_mix = mixed ? round_blocks(step - 2) : 0;
+      plat::par::for_each_index(n_master + n_filter + n_notes + n_mix, [&](std::size_t job) {
+        if (job < n_master) {
+          const std::size_t q = step - 3;
+          master.run(out.data(), q * round * kBlockFrames, round_frames(q), job);
+          return;
+        }
+        job -= n_master;
+        if (job < n_filter) {
+          const TrackPlan& t = *instrument_tracks[job];
+          const std::size_t q = step - 1;
+          if (t.alpha) lowpass(row(job, q), round_frames(q), *t.alpha, filter_state[job]);
+          return;
+        }
+        job -= n_filter;
+        if (job < n_notes) return instrument_notes(step, job);
+        mix_block(step - 2, job - n_notes);
+      });
+      if (scaled || !mixed) continue;
+      for (std::size_t k = 0; k < n_mix; ++k)
+        for (std::size_t p = 0; p < parts.size(); ++p)
+          peaks[p] = std::max(peaks[p], block_peaks[k * parts.size() + p]);
+      if (std::any_of(peaks.begin(), peaks.end(), [](float peak) { return peak > 1.f; }))
+        mixing = false;
+    }
+    if (mixing) break;
+    for (std::size_t p = 0; p < parts.size(); ++p)
+      if (peaks[p] > 1.f) parts[p].factor = 1.f / peaks[p];
+    plat::par::for_each_index(blocks, [&](std::size_t b) {
+      std::fill(out.data() + 2 * b * kBlockFrames, out.data() + 2 * block_end(b), 0.f);
+    });
   }
 
   audio::AudioBuffer buffer{std::move(out), sample_rate, 2};

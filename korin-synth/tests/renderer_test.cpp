@@ -4,9 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <optional>
+#include <vector>
 
 #include "korin_core/audio_math.hpp"
+#include "korin_synth/effects.hpp"
+#include "plat/par.hpp"
 #include "plat/sys/diag.hpp"
 #include "support.hpp"
 
@@ -20,6 +25,8 @@ using korin_core::Wave;
 using korin_synth::audio::AudioBuffer;
 using korin_synth::renderer::Envelope;
 using korin_synth::renderer::OscRenderer;
+using korin_synth::renderer::PartsMix;
+using korin_synth::renderer::PartStretch;
 using korin_synth::test_support::note;
 using korin_synth::test_support::tone_power;
 using korin_synth::test_support::track_of;
@@ -249,6 +256,86 @@ TEST(OscRenderer, NormalisesOnlyAMixThatClips) {
   const float peak = flat.render(quiet).peak();
   EXPECT_LE(peak, 0.8f);
   EXPECT_GT(peak, 0.79f);
+}
+
+// render_parts by its definition: each part rendered whole, lengthened to its reach and shaped
+// in one stretch, the parts summed in order, then the master effects and the scaling.
+AudioBuffer parts_by_definition(const OscRenderer& r, const PartsMix& mix) {
+  std::optional<AudioBuffer> sum;
+  for (std::size_t p = 0; p < mix.parts.size(); ++p) {
+    AudioBuffer b = r.render(mix.parts[p]);
+    const std::size_t own = b.frames();
+    if (b.frames() < mix.reach[p]) b.samples.resize(2 * mix.reach[p], 0.f);
+    mix.shape({p, 0, own, b.samples});
+    if (!sum) {
+      sum = std::move(b);
+      continue;
+    }
+    if (sum->samples.size() < b.samples.size()) sum->samples.resize(b.samples.size(), 0.f);
+    for (std::size_t i = 0; i < b.samples.size(); ++i)
+      sum->samples[i] += b.samples[i];
+  }
+  if (mix.delay) korin_synth::effects::apply_master_delay(*sum, mix.seconds_per_beat, *mix.delay);
+  if (mix.reverb) korin_synth::effects::apply_master_reverb(*sum, *mix.reverb);
+  sum->normalize_if_clipping();
+  return *sum;
+}
+
+TEST(RenderParts, EachPartAsRenderedAloneThenShapedAndSummed) {
+  // At 8 kHz and 120 BPM the render works on rounds of 16 blocks of 4096 frames: 16.4 beats.
+  const auto one_track = [](Track t) {
+    Score s;
+    s.add_track(std::move(t));
+    return s;
+  };
+  Track filtered = track_of({note(57, 0.f, 3.f), note(64, 1.f, 0.5f)});
+  filtered.instrument = Patch{.wave = Wave::Saw, .release = 0.5f, .cutoff_hz = 400.f};
+  Track chord = track_of({note(60, 20.f, 2.f, 127), note(64, 20.f, 2.f, 127),
+                          note(67, 20.f, 2.f, 127), note(72, 20.f, 2.f, 127)});
+  Track early_chord = chord;
+  for (korin_core::ScoreNote& n : early_chord.notes)
+    n.start -= 20.f;
+  Track detuned = track_of({note(48, 2.f, 30.f, 90)});
+  detuned.instrument = Patch{.wave = Wave::Square, .cutoff_hz = 1500.f, .detune_cents = 15.f};
+  detuned.pan_automation = korin_core::AutomationLane{{{0.f, -1.f}, {32.f, 1.f}}};
+  struct Case {
+    const char* what;
+    std::vector<Score> parts;
+    std::vector<std::uint64_t> reach;
+  };
+  const Case cases[] = {
+      {"quiet parts, the first the shortest and reaching past the rest",
+       {one_track(track_of({note(69, 0.f, 1.f)})), one_track(track_of({note(72, 1.f, 5.f)}))},
+       {80000, 0}},
+      {"a low-pass ringing past its part's own render",
+       {one_track(filtered), one_track(track_of({note(76, 0.f, 8.f, 40)}))},
+       {60000, 0}},
+      {"a part that clips alone, found a round in", {one_track(detuned), one_track(chord)}, {0, 0}},
+      {"a part that clips from the first round",
+       {one_track(early_chord), one_track(filtered)},
+       {0, 0}},
+  };
+  const auto shape = [](const PartStretch& s) {
+    for (std::size_t i = 0; i < s.samples.size() / 2; ++i) {
+      const std::size_t frame = s.first + i;
+      if (frame % 3 == 0) s.samples[2 * i] *= 0.5f;
+      s.samples[2 * i + 1] += 1e-4f * static_cast<float>(frame % 100 * (s.part + 1));
+    }
+  };
+  const OscRenderer r{.sample_rate = 8000};
+  for (const Case& c : cases) {
+    const PartsMix mix{
+        .parts = c.parts,
+        .reach = c.reach,
+        .shape = shape,
+        .seconds_per_beat = 0.5f,
+        .delay = korin_core::DelayParams{.time_beats = 0.75f, .feedback = 0.4f, .mix = 0.3f},
+        .reverb = korin_core::ReverbParams{.room_size = 0.6f, .damping = 0.4f, .mix = 0.25f}};
+    const AudioBuffer expected = parts_by_definition(r, mix);
+    EXPECT_TRUE(r.render_parts(mix) == expected) << c.what;
+    const plat::par::ThreadLimit one(1);
+    EXPECT_TRUE(r.render_parts(mix) == expected) << c.what << ", one thread";
+  }
 }
 
 TEST(OscRenderer, MasterDelayEchoesTheMix) {

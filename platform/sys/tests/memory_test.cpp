@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -13,6 +14,17 @@ TEST(ZeroedFloats, ZerosOfTheAskedLength) {
     EXPECT_EQ(v.size(), n);
     EXPECT_TRUE(std::ranges::all_of(v, [](float x) { return x == 0.f; })) << n;
   }
+}
+
+// Populating keeps what a buffer holds, over whole pages and at unaligned ends alike.
+TEST(Populate, KeepsTheContents) {
+  std::vector<float> v(3u << 20);
+  for (std::size_t i = 0; i < v.size(); ++i)
+    v[i] = static_cast<float>(i % 1000);
+  const std::vector<float> before = v;
+  plat::sys::populate(v.data() + 3, (v.size() - 7) * sizeof(float));
+  plat::sys::populate(v.data(), 0);
+  EXPECT_EQ(v, before);
 }
 
 }  // namespace

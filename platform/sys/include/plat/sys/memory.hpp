@@ -15,4 +15,10 @@ std::vector<float> zeroed_floats(std::size_t n);
 // the whole 2 MB stretches inside [data, data + bytes) get huge pages when first touched.
 void advise_huge_pages(void* data, std::size_t bytes);
 
+// Backs the whole pages inside [data, data + bytes) with memory now, as a first write would,
+// keeping what they hold; a buffer not yet touched reads as zeros. Threads populating parts of
+// one buffer at once share the kernel's clearing of its pages. Advice only: where the kernel
+// declines (before Linux 5.14) the first write does it.
+void populate(void* data, std::size_t bytes);
+
 }  // namespace plat::sys
