@@ -32,7 +32,7 @@ using msg::Msg;
 constexpr float kMinWaveBeats = 8.f;
 
 // The playhead's beat while playback started by korin runs; none otherwise.
-std::optional<float> playhead_beat(const Model& model) {
+std::optional<float> running_playhead_beat(const Model& model) {
   if (!model.player || !model.playing) return std::nullopt;
   return model.player->position_seconds() * model.play_bpm / 60.f;
 }
@@ -90,7 +90,7 @@ void undo_redo(Model& model, bool redo) {
 }
 
 void paste_at_playhead(Model& model) {
-  const float beat = playhead_beat(model).value_or(0.f);
+  const float beat = running_playhead_beat(model).value_or(0.f);
   if (std::optional<std::string> text = model.editor.apply({EditCommand::Paste{beat}}))
     model.status = std::move(*text);
 }
@@ -124,7 +124,7 @@ float anchor_beat(const Model& model) {
     const auto& notes = ed.score.tracks[ed.selected->track].notes;
     if (ed.selected->note < notes.size()) return notes[ed.selected->note].start;
   }
-  return playhead_beat(model).value_or(0.f);
+  return running_playhead_beat(model).value_or(0.f);
 }
 
 std::optional<std::uint8_t> selected_pitch(const Model& model) {

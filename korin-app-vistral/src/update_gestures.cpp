@@ -37,12 +37,12 @@ constexpr float kPanSpan = 2.f;
 constexpr float kMinWaveSelection = 0.05f;
 
 // What the piano roll shows now: its rows and its beats.
-struct Shown {
+struct RollShown {
   geo::PitchRange range;
   float beats = 0.f;
 };
 
-Shown shown(const Model& model) {
+RollShown roll_shown(const Model& model) {
   const korin_editor_core::EditorState& ed = model.editor;
   return {geo::pitch_range_with_offset(ed.score, model.pitch_offset),
           geo::visible_beats(ed.score, ed.loop_region ? ed.loop_region->end : 0.f)};
@@ -55,7 +55,7 @@ Msg edit_of(EditCommand::Kind command) {
 void roll_press(Model& model, const Msg::RollPress& m, const Cycle& cycle) {
   model.canvas_size = std::pair{m.w, m.h};
   model.roll_gesture.armed.reset();
-  const auto [range, beats] = shown(model);
+  const auto [range, beats] = roll_shown(model);
   const auto [lo, hi] = range;
 
   if (const std::optional<float> beat = geo::header_beat_at(m.x, m.y, m.w, m.h, lo, hi, beats)) {
@@ -93,7 +93,7 @@ void roll_press(Model& model, const Msg::RollPress& m, const Cycle& cycle) {
 
 void roll_context_press(Model& model, const Msg::RollContextPress& m, const Cycle& cycle) {
   model.canvas_size = std::pair{m.w, m.h};
-  const auto [range, beats] = shown(model);
+  const auto [range, beats] = roll_shown(model);
   const auto [lo, hi] = range;
 
   const std::size_t active = model.editor.active_track;
@@ -122,7 +122,7 @@ void roll_context_press(Model& model, const Msg::RollContextPress& m, const Cycl
 // leaves `kind` at None when there is nothing to drag.
 void begin_roll_gesture(Model& model, const Msg::RollDrag& m) {
   const auto [w, h] = *model.canvas_size;
-  const auto [range, beats] = shown(model);
+  const auto [range, beats] = roll_shown(model);
   const std::optional<geo::GridGeometry> grid = geo::grid_geometry(w, h, range.lo, range.hi, beats);
   if (!grid) return;
 
