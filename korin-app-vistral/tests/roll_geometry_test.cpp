@@ -165,6 +165,8 @@ TEST(RollGeometry, WhereEveryPressLandsWithoutAllocating) {
       {"a note at 126 caps hi at 127", Ask::Range, score_of({{0, 126, 0.f, 1.f}}), 0, 0,
        "124..127"},
       {"hidden tracks count", Ask::Range, hidden_first_track(), 0, 0, "62..66"},
+      {"a pitch above 127 from a file keeps lo at most hi", Ask::Range,
+       score_of({{0, 200, 0.f, 1.f}}), 0, 0, "127..127"},
       {"offset +50 pushes 48..84 back under 127", Ask::Range, span, 0, 0, "91..127", 856, 328, 50},
       {"offset -100 pushes it up from 0", Ask::Range, span, 0, 0, "0..36", 856, 328, -100},
       {"offset -10 just scrolls", Ask::Range, span, 0, 0, "38..74", 856, 328, -10},
