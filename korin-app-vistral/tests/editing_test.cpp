@@ -737,7 +737,7 @@ TEST(PasteAndSnap, PasteGoesToThePlayheadOrZeroAndTheSnapCycles) {
   EXPECT_NE(snap.model.editor.snap, korin_editor_core::SnapMode::Beat);
 }
 
-TEST(Helpers, PxToBeatAndSelectedPitch) {
+TEST(EditingHelpers, PxToBeatAndSelectedPitch) {
   Rig r;  // 4 beats long: the waveform spans 8
   struct Case {
     float x, w, beat;
