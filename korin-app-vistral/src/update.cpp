@@ -1,6 +1,7 @@
 #include "korin_app_vistral/update.hpp"
 
 #include "update_cycle.hpp"
+#include "update_edit.hpp"
 #include "update_sections.hpp"
 
 namespace korin_app_vistral::update {
@@ -65,6 +66,24 @@ void dispatch(Model& model, Msg message, const Cycle& cycle) {
       break;
     case index_of<Msg::TrackProgramStep>:
       track_program_step(model, *message.get_if<Msg::TrackProgramStep>());
+      break;
+    case index_of<Msg::Edit>:
+    case index_of<Msg::CycleSnap>:
+    case index_of<Msg::Undo>:
+    case index_of<Msg::Redo>:
+    case index_of<Msg::PasteAtPlayhead>:
+    case index_of<Msg::AnchorVolume>:
+    case index_of<Msg::AnchorPan>:
+    case index_of<Msg::PitchScroll>:
+    case index_of<Msg::ContextMenuOpen>:
+      edit_message(model, std::move(message), cycle);
+      break;
+    case index_of<Msg::RollPress>:
+    case index_of<Msg::RollContextPress>:
+    case index_of<Msg::RollDrag>:
+    case index_of<Msg::WavePress>:
+    case index_of<Msg::WaveDrag>:
+      gesture_message(model, std::move(message), cycle);
       break;
     case index_of<Msg::SectionRibbonPress>:
     case index_of<Msg::SectionRibbonDrag>:

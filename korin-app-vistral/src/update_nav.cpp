@@ -1,15 +1,12 @@
 // Moving around the workspace: the two sidebars, the track and screen shown, a lane's view, and
 // the chord song saved on every way out of the chord screen.
-#include <fmt/format.h>
-
-#include "korin_app/io.hpp"
 #include "korin_app_vistral/acordes_file.hpp"
 #include "korin_app_vistral/overview.hpp"
 #include "loqen_localize/korin_ids.hpp"
 #include "loqen_localize/localize.hpp"
-#include "plat/sys/diag.hpp"
 #include "rag_sidebar/persistencia.hpp"
 #include "update_cycle.hpp"
+#include "update_edit.hpp"
 
 namespace korin_app_vistral::update {
 
@@ -61,12 +58,7 @@ void track_lane_wave(Model& model, const msg::Msg::TrackLaneWave& m) {
     model.onda_peaks[m.track] = overview::compute_onda_peaks(score, m.track);
   else
     model.onda_peaks.erase(m.track);
-  const auto& path = model.editor.save_path;
-  if (!path) return;
-  if (auto saved = korin_app::io::write_score(score, *path); !saved)
-    plat::sys::write_line(
-        plat::sys::Stream::Err,
-        fmt::format("korin · auto-save error en {}: {}", path->string(), saved.error().message()));
+  auto_save(model);
 }
 
 }  // namespace korin_app_vistral::update

@@ -215,6 +215,7 @@ struct Model {
   std::optional<SectionDrag> section_drag;
   std::optional<secedit::SectionEditForm> section_edit;
   std::optional<std::pair<float, float>> wave_selection;
+  float wave_drag_dx = 0.f;  // the waveform drag's movements summed since its press, px
   std::map<std::size_t, std::vector<float>> onda_peaks;
 
   // Screens, menus and sidebars.
