@@ -24,8 +24,8 @@ korin_core::Score piece_with_take(int bars) {
   korin_core::Track take;
   take.name = "voz 6";
   take.view = korin_core::TrackView::Onda;
-  take.audio = korin_core::AudioClip{.sample_rate = kRate,
-                                     .samples = bench_take::sung_take(kRate, 180.0)};
+  take.audio =
+      korin_core::AudioClip{.sample_rate = kRate, .samples = bench_take::sung_take(kRate, 180.0)};
   score.add_track(std::move(take));
   return score;
 }

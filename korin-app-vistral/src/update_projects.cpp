@@ -99,7 +99,8 @@ bool save_score_if_it_has_a_path(Model& model) {
 std::uint64_t unix_now(const plat::sys::WallClock& clock) {
   const auto since = clock().time_since_epoch();
   if (since.count() < 0) return 0;
-  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(since).count());
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::seconds>(since).count());
 }
 
 std::string file_label(const fs::path& path) {

@@ -135,12 +135,11 @@ TEST(KorinGuion, AFailedWriteKeepsTheWindowOpenUntilTheSecondClose) {
 }
 
 TEST(KorinGuion, SigtermWritesTheEditedProjectAndEndsWithZero) {
-  const GuionRun r = run_guion(
-      {.script = "espera-senal", .projects = "proyectos", .sigterm_when = "step 2 "});
+  const GuionRun r =
+      run_guion({.script = "espera-senal", .projects = "proyectos", .sigterm_when = "step 2 "});
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   EXPECT_EQ(count(r.out, "applied 129 Quit"), 1u) << r.out;
-  EXPECT_TRUE(holds(r.dir->path() / "proyectos" / "demo_built_in.korinproj",
-                    edited_start_score()));
+  EXPECT_TRUE(holds(r.dir->path() / "proyectos" / "demo_built_in.korinproj", edited_start_score()));
 }
 
 TEST(KorinGuion, AWaitWhoseBoundRunsOutEndsWithTwoNamingItsStep) {

@@ -108,7 +108,7 @@ TEST(ProjectFiles, AProjectNeverReplacesAnotherFileAndKeepsItsOwn) {
   korin_test::write_file(f.projects / "a_b.korinproj", "an earlier run's");
   f.m.proyectos[0].nombre = "a b";
   f.m.proyectos.push_back(korin_proyecto::Proyecto::nuevo("a/b", f.m.editor.score));
-  ASSERT_TRUE(upd::guardar_proyecto_activo(f.m));  // "a b"
+  ASSERT_TRUE(upd::guardar_proyecto_activo(f.m));    // "a b"
   f.m = run(std::move(f.m), Msg::SelectProject{1});  // writes "a b" again
   f.m = run(std::move(f.m), Msg::SelectProject{0});  // writes "a/b"
   EXPECT_EQ(read(f.projects / "a_b.korinproj"), "an earlier run's");
@@ -193,12 +193,12 @@ struct FailRow {
   const char* line;
 };
 const FailRow kFailRows[] = {
-    {"save", Msg::Save{}, "korin.json", "save error: ", "No se pudo guardar: ",
-     "korin · save error en "},
-    {"midi", Msg::ExportMidi{}, "korin.mid", "midi error: ", "No se pudo exportar MIDI: ",
-     "korin · midi error en "},
-    {"wav", Msg::ExportWav{}, "korin.wav", "wav error: ", "No se pudo exportar WAV: ",
-     "korin · wav error en "},
+    {"save", Msg::Save{}, "korin.json",
+     "save error: ", "No se pudo guardar: ", "korin · save error en "},
+    {"midi", Msg::ExportMidi{}, "korin.mid",
+     "midi error: ", "No se pudo exportar MIDI: ", "korin · midi error en "},
+    {"wav", Msg::ExportWav{}, "korin.wav",
+     "wav error: ", "No se pudo exportar WAV: ", "korin · wav error en "},
 };
 
 void expect_reported(const Model& m, const plat::sys::CapturedLines& lines, const FailRow& r) {
@@ -233,9 +233,8 @@ TEST(ScoreFiles, AFailedWriteKeepsThePreviousFileWhole) {
     const fs::path target = f.p.dir / fmt::format("song.{}", r.ext);
     korin_test::write_file(target, "the previous one");
     // The write's temporary cannot be made: a folder holds its name.
-    const fs::path temp = std::string_view(r.what) == "save"
-                              ? korin_app::io::temp_sibling(target)
-                              : fs::path(target.string() + ".tmp");
+    const fs::path temp = std::string_view(r.what) == "save" ? korin_app::io::temp_sibling(target)
+                                                             : fs::path(target.string() + ".tmp");
     fs::create_directories(temp / "inside");
     plat::sys::CapturedLines lines;
     f.m = run(std::move(f.m), r.message);
@@ -261,8 +260,8 @@ TEST(Projects, SealingStoresAVersionOnceAndWritesOnlyThen) {
 
 TEST(Projects, RestoringLoadsTheVersionRefreshesThePeaksAndWrites) {
   Fixture f;
-  f.m.editor.score.add_track(korin_core::Track{
-      .name = "voz", .view = TrackView::Onda, .audio = clip_of_seconds(1.f)});
+  f.m.editor.score.add_track(
+      korin_core::Track{.name = "voz", .view = TrackView::Onda, .audio = clip_of_seconds(1.f)});
   f.m = run(std::move(f.m), Msg::SealVersion{});
   const korin_core::Score sealed = f.m.proyectos[0].trabajo;  // its clip stamped
   const auto key = f.m.proyectos[0].head;
@@ -350,7 +349,7 @@ TEST(Projects, AProjectFileThatCannotBeWrittenDoesNotStopTheSwitch) {
   f.m = run(std::move(f.m), Msg::SelectProject{1});
   EXPECT_EQ(f.m.active_proyecto, 1u);
   EXPECT_EQ(f.m.status, "proyecto «dos»");
-  ASSERT_TRUE(upd::guardar_proyecto_activo(f.m) == false);
+  ASSERT_FALSE(upd::guardar_proyecto_activo(f.m));
   EXPECT_TRUE(f.m.status.starts_with("error guardando proyecto: ")) << f.m.status;
 }
 

@@ -30,16 +30,15 @@ Guion cierre_guarda() {
 // An edit, then a close while the projects folder cannot be made: korin stays with the failure
 // shown; a second close ends it.
 Guion cierre_falla() {
-  return {prepare("add a note", add_note),
-          close_request(),
-          wait_until("the failure shown", 20,
-                     [](const Model& m) {
-                       return m.status.starts_with("error guardando proyecto: ");
-                     }),
-          wait_ticks(2),
-          close_request(),
-          wait_ticks(100),
-          end()};
+  return {
+      prepare("add a note", add_note),
+      close_request(),
+      wait_until("the failure shown", 20,
+                 [](const Model& m) { return m.status.starts_with("error guardando proyecto: "); }),
+      wait_ticks(2),
+      close_request(),
+      wait_ticks(100),
+      end()};
 }
 
 // An edit, then ticks until the process is ended from outside.

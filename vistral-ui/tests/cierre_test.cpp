@@ -45,9 +45,15 @@ struct ConGancho {
   static std::optional<Msg> on_close_requested(const State&) { return Gancho(); }
 };
 
-std::optional<int> da_siete() { return 7; }
-std::optional<int> da_nueve() { return 9; }
-std::optional<int> no_da() { return std::nullopt; }
+std::optional<int> da_siete() {
+  return 7;
+}
+std::optional<int> da_nueve() {
+  return 9;
+}
+std::optional<int> no_da() {
+  return std::nullopt;
+}
 
 struct SinGancho {
   using Msg = int;
