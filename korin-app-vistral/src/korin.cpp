@@ -30,6 +30,10 @@ std::optional<Msg> Korin::on_wheel(const State&, float, float dy, vistral_ui::Mo
   return wheel_message(dy, mods);
 }
 
+std::optional<Msg> Korin::on_close_requested(const State&) {
+  return Msg(Msg::Quit{});
+}
+
 std::optional<Msg> drop_message(std::filesystem::path path) {
   const std::string name = path.filename().string();
   const std::size_t dot = name.rfind('.');

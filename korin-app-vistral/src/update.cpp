@@ -22,8 +22,28 @@ void dispatch(Model& model, Msg message, const Cycle& cycle) {
       toast_expire(model, *message.get_if<Msg::ToastExpire>());
       break;
     case index_of<Msg::Quit>:
-      if (model.screen == 3) guardar_acordes(model);
-      quit(cycle);
+      quit(model, cycle);
+      break;
+    case index_of<Msg::Save>:
+      save(model, cycle);
+      break;
+    case index_of<Msg::ExportMidi>:
+      export_midi(model, cycle);
+      break;
+    case index_of<Msg::ExportWav>:
+      export_wav(model, cycle);
+      break;
+    case index_of<Msg::SelectProject>:
+      select_project(model, *message.get_if<Msg::SelectProject>());
+      break;
+    case index_of<Msg::NewProject>:
+      new_project(model);
+      break;
+    case index_of<Msg::SealVersion>:
+      seal_version(model);
+      break;
+    case index_of<Msg::RestoreVersion>:
+      restore_version(model, *message.get_if<Msg::RestoreVersion>());
       break;
     case index_of<Msg::SidebarLeft>:
       sidebar_left(model, *message.get_if<Msg::SidebarLeft>());

@@ -24,9 +24,18 @@ class Cycle {
 // One message's handling.
 void dispatch(Model& model, msg::Msg message, const Cycle& cycle);
 
-// The update's own messages (toasts, quit, and those that only make a redraw).
+// The update's own messages (toasts, and those that only make a redraw).
 void toast_expire(Model& model, const msg::Msg::ToastExpire& m);
-void quit(const Cycle& cycle);
+
+// Projects, versions, the score's files, and quitting after what would be lost is written.
+void save(Model& model, const Cycle& cycle);
+void export_midi(Model& model, const Cycle& cycle);
+void export_wav(Model& model, const Cycle& cycle);
+void select_project(Model& model, const msg::Msg::SelectProject& m);
+void new_project(Model& model);
+void seal_version(Model& model);
+void restore_version(Model& model, const msg::Msg::RestoreVersion& m);
+void quit(Model& model, const Cycle& cycle);
 
 // Moving around the workspace: the sidebars, the track and the screen shown, a lane's view.
 void sidebar_left(Model& model, const msg::Msg::SidebarLeft& m);

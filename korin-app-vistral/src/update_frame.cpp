@@ -1,4 +1,4 @@
-// Toasts and quitting.
+// Toasts.
 #include <algorithm>
 
 #include "update_cycle.hpp"
@@ -20,10 +20,6 @@ void push_toast(Model& model, const Handle& handle, std::string text, toast::Toa
 
 void toast_expire(Model& model, const msg::Msg::ToastExpire& m) {
   std::erase_if(model.toasts, [&](const toast::Toast& t) { return t.id == m.id; });
-}
-
-void quit(const Cycle& cycle) {
-  cycle.handle().quit();
 }
 
 }  // namespace korin_app_vistral::update

@@ -15,11 +15,12 @@ void show_screen(Model& model, std::uint8_t screen) {
   model.screen = screen;
 }
 
-void guardar_acordes(Model& model) {
+bool guardar_acordes(Model& model) {
   const auto saved = acordes::guardar(model.acordes, model.proyectos_dir);
   if (!saved)
     model.status = loqen_localize::t_args(loqen_localize::korin_ids::save_chords_failed,
                                           {{"err", saved.error().message()}});
+  return saved.has_value();
 }
 
 void sidebar_left(Model& model, const msg::Msg::SidebarLeft& m) {

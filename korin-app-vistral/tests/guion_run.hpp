@@ -43,6 +43,10 @@ struct GuionOptions {
   std::optional<std::string> projects;
   // KORIN_SCORE_JSON: a file of this name and content inside the run's folder.
   std::optional<std::pair<std::string, std::string>> score_json;
+  // Files of these names and contents made inside the run's folder before it starts.
+  std::vector<std::pair<std::string, std::string>> files;
+  // SIGTERM is sent to the run once its standard output holds this text.
+  std::optional<std::string> sigterm_when;
 };
 
 // One saved frame, as 8-bit RGB.
@@ -115,6 +119,8 @@ inline GuionRun run_guion(const GuionOptions& options) {
   }
   for (const auto& [k, v] : options.env)
     env[k] = v;
+  for (const auto& [name, text] : options.files)
+    std::ofstream(root / name, std::ios::binary) << text;
 
   std::vector<std::string> entries;
   for (const auto& [k, v] : env)
@@ -144,9 +150,16 @@ inline GuionRun run_guion(const GuionOptions& options) {
   int status = 0;
   const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   pid_t done = 0;
+  bool signalled = false;
   while ((done = ::waitpid(pid, &status, WNOHANG)) == 0 &&
-         std::chrono::steady_clock::now() < limit)
+         std::chrono::steady_clock::now() < limit) {
+    if (options.sigterm_when && !signalled &&
+        read_file(root / "out.txt").contains(*options.sigterm_when)) {
+      ::kill(pid, SIGTERM);
+      signalled = true;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
   if (done == 0) {
     ::kill(pid, SIGKILL);
     ::waitpid(pid, &status, 0);

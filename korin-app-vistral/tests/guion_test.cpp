@@ -5,7 +5,13 @@
 #ifdef KORIN_GUION
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <sstream>
+
+#include "korin_app/demo.hpp"
+#include "korin_proyecto/binario.hpp"
+#include "test_platform.hpp"
 
 namespace {
 
@@ -18,6 +24,13 @@ std::vector<std::string> lines_of(const std::string& text) {
   for (std::string line; std::getline(in, line);)
     out.push_back(line);
   return out;
+}
+
+std::size_t count(const std::string& text, std::string_view what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+    ++n;
+  return n;
 }
 
 std::vector<std::string> korin_lines(const std::string& err) {
@@ -67,8 +80,9 @@ TEST(KorinGuion, StartsDrawsItsBackgroundAndQuitsAfterTenTicks) {
     in_work.push_back(e.path().filename().string());
   ASSERT_EQ(in_work.size(), 1u);
   EXPECT_TRUE(in_work[0].starts_with("SDL_window")) << in_work[0];
-  EXPECT_FALSE(std::filesystem::exists(r.dir->path() / "sin-crear"))
-      << "the projects folder is not created by a start";
+  // The start makes no projects folder; the Quit that ends the run writes the project into it.
+  EXPECT_EQ(korin_test::tree(r.dir->path() / "sin-crear"),
+            std::set<std::string>{"demo_built_in.korinproj"});
 }
 
 TEST(KorinGuion, RunsWithoutAudioWhenSdlLacksTheDriver) {
@@ -80,11 +94,52 @@ TEST(KorinGuion, RunsWithoutAudioWhenSdlLacksTheDriver) {
       << r.err;
 }
 
-TEST(KorinGuion, AWindowCloseRequestEndsTheRunWithZero) {
+TEST(KorinGuion, AWindowCloseRequestQuitsAndEndsTheRunWithZero) {
   const GuionRun r = run_guion({.script = "cierre"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_TRUE(r.out.contains("step 0 close request")) << r.out;
-  EXPECT_FALSE(r.out.contains("applied 129 Quit")) << "ended by the close, not by a Quit";
+  EXPECT_EQ(count(r.out, "applied 129 Quit"), 1u) << r.out;
+  EXPECT_FALSE(r.out.contains("step 2 ")) << "ended by the close, before the script's end";
+}
+
+// The start score with the scripts' edit, as a project file holds its working copy.
+std::vector<std::uint8_t> edited_start_score() {
+  korin_core::Score s = korin_app::demo::demo_score();
+  s.tracks[0].add(korin_core::ScoreNote::make({84}, 7.5f, 0.5f, 101));
+  return *korin_proyecto::encode(s);
+}
+
+bool holds(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes) {
+  const std::string text = korin_test::read_file(file);
+  return std::search(text.begin(), text.end(), bytes.begin(), bytes.end(),
+                     [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; }) !=
+         text.end();
+}
+
+TEST(KorinGuion, ClosingTheWindowWritesTheEditedProjectFirst) {
+  const GuionRun r = run_guion({.script = "cierre-guarda", .projects = "proyectos"});
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  const auto file = r.dir->path() / "proyectos" / "demo_built_in.korinproj";
+  ASSERT_TRUE(std::filesystem::exists(file)) << r.out;
+  EXPECT_TRUE(holds(file, edited_start_score()));
+  EXPECT_FALSE(holds(file, *korin_proyecto::encode(korin_app::demo::demo_score())));
+}
+
+TEST(KorinGuion, AFailedWriteKeepsTheWindowOpenUntilTheSecondClose) {
+  const GuionRun r = run_guion(
+      {.script = "cierre-falla", .projects = "plano", .files = {{"plano", "not a folder"}}});
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_TRUE(r.out.contains("step 4 close request")) << r.out;
+  EXPECT_EQ(count(r.out, "applied 129 Quit"), 2u) << "the two closes, not the script's end";
+  EXPECT_FALSE(r.out.contains("step 6 ")) << r.out;
+}
+
+TEST(KorinGuion, SigtermWritesTheEditedProjectAndEndsWithZero) {
+  const GuionRun r =
+      run_guion({.script = "espera-senal", .projects = "proyectos", .sigterm_when = "step 2 "});
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_EQ(count(r.out, "applied 129 Quit"), 1u) << r.out;
+  EXPECT_TRUE(holds(r.dir->path() / "proyectos" / "demo_built_in.korinproj", edited_start_score()));
 }
 
 TEST(KorinGuion, AWaitWhoseBoundRunsOutEndsWithTwoNamingItsStep) {

@@ -256,8 +256,11 @@ struct Harness {
                                      vistral_ui::Modifiers mods) {
     return Korin::on_wheel(s, dx, dy, mods);
   }
+  static std::optional<Msg> on_close_requested(const State& s) {
+    return Korin::on_close_requested(s);
+  }
 };
-static_assert(vistral_ui::App<Harness>);
+static_assert(vistral_ui::App<Harness> && vistral_ui::HasCloseHook<Harness>);
 
 }  // namespace
 

@@ -12,9 +12,38 @@ Guion arranque() {
   return {checkpoint(), wait_ticks(9), end()};
 }
 
-// Asks the window to close after the first tick; the run must end without Quit.
+// Asks the window to close after the first tick; the close quits on its own.
 Guion cierre() {
   return {close_request(), wait_ticks(100), end()};
+}
+
+// An edit of the score: a note on the first track at beat 7.5.
+void add_note(Model& m) {
+  m.editor.score.tracks[0].add(korin_core::ScoreNote::make({84}, 7.5f, 0.5f, 101));
+}
+
+// An edit, then the window asked to close: the close writes it before the run ends.
+Guion cierre_guarda() {
+  return {prepare("add a note", add_note), close_request(), wait_ticks(100), end()};
+}
+
+// An edit, then a close while the projects folder cannot be made: korin stays with the failure
+// shown; a second close ends it.
+Guion cierre_falla() {
+  return {
+      prepare("add a note", add_note),
+      close_request(),
+      wait_until("the failure shown", 20,
+                 [](const Model& m) { return m.status.starts_with("error guardando proyecto: "); }),
+      wait_ticks(2),
+      close_request(),
+      wait_ticks(100),
+      end()};
+}
+
+// An edit, then ticks until the process is ended from outside.
+Guion espera_senal() {
+  return {prepare("add a note", add_note), wait_ticks(2), wait_ticks(1000), end()};
 }
 
 // Waits for a screen nothing shows yet: the bound runs out.
@@ -68,6 +97,9 @@ Guion espera_nodo() {
 constexpr std::array kScripts{
     Script{"arranque", &arranque},
     Script{"cierre", &cierre},
+    Script{"cierre-falla", &cierre_falla},
+    Script{"cierre-guarda", &cierre_guarda},
+    Script{"espera-senal", &espera_senal},
     Script{"espera-pantalla", &espera_pantalla},
     Script{"espera-nodo", &espera_nodo},
     Script{"menu-archivo", &menu_archivo},

@@ -253,6 +253,11 @@ struct Model {
   std::vector<korin_proyecto::Proyecto> proyectos;
   std::size_t active_proyecto = 0;
   std::filesystem::path proyectos_dir;
+  // Each project's file, chosen at its first write in the run and kept: a project never
+  // replaces another one's file, nor one left by an earlier run.
+  std::map<std::size_t, std::filesystem::path> proyecto_files;
+  // A `Quit` met a failed write and stayed: the next one quits whatever happens.
+  bool quit_refused = false;
 
   // Feedback and the language model.
   std::string source;

@@ -26,6 +26,9 @@ struct Korin {
   static std::optional<Msg> on_file_drop(const State& state, std::filesystem::path path);
   static std::optional<Msg> on_wheel(const State& state, float dx, float dy,
                                      vistral_ui::Modifiers mods);
+  // Closing the window (or the system's quit) quits as the menu does: what would be lost is
+  // written first.
+  static std::optional<Msg> on_close_requested(const State& state);
 };
 
 // A dropped file whose name ends in a dot and "wav" in any case is imported; nothing else.

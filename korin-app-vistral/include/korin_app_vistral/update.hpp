@@ -7,7 +7,9 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "korin_app_vistral/appmodel.hpp"
 #include "korin_app_vistral/msg.hpp"
@@ -31,8 +33,35 @@ void push_toast(Model& model, const Handle& handle, std::string text, toast::Toa
 void show_screen(Model& model, std::uint8_t screen);
 
 // Saves the chord song into the projects folder; a failure becomes the status line
-// "korin-save-chords-failed" with the error, a success shows nothing.
-void guardar_acordes(Model& model);
+// "korin-save-chords-failed" with the error (and false), a success shows nothing.
+bool guardar_acordes(Model& model);
+
+// Copies the editor's score into the active project (nothing when the index is not valid).
+void sync_active_proyecto(Model& model);
+
+// Writes the active project's file (the projects folder made first, owner-only); a failure
+// becomes the status "korin-save-project-failed" and false. Nothing to write is true.
+bool guardar_proyecto_activo(Model& model);
+
+// Opens a made score as a new active project named "{label} {n}" on the overview, with its
+// summary on the status line and a success toast. The project left is stored first.
+void abrir_pieza_generada(Model& model, const Handle& handle, korin_core::Score score,
+                          std::string_view label);
+
+// Appends the clip as a new waveform track, active and shown with its peaks on the overview;
+// `message` goes to the status line and a success toast. Returns the track's index.
+std::size_t agregar_clip_como_pista(Model& model, const Handle& handle, korin_core::AudioClip clip,
+                                    std::string name, std::string message);
+
+// The path's last component as text (bad bytes as U+FFFD); the whole path when it has none.
+std::string file_label(const std::filesystem::path& path);
+
+// Whole seconds since 1970 on the clock; 0 before it.
+std::uint64_t unix_now(const plat::sys::WallClock& clock);
+
+// The file a project named `nombre` would have in `dir`: every character that is not a letter
+// or digit of any script becomes "_", then ".korinproj" ("a/b:c*" → "a_b_c_.korinproj").
+std::filesystem::path proyecto_path(const std::filesystem::path& dir, std::string_view nombre);
 
 // The waveform peaks of every track shown as a waveform, recomputed; entries of every other
 // index dropped. After a screen change or a version restore.

@@ -69,6 +69,15 @@ struct AppOps {
   std::function<MsgBox(const Estado&, const KeyEvent&)> on_key;
   std::function<MsgBox(const Estado&, std::filesystem::path)> on_file_drop;
   std::function<MsgBox(const Estado&, float, float, Modifiers)> on_wheel;
+  // Empty when the application has no `on_close_requested`: a close request ends the loop.
+  std::function<MsgBox(const Estado&)> on_close_requested;
+};
+
+// An application may answer the main window's close request with a message to apply instead
+// of ending the loop (to write its work first); none ends the loop.
+template <class A>
+concept HasCloseHook = requires(const typename A::State& cs) {
+  { A::on_close_requested(cs) } -> std::same_as<std::optional<typename A::Msg>>;
 };
 
 // A's operations, each handed `handle` (the runtime's) where A asks for one.
@@ -77,7 +86,7 @@ AppOps envolver(HandleCore handle) {
   using Msg = typename A::Msg;
   using State = typename A::State;
   auto h = std::make_shared<Handle<Msg>>(std::move(handle));
-  return AppOps{
+  AppOps ops{
       .title = std::string(A::title()),
       .init = [h] { return Estado::of<State>(A::init(*h)); },
       .update =
@@ -104,6 +113,11 @@ AppOps envolver(HandleCore handle) {
             return MsgBox::of(A::on_wheel(e.get<State>(), dx, dy, mods));
           },
   };
+  if constexpr (HasCloseHook<A>)
+    ops.on_close_requested = [](const Estado& e) {
+      return MsgBox::of(A::on_close_requested(e.get<State>()));
+    };
+  return ops;
 }
 
 // Builds the application's operations around the runtime's handle.

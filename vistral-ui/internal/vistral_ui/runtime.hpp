@@ -78,6 +78,8 @@ class Runtime final : public plat::window::ApplicationHandler {
   // ---- Input of the main window: routing, pointer motion, touch, gestures, wheel ----------
   void handle_primary_window_event(plat::window::ActiveLoop& loop, plat::window::WindowEvent event);
   // One wheel movement in steps, with a hit-test cache present.
+  // The main window asked to close: the application's hook message, else the loop ends.
+  void close_requested(plat::window::ActiveLoop& loop);
   void process_wheel(plat::window::ActiveLoop& loop, float dx, float dy);
 
   // ---- Keyboard and idle deadlines --------------------------------------------------------

@@ -34,7 +34,7 @@ void Runtime::handle_primary_window_event(pw::ActiveLoop& loop, pw::WindowEvent 
           state_->surface.resize(e.pixel_size.width, e.pixel_size.height);
           loop.request_redraw(window);
         } else if constexpr (std::is_same_v<E, pw::CloseRequested>) {
-          loop.exit();
+          close_requested(loop);
         } else if constexpr (std::is_same_v<E, pw::DroppedFile>) {
           aplicar_file_drop(loop, std::move(e.path));
         } else if constexpr (std::is_same_v<E, pw::Focused>) {
@@ -82,6 +82,16 @@ void Runtime::handle_primary_window_event(pw::ActiveLoop& loop, pw::WindowEvent 
         // hover).
       },
       event);
+}
+
+void Runtime::close_requested(pw::ActiveLoop& loop) {
+  MsgBox m;
+  if (app_.on_close_requested) {
+    if (!state_->model.has_value()) fatal("model");
+    m = app_.on_close_requested(state_->model);
+  }
+  if (!m.has_value()) return loop.exit();
+  dispatch_model(loop, std::move(m));
 }
 
 void Runtime::process_wheel(pw::ActiveLoop& loop, float dx, float dy) {

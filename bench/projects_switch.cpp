@@ -1,0 +1,60 @@
+// What the user waits for when switching pieces: `SelectProject` between two open projects, each
+// a generated 3-minute piece of 5 note tracks and a 3-minute voice take at 48 kHz, the project
+// left written into a folder of the build tree, the waveform peaks of the other recomputed.
+// Goal 300 ms (`goal_ms`). Measure pinned to a core:
+//   taskset -c 2 build/release/bench/projects_switch
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "korin_app_vistral/update.hpp"
+#include "plat/sys/clock.hpp"
+#include "sung_take.hpp"
+#include "synth_piece.hpp"
+
+namespace {
+
+namespace app = korin_app_vistral;
+constexpr std::uint32_t kRate = 48000;
+
+korin_core::Score piece_with_take(int bars) {
+  korin_core::Score score = bench_piece::make(5, bars);
+  korin_core::Track take;
+  take.name = "voz 6";
+  take.view = korin_core::TrackView::Onda;
+  take.audio =
+      korin_core::AudioClip{.sample_rate = kRate, .samples = bench_take::sung_take(kRate, 180.0)};
+  score.add_track(std::move(take));
+  return score;
+}
+
+void BM_SelectProject(benchmark::State& state) {
+  const std::filesystem::path dir = KORIN_BENCH_PROJECTS_DIR;
+  std::filesystem::remove_all(dir);
+  std::map<std::string, std::string, std::less<>> vars{{"KORIN_PROJ_DIR", dir.string()},
+                                                       {"HOME", dir.string()}};
+  app::appmodel::Plataforma p{.env = plat::sys::Env::of(vars),
+                              .clock = plat::sys::system_monotonic_clock(),
+                              .wall_clock = plat::sys::system_wall_clock(),
+                              .audio_host = nullptr};
+  const auto handle = app::appmodel::Handle::Detached();
+  app::appmodel::Model m = app::appmodel::iniciar(handle, std::move(p));
+  // 90 bars of 4 beats at 120 BPM: three minutes each.
+  m.proyectos[0] = korin_proyecto::Proyecto::nuevo("uno", piece_with_take(90));
+  m.proyectos.push_back(korin_proyecto::Proyecto::nuevo("dos", piece_with_take(90)));
+  m.proyectos[1].trabajo.tempo_bpm = 121.f;
+  m.editor = korin_editor_core::EditorState::with_score(m.proyectos[0].trabajo);
+  std::size_t next = 1;
+  for (auto _ : state) {
+    m = app::update::actualizar(std::move(m), app::msg::Msg::SelectProject{next}, handle);
+    next = 1 - next;
+  }
+  if (m.status.starts_with("error")) state.SkipWithError(m.status.c_str());
+  state.counters["goal_ms"] = 300;
+}
+
+}  // namespace
+
+BENCHMARK(BM_SelectProject)->Unit(benchmark::kMillisecond)->UseRealTime();
