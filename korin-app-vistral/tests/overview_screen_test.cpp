@@ -325,3 +325,64 @@ TEST(OverviewPictures, TheFixtureScoreAndTheEmptyState) {
 }
 
 }  // namespace
+
+#include "guion_run.hpp"
+
+#ifdef KORIN_GUION
+#include <sstream>
+
+namespace {
+
+// The boxes a run reported, in order: x, y, w, h.
+std::vector<std::array<float, 4>> reported_boxes(const std::string& out) {
+  std::vector<std::array<float, 4>> boxes;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.starts_with("box ")) continue;
+    std::istringstream words(line);
+    std::vector<std::string> w{std::istream_iterator<std::string>(words), {}};
+    if (w.size() < 4) continue;
+    const std::size_t n = w.size();
+    boxes.push_back({std::stof(w[n - 4]), std::stof(w[n - 3]), std::stof(w[n - 2]), std::stof(w[n - 1])});
+  }
+  return boxes;
+}
+
+TEST(OverviewGuion, LanesRibbonAndFooterByHand) {
+  std::ifstream in(fs::path(KORIN_FIXTURES_DIR) / "korin_app_vistral" / "dos_pistas.json",
+                   std::ios::binary);
+  const std::string json{std::istreambuf_iterator<char>(in), {}};
+  const korin_test::GuionRun run =
+      korin_test::run_guion({.script = "vista-general", .score_json = {{"pieza.json", json}}});
+  ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+
+  const auto boxes = reported_boxes(run.out);
+  ASSERT_EQ(boxes.size(), 2u) << run.out;
+  const auto [sx, sy, sw, sh] = boxes[0];
+  EXPECT_EQ(boxes[1][2], 988.f) << "the script's drag assumes the ribbon's width";
+
+  // Two pixels above the centre line of lane 1's strip, at beat 2 where the bass sounds: the
+  // envelope's orange at alpha 150 over the strip's background.
+  ASSERT_GE(run.frames.size(), 1u);
+  const auto bg = vistral_theme::Theme::default_().bg_panel_alt;
+  const float a = 150.f / 255.f;
+  const float want[3] = {240.f * a + bg.r * 255.f * (1.f - a), 170.f * a + bg.g * 255.f * (1.f - a),
+                         90.f * a + bg.b * 255.f * (1.f - a)};
+  const auto px = run.frames[0].at(static_cast<int>(sx + 2.f * sw / 32.f),
+                                   static_cast<int>(sy + sh / 2.f - 2.f));
+  for (int c = 0; c < 3; ++c)
+    EXPECT_NEAR(px[static_cast<std::size_t>(c)], want[c], 3.f) << "channel " << c;
+
+  // The kept frames stay for a person to look at.
+  const fs::path dir = fs::path(KORIN_TEST_OUTPUT_DIR) / "pantallas";
+  fs::create_directories(dir);
+  std::size_t k = 0;
+  for (const auto& e : fs::directory_iterator(run.work()))
+    if (e.path().extension() == ".bmp")
+      fs::copy_file(e.path(), dir / ("overview_guion_" + e.path().filename().string()),
+                    fs::copy_options::overwrite_existing), ++k;
+  EXPECT_EQ(k, 4u);
+}
+
+}  // namespace
+#endif
