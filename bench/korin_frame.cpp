@@ -25,10 +25,10 @@
 #include "korin_editor_core/editor_state.hpp"
 #include "plat/audio_io/fake.hpp"
 #include "plat/text/font.hpp"
+#include "ui_bench.hpp"
 #include "vistral_compositor/render/medicion.hpp"
 #include "vistral_compositor/render/montaje.hpp"
 #include "vistral_compositor/render/rango.hpp"
-#include "ui_bench.hpp"
 
 namespace {
 
@@ -212,10 +212,10 @@ void BM_EightPlayingLanesBodyIntoAScene(benchmark::State& st) {
   p.env = plat::sys::Env::of({});
   p.audio_host = g_host;
   plat::sys::CapturedLines quiet;
-  korin_app_vistral::appmodel::Model m = playing_eight_lanes(
-      korin_app_vistral::appmodel::iniciar(korin_app_vistral::appmodel::Handle::Detached(),
-                                           std::move(p)),
-      handle);
+  korin_app_vistral::appmodel::Model m =
+      playing_eight_lanes(korin_app_vistral::appmodel::iniciar(
+                              korin_app_vistral::appmodel::Handle::Detached(), std::move(p)),
+                          handle);
   play_a_little();
   vistral_text::TypesetterProsa text(std::make_unique<plat::text::FixedFontSource>());
   plat::vector::Scene scene;

@@ -144,7 +144,8 @@ Strip strip_of(const korin_core::Track& track, std::size_t index, const appmodel
     strip.lowest = std::min(strip.lowest, pitch);
     strip.highest = std::max(strip.highest, pitch);
   }
-  if (auto it = model.onda_peaks.find(index); it != model.onda_peaks.end()) strip.peaks = it->second;
+  if (auto it = model.onda_peaks.find(index); it != model.onda_peaks.end())
+    strip.peaks = it->second;
   strip.beats = beats;
   strip.playhead = playhead;
   strip.colour = paint::track_colour(index);
@@ -162,12 +163,12 @@ MsgView lane(const korin_core::Track& track, std::size_t index, bool active, Str
                                            .radius = 5.0};
   // Its recipe reads "width 0 %, grow 1" like a canvas's, but in the header's column grow acts on
   // the height and the width would stay 0: the holder takes the column's width and its own height.
-  MsgView name = screens::node()
-                     .size({lay::pct(100.f), lay::px(26.f)})
-                     .flex_shrink(1.f)
-                     .child(button::button_styled<Msg>(label, wide_button_style(),
-                                                       vc::TextAlign::Center, name_palette,
-                                                       Msg(Msg::SelectTrack{index})));
+  MsgView name =
+      screens::node()
+          .size({lay::pct(100.f), lay::px(26.f)})
+          .flex_shrink(1.f)
+          .child(button::button_styled<Msg>(label, wide_button_style(), vc::TextAlign::Center,
+                                            name_palette, Msg(Msg::SelectTrack{index})));
   MsgView toggles =
       screens::node()
           .size({lay::pct(100.f), lay::px(28.f)})
@@ -189,7 +190,9 @@ MsgView lane(const korin_core::Track& track, std::size_t index, bool active, Str
       .flex_basis(lay::px(0.f))
       .flex_grow(1.f)
       .flex_shrink(1.f)
-      .padding({.top = lay::px(5.f), .right = lay::px(6.f), .bottom = lay::px(5.f),
+      .padding({.top = lay::px(5.f),
+                .right = lay::px(6.f),
+                .bottom = lay::px(5.f),
                 .left = lay::px(6.f)})
       .gap({lay::px(6.f), lay::px(0.f)})
       .align_items(lay::AlignItems::Stretch)
@@ -217,16 +220,16 @@ MsgView empty_state(const vistral_theme::Theme& theme) {
 }
 
 MsgView footer(const vistral_theme::Theme& theme) {
-  const button::ButtonPalette palette{.bg = theme.bg_button,
-                                      .bg_hover = theme.bg_button_hover,
-                                      .fg = theme.fg_text,
-                                      .radius = 5.0};
-  MsgView add = button::button_styled<Msg>(
-      loqen_localize::t(loqen_localize::korin_ids::new_track), wide_button_style(),
-      vc::TextAlign::Center, palette, edit(EditCommand::AddTrack{}));
+  const button::ButtonPalette palette{
+      .bg = theme.bg_button, .bg_hover = theme.bg_button_hover, .fg = theme.fg_text, .radius = 5.0};
+  MsgView add = button::button_styled<Msg>(loqen_localize::t(loqen_localize::korin_ids::new_track),
+                                           wide_button_style(), vc::TextAlign::Center, palette,
+                                           edit(EditCommand::AddTrack{}));
   return screens::node()
       .size({lay::pct(100.f), lay::px(38.f)})
-      .padding({.top = lay::px(4.f), .right = lay::px(6.f), .bottom = lay::px(4.f),
+      .padding({.top = lay::px(4.f),
+                .right = lay::px(6.f),
+                .bottom = lay::px(4.f),
                 .left = lay::px(6.f)})
       .align_items(lay::AlignItems::Center)
       .child(screens::node().size({lay::px(180.f), lay::px(30.f)}).child(std::move(add)));
@@ -241,15 +244,18 @@ MsgView section_ribbon_row(std::vector<Section> sections, float beats,
                       .size({lay::px(196.f), lay::pct(100.f)})
                       .padding({.top = lay::px(3.f), .left = lay::px(8.f)});
   // Both handlers always answer; the update keeps the gesture.
-  MsgView ribbon =
-      canvas(theme)
-          .on_click_at([](float x, float, float w, float) { return Msg(Msg::SectionRibbonPress{x, w}); })
-          .draggable_at([](vc::DragPhase phase, float dx, float, float, float) {
-            return Msg(Msg::SectionRibbonDrag{dx, phase});
-          })
-          .paint_with([sections = std::move(sections), beats](
-                          plat::vector::Scene& scene, vistral_text::TypesetterProsa& text,
-                          vc::PaintRect rect) { paint_section_ribbon(scene, text, rect, sections, beats); });
+  MsgView ribbon = canvas(theme)
+                       .on_click_at([](float x, float, float w, float) {
+                         return Msg(Msg::SectionRibbonPress{x, w});
+                       })
+                       .draggable_at([](vc::DragPhase phase, float dx, float, float, float) {
+                         return Msg(Msg::SectionRibbonDrag{dx, phase});
+                       })
+                       .paint_with([sections = std::move(sections), beats](
+                                       plat::vector::Scene& scene,
+                                       vistral_text::TypesetterProsa& text, vc::PaintRect rect) {
+                         paint_section_ribbon(scene, text, rect, sections, beats);
+                       });
   return screens::node()
       .size({lay::pct(100.f), lay::px(18.f)})
       .children(vc::views(std::move(label), std::move(ribbon)));
@@ -258,9 +264,9 @@ MsgView section_ribbon_row(std::vector<Section> sections, float beats,
 MsgView lane_strip(std::size_t index, Strip strip, const vistral_theme::Theme& theme) {
   return canvas(theme)
       .on_click_at([index](float, float, float, float) { return Msg(Msg::SelectTrack{index}); })
-      .paint_with([strip = std::move(strip)](plat::vector::Scene& scene,
-                                             vistral_text::TypesetterProsa&,
-                                             vc::PaintRect rect) { paint_strip(scene, rect, strip); });
+      .paint_with(
+          [strip = std::move(strip)](plat::vector::Scene& scene, vistral_text::TypesetterProsa&,
+                                     vc::PaintRect rect) { paint_strip(scene, rect, strip); });
 }
 
 MsgView mini(std::string_view label, float width, bool active, const vistral_theme::Theme& theme,

@@ -124,8 +124,7 @@ void paint_strip(pv::Scene& scene, vistral_compositor::PaintRect r, const Strip&
     const pv::Color colour = paint::rgba(strip.colour, kNoteAlpha);
     for (const NoteSpan& n : strip.notes) {
       const float x0 = r.x + n.start * scale;
-      const float y0 =
-          r.y + 4.f + static_cast<float>(strip.highest - n.pitch) / rows * usable;
+      const float y0 = r.y + 4.f + static_cast<float>(strip.highest - n.pitch) / rows * usable;
       fill_rect(scene, x0, y0, x0 + std::max(n.duration * scale, 1.5f), y0 + nh, colour);
     }
   }

@@ -72,8 +72,8 @@ TEST(SectionRibbonPainter, NothingWithoutSectionsOrBeats) {
 // order, clamped to the ribbon; the names sit 5 px right and 3 px down of their band's start.
 TEST(SectionRibbonPainter, BandsLinesAndNamesInStoredOrder) {
   const PaintRect r{10.f, 20.f, 160.f, 18.f};  // 10 px a beat over 16 beats
-  const std::vector<Section> sections = {{"antes del cero", -4.f}, {"coro final", 8.f},
-                                         {"puente", 4.f}};
+  const std::vector<Section> sections = {
+      {"antes del cero", -4.f}, {"coro final", 8.f}, {"puente", 4.f}};
   const std::vector<Cmd> cmds = ribbon(r, sections, 16.f);
   struct Band {
     double x0, x1;  // the band's extent, whichever way it is drawn
@@ -169,7 +169,8 @@ TEST(StripPainter, GridEveryFourthBeatUpToTheEdgeOrBeat512) {
 TEST(StripPainter, WaveformWithoutPeaksShowsGridAndCentreLineOnly) {
   for (const std::optional<std::vector<float>>& peaks :
        {std::optional<std::vector<float>>(), std::optional(std::vector<float>())}) {
-    const std::vector<Cmd> cmds = strip({0.f, 0.f, 400.f, 60.f}, Strip{.wave = true, .peaks = peaks});
+    const std::vector<Cmd> cmds =
+        strip({0.f, 0.f, 400.f, 60.f}, Strip{.wave = true, .peaks = peaks});
     EXPECT_EQ(vistral_test::shape_of(cmds), "SSSS");
     const std::vector<Cmd> centre = strokes_of(cmds, kCentre);
     ASSERT_EQ(centre.size(), 1u);
@@ -187,15 +188,13 @@ TEST(StripPainter, EnvelopeColumnsReadEveryFourthPeakAndTheLast) {
     float value;
     double top;  // the envelope's highest y
   };
-  const Case cases[] = {{0, 1.f, 12.0},    {148, 1.f, 12.0},  {149, 1.f, 60.0},
-                        {1596, 1.f, 12.0}, {1598, 1.f, 60.0}, {1599, 1.f, 12.0},
-                        {800, 1.5f, -12.0}};
+  const Case cases[] = {{0, 1.f, 12.0},    {148, 1.f, 12.0},  {149, 1.f, 60.0},  {1596, 1.f, 12.0},
+                        {1598, 1.f, 60.0}, {1599, 1.f, 12.0}, {800, 1.5f, -12.0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.raised);
     std::vector<float> peaks(1600, 0.f);
     peaks[c.raised] = c.value;
-    const std::vector<Cmd> cmds =
-        strip(r, Strip{.wave = true, .peaks = peaks, .colour = kBlue});
+    const std::vector<Cmd> cmds = strip(r, Strip{.wave = true, .peaks = peaks, .colour = kBlue});
     const std::vector<Cmd> fills = of_kind(cmds, Cmd::Kind::Fill);
     ASSERT_EQ(fills.size(), 1u);
     EXPECT_EQ(fills[0].color, rgba8(96, 174, 240, 150));
@@ -220,19 +219,27 @@ TEST(StripPainter, NotesInRowsBetweenTheirLowestAndHighestPitch) {
   const Case cases[] = {
       {"one pitch uses the top band",
        {{60, 1.f, 2.f}},
-       60, 60, 50.f,  // th 42, two rows, note height min(10, 21)
+       60,
+       60,
+       50.f,  // th 42, two rows, note height min(10, 21)
        {{60.0, 4.0, 160.0, 14.0}}},
       {"a range of 1 has two rows, the lower at th / 2",
        {{61, 0.f, 1.f}, {60, 2.f, 1.f}},
-       60, 61, 50.f,
+       60,
+       61,
+       50.f,
        {{10.0, 4.0, 60.0, 14.0}, {110.0, 25.0, 160.0, 35.0}}},
       {"a low strip keeps 1.5 px high notes",
        {{60, 0.f, 1.f}, {72, 0.f, 1.f}},
-       60, 72, 9.f,  // th 2 over 13 rows
+       60,
+       72,
+       9.f,  // th 2 over 13 rows
        {{10.0, 4.0 + 24.0 / 13.0, 60.0, 4.0 + 24.0 / 13.0 + 1.5}, {10.0, 4.0, 60.0, 5.5}}},
       {"a short note is 1.5 px wide, a late one still drawn",
        {{60, 1.f, 0.01f}, {60, 20.f, 1.f}},
-       60, 60, 50.f,
+       60,
+       60,
+       50.f,
        {{60.0, 4.0, 61.5, 14.0}, {1010.0, 4.0, 1060.0, 14.0}}},
       {"no notes", {}, 127, 0, 50.f, {}},
   };
@@ -257,13 +264,21 @@ TEST(StripPainter, WaveformIgnoresNotesAndNotesIgnorePeaks) {
   const std::vector<NoteSpan> notes = {{60, 0.f, 1.f}};
   const std::vector<float> peaks(1600, 0.5f);
   const PaintRect r{0.f, 0.f, 400.f, 60.f};
-  const auto wave = of_kind(strip(r, Strip{.wave = true, .notes = notes, .lowest = 60,
-                                           .highest = 60, .peaks = peaks, .colour = kBlue}),
+  const auto wave = of_kind(strip(r, Strip{.wave = true,
+                                           .notes = notes,
+                                           .lowest = 60,
+                                           .highest = 60,
+                                           .peaks = peaks,
+                                           .colour = kBlue}),
                             Cmd::Kind::Fill);
   ASSERT_EQ(wave.size(), 1u);
   EXPECT_EQ(wave[0].color.a, 150.f / 255.f);
-  const auto midi = of_kind(strip(r, Strip{.wave = false, .notes = notes, .lowest = 60,
-                                           .highest = 60, .peaks = peaks, .colour = kBlue}),
+  const auto midi = of_kind(strip(r, Strip{.wave = false,
+                                           .notes = notes,
+                                           .lowest = 60,
+                                           .highest = 60,
+                                           .peaks = peaks,
+                                           .colour = kBlue}),
                             Cmd::Kind::Fill);
   ASSERT_EQ(midi.size(), 1u);
   EXPECT_EQ(midi[0].color.a, 240.f / 255.f);
@@ -274,8 +289,8 @@ TEST(StripPainter, PlayheadOnlyInsideTheStripAndLast) {
     float beat;
     std::optional<double> x;
   };
-  const Case cases[] = {{-0.5f, std::nullopt}, {0.f, 10.0}, {3.f, 160.0},
-                        {8.f, 410.0},          {8.1f, std::nullopt}};
+  const Case cases[] = {
+      {-0.5f, std::nullopt}, {0.f, 10.0}, {3.f, 160.0}, {8.f, 410.0}, {8.1f, std::nullopt}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.beat);
     const std::vector<Cmd> cmds =

@@ -1,6 +1,8 @@
 // The arrangement overview in the window: what each control sends, which rows show for which
 // score, the lanes' highlight, colours, enter keys and playhead, the layout at 1200 × 640, and
 // pictures of it for a person to look at.
+#include "korin_app_vistral/overview_screen.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,7 +15,6 @@
 #include <vector>
 
 #include "korin_app_vistral/overview.hpp"
-#include "korin_app_vistral/overview_screen.hpp"
 #include "korin_app_vistral/update.hpp"
 #include "korin_core/score_json.hpp"
 #include "plat/vector/png.hpp"
@@ -50,7 +51,8 @@ korin_core::AudioClip voice_clip() {
   const std::string bytes{std::istreambuf_iterator<char>(in), {}};
   std::vector<float> samples(bytes.size() / sizeof(float));
   std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
-  return {.sample_rate = 16000, .start_beat = 0.f, .samples = korin_core::Samples(std::move(samples))};
+  return {
+      .sample_rate = 16000, .start_beat = 0.f, .samples = korin_core::Samples(std::move(samples))};
 }
 
 Model overview_of(const TestPlatform& p, Score score, std::size_t active = 0) {
@@ -68,7 +70,9 @@ std::size_t lane(Window& w, std::size_t i) {
   return n.value_or(0);
 }
 
-std::size_t strip_of(Window& w, std::size_t i) { return w.main().children(lane(w, i)).at(1); }
+std::size_t strip_of(Window& w, std::size_t i) {
+  return w.main().children(lane(w, i)).at(1);
+}
 
 // The first node inside `within` whose text is `text`.
 std::optional<std::size_t> text_in(Window& w, std::string_view text, std::size_t within) {
@@ -117,7 +121,8 @@ TEST(OverviewScreen, EveryControlSendsItsMessage) {
   // Anywhere on a strip selects its track.
   for (std::size_t i : {0u, 1u}) {
     const auto s = w.main().rect(strip_of(w, i));
-    for (const auto& [fx, fy] : {std::pair(0.02f, 0.1f), std::pair(0.5f, 0.5f), std::pair(0.98f, 0.9f)})
+    for (const auto& [fx, fy] :
+         {std::pair(0.02f, 0.1f), std::pair(0.5f, 0.5f), std::pair(0.98f, 0.9f)})
       EXPECT_EQ(w.click(s.x + fx * s.w, s.y + fy * s.h), Msg(Msg::SelectTrack{i}));
   }
 
@@ -216,7 +221,8 @@ TEST(OverviewScreen, ActiveLaneColoursAndEnterKeys) {
       const std::string name = (on ? "\u25b6 " : "  ") + score.tracks[i].name;
       const auto label = text_in(w, name, l);
       ASSERT_TRUE(label.has_value()) << name;
-      const auto colour = korin_app_vistral::paint::rgba(korin_app_vistral::paint::track_colour(i), 255);
+      const auto colour =
+          korin_app_vistral::paint::rgba(korin_app_vistral::paint::track_colour(i), 255);
       EXPECT_EQ(w.main().node(*label).text->color, colour) << i;
     }
     // Track 6 wears track 0's colour.
@@ -278,8 +284,8 @@ TEST(OverviewScreen, LayoutAtTheWindowSize) {
       EXPECT_EQ(s.x, body.x + 8.f + 6.f + 196.f + 6.f);
       EXPECT_EQ(s.x + s.w, body.x + body.w - 8.f - 6.f);
       // The name's holder: the header's width and 26 px, whatever the lane's height.
-      const auto name = text_in(w, i == 0 ? "\u25b6 melodía" : "  " + m.editor.score.tracks[i].name,
-                                lane(w, i));
+      const auto name =
+          text_in(w, i == 0 ? "\u25b6 melodía" : "  " + m.editor.score.tracks[i].name, lane(w, i));
       ASSERT_TRUE(name.has_value());
       const auto button = w.main().clickable_around(*name);
       const auto holder = w.main().rect(*w.main().parent(*button));
@@ -291,7 +297,8 @@ TEST(OverviewScreen, LayoutAtTheWindowSize) {
       EXPECT_NEAR(first.h, left / 3.f, 1.f);
     }
     const auto add = w.main().find_text("+ pista nueva");
-    const auto footer = w.main().rect(*w.main().parent(*w.main().parent(*w.main().clickable_around(*add))));
+    const auto footer =
+        w.main().rect(*w.main().parent(*w.main().parent(*w.main().clickable_around(*add))));
     EXPECT_EQ(footer.h, 38.f);
   }
 }
@@ -303,8 +310,8 @@ TEST(OverviewPictures, TheFixtureScoreAndTheEmptyState) {
   fs::create_directories(dir);
 
   Score score = fixture_score();
-  score.add_track(korin_core::Track{
-      .name = "voz", .view = korin_core::TrackView::Onda, .audio = voice_clip()});
+  score.add_track(
+      korin_core::Track{.name = "voz", .view = korin_core::TrackView::Onda, .audio = voice_clip()});
   Model m = overview_of(p, std::move(score), 2);
   m.onda_peaks[2] = overview::compute_onda_peaks(m.editor.score, 2);
   m = korin_app_vistral::update::actualizar(std::move(m), Msg::PlayToggle{}, handle);
@@ -320,8 +327,8 @@ TEST(OverviewPictures, TheFixtureScoreAndTheEmptyState) {
   }
   Model empty = overview_of(p, Score{});
   Window w(empty);
-  EXPECT_TRUE(
-      plat::vector::write_png(dir / "overview_empty.png", w.picture(empty.theme.bg_app)).has_value());
+  EXPECT_TRUE(plat::vector::write_png(dir / "overview_empty.png", w.picture(empty.theme.bg_app))
+                  .has_value());
 }
 
 }  // namespace
@@ -343,7 +350,8 @@ std::vector<std::array<float, 4>> reported_boxes(const std::string& out) {
     std::vector<std::string> w{std::istream_iterator<std::string>(words), {}};
     if (w.size() < 4) continue;
     const std::size_t n = w.size();
-    boxes.push_back({std::stof(w[n - 4]), std::stof(w[n - 3]), std::stof(w[n - 2]), std::stof(w[n - 1])});
+    boxes.push_back(
+        {std::stof(w[n - 4]), std::stof(w[n - 3]), std::stof(w[n - 2]), std::stof(w[n - 1])});
   }
   return boxes;
 }
@@ -380,7 +388,8 @@ TEST(OverviewGuion, LanesRibbonAndFooterByHand) {
   for (const auto& e : fs::directory_iterator(run.work()))
     if (e.path().extension() == ".bmp")
       fs::copy_file(e.path(), dir / ("overview_guion_" + e.path().filename().string()),
-                    fs::copy_options::overwrite_existing), ++k;
+                    fs::copy_options::overwrite_existing),
+          ++k;
   EXPECT_EQ(k, 4u);
 }
 

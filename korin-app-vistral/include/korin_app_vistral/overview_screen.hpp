@@ -3,8 +3,8 @@
 // keeps no state; its two canvases carry painters that own copies taken when the view is built.
 //
 //   MsgView content = overview::body(model, theme);
-//   // a strip's canvas:
-//   .paint_with([data](Scene& s, TypesetterProsa&, PaintRect r) { overview::paint_strip(s, r, data); })
+//   MsgView strip = overview::lane_strip(i, Strip{.wave = true, .peaks = peaks}, theme);
+//   overview::paint_strip(scene, rect, strip_data);  // what the strip's painter calls
 #pragma once
 
 #include <chrono>
@@ -45,7 +45,7 @@ struct Strip {
   std::uint8_t lowest = 127;  // over `notes`; 127 and 0 when there are none
   std::uint8_t highest = 0;
   std::optional<std::vector<float>> peaks;
-  float beats = 8.f;  // visible beats B
+  float beats = 8.f;              // visible beats B
   std::optional<float> playhead;  // beat, only while playing
   paint::TrackColour colour;
 };
