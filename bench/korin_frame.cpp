@@ -4,12 +4,31 @@
 // korin redraws after each of the twenty ticks a second), and an unchanged redraw (≤ 1 ms). The
 // track editor's canvas paints nothing yet. Run with VISTRAL_PERF=60
 // for the phases of each frame. Screens join as they are built.
+//
+// The overview of 8 lanes while playing (4 waveform lanes of the listening fixtures' recordings,
+// 4 note lanes of 250 notes): a frame after a `Tick` that moves the playhead, goal ≤ 12 ms (the
+// envelopes' rasterizing is most of it); its body built, laid out and painted into a scene
+// without rasterizing, goal ≤ 1 ms.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
 
 #include "korin_app_vistral/korin.hpp"
+#include "korin_app_vistral/overview.hpp"
+#include "korin_app_vistral/screens.hpp"
+#include "korin_editor_core/editor_state.hpp"
+#include "plat/audio_io/fake.hpp"
+#include "plat/text/font.hpp"
 #include "ui_bench.hpp"
+#include "vistral_compositor/render/medicion.hpp"
+#include "vistral_compositor/render/montaje.hpp"
+#include "vistral_compositor/render/rango.hpp"
 
 namespace {
 
@@ -17,6 +36,11 @@ using korin_app_vistral::Korin;
 using korin_app_vistral::msg::Msg;
 
 std::uint8_t g_screen = 0;
+// What a benchmark adds to the started state, and the audio host it starts on (none by default).
+std::function<korin_app_vistral::appmodel::Model(korin_app_vistral::appmodel::Model,
+                                                 vistral_ui::Handle<Msg>&)>
+    g_prepare;
+std::shared_ptr<plat::audio_io::FakeHost> g_host;
 
 // korin started without audio, on an empty environment (the demo score, nothing read from the
 // user's folders) and without the tick thread, on screen `g_screen`.
@@ -24,13 +48,14 @@ struct KorinBench {
   using Msg = Korin::Msg;
   using State = Korin::State;
   static std::string_view title() { return Korin::title(); }
-  static State init(vistral_ui::Handle<Msg>&) {
+  static State init(vistral_ui::Handle<Msg>& h) {
     korin_app_vistral::appmodel::Plataforma p = korin_app_vistral::appmodel::Plataforma::sistema();
     p.env = plat::sys::Env::of({});
-    p.audio_host = nullptr;
+    p.audio_host = g_host;
     State s = korin_app_vistral::appmodel::iniciar(korin_app_vistral::appmodel::Handle::Detached(),
                                                    std::move(p));
     s.screen = g_screen;
+    if (g_prepare) s = g_prepare(std::move(s), h);
     return s;
   }
   static State update(State s, Msg m, vistral_ui::Handle<Msg>& h) {
@@ -53,9 +78,17 @@ struct KorinBench {
 
 struct Banco : ui_bench::BancoDe<KorinBench> {};
 
+std::unique_ptr<Banco> settle();
+
 // The entry animation of the first frames runs out first (it lasts 320 ms).
 std::unique_ptr<Banco> settled(std::uint8_t screen) {
   g_screen = screen;
+  g_prepare = nullptr;
+  g_host = nullptr;
+  return settle();
+}
+
+std::unique_ptr<Banco> settle() {
   plat::sys::CapturedLines quiet;
   auto b = std::make_unique<Banco>();
   const auto until = plat::sys::system_monotonic_clock().now() + std::chrono::milliseconds(400);
@@ -97,5 +130,106 @@ void BM_UnchangedRedrawOnTheOverview(benchmark::State& st) {
     b->redraw();
 }
 BENCHMARK(BM_UnchangedRedrawOnTheOverview)->Unit(benchmark::kMillisecond);
+
+// A mono 16 kHz recording of the listening library's fixtures.
+korin_core::AudioClip fixture_clip(const char* name) {
+  std::ifstream in(std::filesystem::path(KORIN_FIXTURES_DIR) / "korin-escucha" / name,
+                   std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  std::vector<float> samples(bytes.size() / sizeof(float));
+  std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+  return {.sample_rate = 16000, .samples = korin_core::Samples(std::move(samples))};
+}
+
+korin_core::Score eight_lanes() {
+  korin_core::Score score;
+  score.tempo_bpm = 120.f;
+  score.sections = {{"intro", 0.f}, {"verso", 16.f}, {"coro", 32.f}, {"final", 48.f}};
+  for (const char* name : {"progression.f32", "tarareo.f32", "voz.f32", "drums.f32"})
+    score.add_track(korin_core::Track{
+        .name = name, .view = korin_core::TrackView::Onda, .audio = fixture_clip(name)});
+  for (int t = 0; t < 4; ++t) {
+    korin_core::Track track{.name = "notas " + std::to_string(t)};
+    for (int j = 0; j < 250; ++j)
+      track.add(korin_core::ScoreNote::make(
+          korin_core::Pitch{static_cast<std::uint8_t>(48 + (j * 7 + t * 5) % 24)},
+          static_cast<float>(j) * 0.25f, 0.25f, 90));
+    score.add_track(std::move(track));
+  }
+  return score;
+}
+
+// The eight lanes' score with its envelopes, playing on a fake device.
+korin_app_vistral::appmodel::Model playing_eight_lanes(korin_app_vistral::appmodel::Model m,
+                                                       vistral_ui::Handle<Msg>& h) {
+  m.editor = korin_editor_core::EditorState::with_score(eight_lanes());
+  for (std::size_t i = 0; i < 4; ++i)
+    m.onda_peaks[i] = korin_app_vistral::overview::compute_onda_peaks(m.editor.score, i);
+  return Korin::update(std::move(m), Msg::PlayToggle{}, h);
+}
+
+// 10 ms of the device's playing: the position moves.
+void play_a_little() {
+  benchmark::DoNotOptimize(g_host->output_stream()->pull<float>(2 * 480));
+}
+
+void BM_FrameAfterATickOnEightPlayingLanes(benchmark::State& st) {
+  g_screen = 1;
+  g_host = std::make_shared<plat::audio_io::FakeHost>();
+  g_prepare = playing_eight_lanes;
+  auto b = settle();
+  for (auto _ : st) {
+    play_a_little();
+    b->mensaje(Msg::Tick{});
+    b->redraw();
+  }
+  st.counters["goal_ms"] = 12.0;
+  b.reset();
+  g_prepare = nullptr;
+  g_host = nullptr;
+}
+BENCHMARK(BM_FrameAfterATickOnEightPlayingLanes)->Unit(benchmark::kMillisecond);
+
+// Out of line: inlined into the benchmark, g++ 12 warns falsely about the view's storage.
+[[gnu::noinline]] std::size_t body_into(plat::vector::Scene& scene,
+                                        vistral_text::TypesetterProsa& text,
+                                        const korin_app_vistral::appmodel::Model& m) {
+  namespace render = vistral_compositor::render;
+  auto tree = vistral_compositor::LayoutTree::make();
+  auto mounted =
+      render::montaje::mount(tree, korin_app_vistral::overview::body(m, m.theme).take_core());
+  // The body's share of the window below the menubar and the toolbar.
+  const auto layout = render::medicion::compute_layout(tree, mounted, 1200.f, 572.f, text);
+  const vistral_compositor::PaintFrame frame{mounted.nodes, *layout, std::nullopt, std::nullopt};
+  render::rango::paint_range(scene, frame, text, 0, mounted.nodes.size());
+  return mounted.nodes.size();
+}
+
+void BM_EightPlayingLanesBodyIntoAScene(benchmark::State& st) {
+  g_host = std::make_shared<plat::audio_io::FakeHost>();
+  vistral_ui::Handle<Msg> handle = vistral_ui::Handle<Msg>::Detached();
+  korin_app_vistral::appmodel::Plataforma p = korin_app_vistral::appmodel::Plataforma::sistema();
+  p.env = plat::sys::Env::of({});
+  p.audio_host = g_host;
+  plat::sys::CapturedLines quiet;
+  korin_app_vistral::appmodel::Model m =
+      playing_eight_lanes(korin_app_vistral::appmodel::iniciar(
+                              korin_app_vistral::appmodel::Handle::Detached(), std::move(p)),
+                          handle);
+  play_a_little();
+  vistral_text::TypesetterProsa text(std::make_unique<plat::text::FixedFontSource>());
+  plat::vector::Scene scene;
+  std::size_t nodes = body_into(scene, text, m);  // warms the text
+  for (auto _ : st) {
+    scene.reset();
+    nodes = body_into(scene, text, m);
+    benchmark::DoNotOptimize(scene.encoding().draw_tags.data());
+  }
+  st.counters["nodes"] = static_cast<double>(nodes);
+  st.counters["draws"] = static_cast<double>(scene.encoding().draw_tags.size());
+  st.counters["goal_ms"] = 1.0;
+  g_host = nullptr;
+}
+BENCHMARK(BM_EightPlayingLanesBodyIntoAScene)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

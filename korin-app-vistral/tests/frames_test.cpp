@@ -160,12 +160,12 @@ TEST(Frames, TheContentRisesTwentyFourPixelsIntoPlaceAfterStartAScreenChangeAndA
   EXPECT_EQ(s[6].key, 1'000'001u);
   EXPECT_EQ(s[6].top, s[5].top) << "a tick on an unchanged screen";
 
-  // The last frame on the window: the panel from its top down to the window's foot.
+  // The last frame on the window: the overview's padding from its top down to the window's foot.
   const vistral_theme::Theme theme = vistral_theme::Theme::default_();
   const auto top = static_cast<std::uint32_t>(s[6].top);
-  EXPECT_TRUE(b.near(b.pixel(600, top + 1), theme.bg_panel));
-  EXPECT_TRUE(b.near(b.pixel(600, 638), theme.bg_panel));
-  EXPECT_FALSE(b.near(b.pixel(600, top - 1), theme.bg_panel));
+  EXPECT_TRUE(b.near(b.pixel(600, top + 1), theme.bg_app));
+  EXPECT_TRUE(b.near(b.pixel(600, 638), theme.bg_app));
+  EXPECT_FALSE(b.near(b.pixel(600, top - 1), theme.bg_app));
 }
 
 }  // namespace

@@ -84,10 +84,12 @@ TEST(MainView, HomeHasTheMenubarAndTheContentTheOtherScreensTheToolbarBetween) {
     EXPECT_EQ(content.y + content.h, 640.f);
     EXPECT_EQ(content.w, 1200.f);
 
-    // The stub bodies are a panel; the root is the window's background, and so is the track
-    // editor's canvas.
+    // The stub bodies are a panel; the root is the window's background, and so are the
+    // overview's body and the track editor's canvas.
     EXPECT_EQ(w.main().node(0).fill, m.theme.bg_app);
-    if (screen != 2) {
+    if (screen == 1) {
+      EXPECT_EQ(w.main().node(*w.content()).fill, m.theme.bg_app);
+    } else if (screen != 2) {
       EXPECT_EQ(w.main().node(*w.content()).fill, m.theme.bg_panel);
     }
   }

@@ -5,6 +5,8 @@
 
 namespace korin_guion {
 
+Guion vista_general();  // overview_script.cpp
+
 namespace {
 
 // Keeps the frame after the first tick and quits after the tenth.
@@ -105,6 +107,7 @@ constexpr std::array kScripts{
     Script{"menu-archivo", &menu_archivo},
     Script{"nodos", &nodos},
     Script{"reproduce", &reproduce},
+    Script{"vista-general", &vista_general},
 };
 
 }  // namespace

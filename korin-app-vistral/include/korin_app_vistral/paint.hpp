@@ -21,6 +21,21 @@
 
 namespace korin_app_vistral::paint {
 
+// A track's colour as 8-bit sRGB components; each screen applies its own alpha.
+struct TrackColour {
+  std::uint8_t r = 0;
+  std::uint8_t g = 0;
+  std::uint8_t b = 0;
+  bool operator==(const TrackColour&) const = default;
+};
+
+// The colour of track `index`: six colours repeating, so neighbouring tracks differ. The overview,
+// the piano roll and the waveform editor all draw a track in it.
+TrackColour track_colour(std::size_t index);
+
+// The 8-bit colour with an 8-bit alpha, as the scene takes it (each component ÷ 255).
+plat::vector::Color rgba(TrackColour colour, std::uint8_t alpha);
+
 // Everything the piano roll draws, as it was when the view was built. The score copy shares its
 // clips' samples, so taking one copies notes and texts only.
 struct RollSnapshot {
