@@ -32,7 +32,8 @@ Guion vista_general() {
                               m.onda_peaks.contains(1);
                      }),
           pointer_move(600.f, 632.f),  // away from every control
-          wait_ticks(3),
+          // Past the screen's 320 ms entry slide, whose last sub-pixel steps shift the strip.
+          wait_ticks(10),
           checkpoint(),
           wait_ticks(2),
           report_box(child(lane(1), 1)),
@@ -44,11 +45,11 @@ Guion vista_general() {
                                                                .dy = 0.f,
                                                                .offset = std::pair(494.f, 9.f)}},
           click_text("+ pista nueva"),
-          wait_until("lane 1 a waveform, verso moved by 40 px", 20,
+          wait_until("lane 0 muted, a third track, lane 1 a waveform, verso moved by 40 px", 20,
                      [](const Model& m) {
                        const auto& s = m.editor.score;
                        const float moved = 16.f + 40.f * 32.f / 988.f;
-                       return s.tracks.size() >= 2 &&
+                       return s.tracks.size() == 3 && s.tracks[0].mute &&
                               s.tracks[1].view == korin_core::TrackView::Onda &&
                               s.sections.size() == 2 && s.sections[1].name == "verso" &&
                               std::fabs(s.sections[1].start_beat - moved) <= 32.f / 988.f;
