@@ -16,19 +16,6 @@ namespace {
 using korin_app_vistral::Korin;
 namespace appmodel = korin_app_vistral::appmodel;
 
-constexpr std::uint32_t kRate = 48000;
-
-// 90 bars of 4 beats at 120 BPM: three minutes; the take is the sixth track.
-korin_core::Score piece_with_take() {
-  korin_core::Score score = bench_piece::make(5, 90);
-  korin_core::Track take;
-  take.name = "voz 6";
-  take.view = korin_core::TrackView::Onda;
-  take.audio =
-      korin_core::AudioClip{.sample_rate = kRate, .samples = bench_take::sung_take(kRate, 180.0)};
-  score.add_track(std::move(take));
-  return score;
-}
 
 // korin without audio or a user environment, on the track editor of that piece's first track.
 appmodel::Model track_editor() {
@@ -37,7 +24,7 @@ appmodel::Model track_editor() {
   p.audio_host = nullptr;
   plat::sys::CapturedLines quiet;
   appmodel::Model m = appmodel::iniciar(appmodel::Handle::Detached(), std::move(p));
-  m.editor = korin_editor_core::EditorState::with_score(piece_with_take());
+  m.editor = korin_editor_core::EditorState::with_score(bench_piece::with_take(90));
   m.screen = 2;
   return m;
 }

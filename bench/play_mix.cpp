@@ -18,19 +18,6 @@ namespace {
 
 constexpr std::uint32_t kRate = 48000;
 
-// 90 bars of 4 beats at 120 BPM: three minutes; the take is the sixth track.
-korin_core::Score piece_with_take(float pitch_semitones) {
-  korin_core::Score score = bench_piece::make(5, 90);
-  korin_core::Track take;
-  take.name = "voz 6";
-  take.view = korin_core::TrackView::Onda;
-  take.audio = korin_core::AudioClip{.sample_rate = kRate,
-                                     .pitch_semitones = pitch_semitones,
-                                     .samples = bench_take::sung_take(kRate, 180.0)};
-  score.add_track(std::move(take));
-  return score;
-}
-
 template <class Work>
 void timed(benchmark::State& state, double goal_ms, Work&& work) {
   const plat::par::ThreadLimit limit(static_cast<std::size_t>(state.range(0)));
@@ -40,7 +27,7 @@ void timed(benchmark::State& state, double goal_ms, Work&& work) {
 }
 
 void BM_BuildPlay(benchmark::State& state) {
-  const auto editor = korin_editor_core::EditorState::with_score(piece_with_take(0.f));
+  const auto editor = korin_editor_core::EditorState::with_score(bench_piece::with_take(90, 0.f));
   timed(state, 500, [&] {
     return korin_app_vistral::audio::build_play(editor, std::nullopt, {.sample_rate = kRate});
   });
@@ -48,7 +35,7 @@ void BM_BuildPlay(benchmark::State& state) {
 
 void BM_OndaPeaksOfTheTake(benchmark::State& state) {
   const bool shifted = state.range(1) != 0;
-  const korin_core::Score score = piece_with_take(shifted ? 1.f : 0.f);
+  const korin_core::Score score = bench_piece::with_take(90, shifted ? 1.f : 0.f);
   timed(state, shifted ? 400 : 50,
         [&] { return korin_app_vistral::overview::compute_onda_peaks(score, 5); });
 }

@@ -17,18 +17,6 @@
 namespace {
 
 namespace app = korin_app_vistral;
-constexpr std::uint32_t kRate = 48000;
-
-korin_core::Score piece_with_take(int bars) {
-  korin_core::Score score = bench_piece::make(5, bars);
-  korin_core::Track take;
-  take.name = "voz 6";
-  take.view = korin_core::TrackView::Onda;
-  take.audio =
-      korin_core::AudioClip{.sample_rate = kRate, .samples = bench_take::sung_take(kRate, 180.0)};
-  score.add_track(std::move(take));
-  return score;
-}
 
 void BM_SelectProject(benchmark::State& state) {
   const std::filesystem::path dir = KORIN_BENCH_PROJECTS_DIR;
@@ -42,8 +30,8 @@ void BM_SelectProject(benchmark::State& state) {
   const auto handle = app::appmodel::Handle::Detached();
   app::appmodel::Model m = app::appmodel::iniciar(handle, std::move(p));
   // 90 bars of 4 beats at 120 BPM: three minutes each.
-  m.proyectos[0] = korin_proyecto::Proyecto::nuevo("uno", piece_with_take(90));
-  m.proyectos.push_back(korin_proyecto::Proyecto::nuevo("dos", piece_with_take(90)));
+  m.proyectos[0] = korin_proyecto::Proyecto::nuevo("uno", bench_piece::with_take(90));
+  m.proyectos.push_back(korin_proyecto::Proyecto::nuevo("dos", bench_piece::with_take(90)));
   m.proyectos[1].trabajo.tempo_bpm = 121.f;
   m.editor = korin_editor_core::EditorState::with_score(m.proyectos[0].trabajo);
   std::size_t next = 1;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "korin_core/score.hpp"
+#include "sung_take.hpp"
 
 namespace bench_piece {
 
@@ -82,6 +83,20 @@ inline korin_core::Score make(int tracks, int bars) {
     }
     score.add_track(std::move(track));
   }
+  return score;
+}
+
+// `make(5, bars)` and a 3-minute voice take at 48 kHz as the sixth track, shown as a waveform.
+inline korin_core::Score with_take(int bars, float pitch_semitones = 0.f) {
+  constexpr std::uint32_t kTakeRate = 48000;
+  korin_core::Score score = make(5, bars);
+  korin_core::Track take;
+  take.name = "voz 6";
+  take.view = korin_core::TrackView::Onda;
+  take.audio = korin_core::AudioClip{.sample_rate = kTakeRate,
+                                     .pitch_semitones = pitch_semitones,
+                                     .samples = bench_take::sung_take(kTakeRate, 180.0)};
+  score.add_track(std::move(take));
   return score;
 }
 
