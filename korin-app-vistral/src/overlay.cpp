@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "korin_app_vistral/escucha.hpp"
 #include "korin_app_vistral/korin.hpp"
 #include "korin_app_vistral/llmhud.hpp"
 #include "korin_app_vistral/menus.hpp"
@@ -31,6 +32,8 @@ Layers layers(const appmodel::Model& model) {
   }
   if (model.llm_hud) out[5] = llmhud::overlay(*model.llm_hud, model.theme);
   if (model.section_edit) out[8] = section_form(*model.section_edit, model.theme);
+  if (model.escucha)
+    out[10] = escucha::overlay(*model.escucha, model.llm_backend, model.llm_model, model.theme);
   return out;
 }
 

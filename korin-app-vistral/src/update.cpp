@@ -2,6 +2,7 @@
 
 #include "update_cycle.hpp"
 #include "update_edit.hpp"
+#include "update_llm.hpp"
 #include "update_sections.hpp"
 
 namespace korin_app_vistral::update {
@@ -118,6 +119,22 @@ void dispatch(Model& model, Msg message, const Cycle& cycle) {
     case index_of<Msg::SectionEditDelete>:
     case index_of<Msg::SectionEditAdd>:
       section_message(model, std::move(message), cycle);
+      break;
+    case index_of<Msg::LlmNextBackend>:
+    case index_of<Msg::LlmNextModel>:
+    case index_of<Msg::LlmChunk>:
+      llm_message(model, message);
+      break;
+    case index_of<Msg::EscuchaOpen>:
+    case index_of<Msg::EscuchaClose>:
+    case index_of<Msg::EscuchaSetMode>:
+    case index_of<Msg::EscuchaBars>:
+    case index_of<Msg::EscuchaReseed>:
+    case index_of<Msg::EscuchaToggleLlm>:
+    case index_of<Msg::EscuchaRun>:
+    case index_of<Msg::EscuchaContinued>:
+    case index_of<Msg::EscuchaDeduced>:
+      escucha_message(model, std::move(message), cycle);
       break;
     // Only for the redraw the runtime makes after every update, or to swallow a modal click.
     case index_of<Msg::MenuFrame>:

@@ -174,6 +174,7 @@ korin-read-failed = could not read: { $err }
 korin-rec-stopped = recording stopped · { $n } notes
 korin-recording = ● recording — play on the keyboard (z s x d c v…)
 korin-redo-empty = nothing to redo
+korin-result-dropped = result dropped: the active project changed
 korin-root = Root
 korin-save-chords-failed = error saving the chord song: { $err }
 korin-save-project-failed = error saving project: { $err }

@@ -180,6 +180,7 @@ korin-read-failed = no se pudo leer: { $err }
 korin-rec-stopped = grabación detenida · { $n } notas
 korin-recording = ● grabando — toca con el teclado (z s x d c v…)
 korin-redo-empty = redo vacío
+korin-result-dropped = resultado descartado: cambió el proyecto activo
 korin-root = Raíz
 korin-save-chords-failed = error guardando la canción de acordes: { $err }
 korin-save-project-failed = error guardando proyecto: { $err }

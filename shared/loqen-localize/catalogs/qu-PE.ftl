@@ -176,6 +176,7 @@ korin-read-failed = mana ñawiriyta atikunchu: { $err }
 korin-rec-stopped = hap'iy sayachisqa · { $n } notakuna
 korin-recording = ● hap'ishan — teclado-wan tocay (z s x d c v…)
 korin-redo-empty = redo ch'usaq
+korin-result-dropped = IA kutichisqan wikch'usqa: kunan llamk'ayqa huknirakurqanñam
 korin-root = Saphi
 korin-save-chords-failed = akorde takita waqaychaspa pantay: { $err }
 korin-save-project-failed = llamk'ayta waqaychaspa pantay: { $err }

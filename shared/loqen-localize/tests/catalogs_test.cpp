@@ -123,14 +123,14 @@ TEST(Catalogs, ParseCleanlyWithTheSameIdsAndVariablesEverywhere) {
   std::vector<std::string> other;
   for (const auto& [id, vars] : es.variables)
     (id.starts_with("korin-") ? korin : other).push_back(id);
-  EXPECT_EQ(korin.size(), 147u);
+  EXPECT_EQ(korin.size(), 148u);
   std::vector<std::string> generic = generic_ids;
   std::sort(generic.begin(), generic.end());
   EXPECT_EQ(other, generic);
   for (std::size_t i = 0; i < parsed.size(); ++i) {
     const Catalog& c = parsed[i];
     SCOPED_TRACE(std::string(builtin_catalogs()[i].tag));
-    EXPECT_EQ(c.messages, 197);  // so no id is defined twice
+    EXPECT_EQ(c.messages, 198);  // so no id is defined twice
     EXPECT_EQ(c.variables.size(), es.variables.size());
     for (const auto& [id, vars] : es.variables) {
       auto it = c.variables.find(id);
@@ -223,7 +223,7 @@ TEST(Catalogs, EveryIdKorinAsksForResolvesInSpanish) {
   const Catalog es = read_catalog(builtin_catalogs()[0].ftl);
   const std::set<std::string_view> unique(loqen_localize::korin_ids::all.begin(),
                                           loqen_localize::korin_ids::all.end());
-  EXPECT_EQ(unique.size(), 120u);
+  EXPECT_EQ(unique.size(), 121u);
   Localizer loc;
   plat::sys::CapturedEvents events;
   for (std::string_view id : loqen_localize::korin_ids::all) {

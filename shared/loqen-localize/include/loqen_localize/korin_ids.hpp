@@ -131,6 +131,7 @@ inline constexpr std::string_view no_sf2_program = "korin-no-sf2-program";
 inline constexpr std::string_view no_voice_captured = "korin-no-voice-captured";
 inline constexpr std::string_view nothing_to_continue = "korin-nothing-to-continue";
 inline constexpr std::string_view redo_empty = "korin-redo-empty";
+inline constexpr std::string_view result_dropped = "korin-result-dropped";
 inline constexpr std::string_view save_chords_failed = "korin-save-chords-failed";
 inline constexpr std::string_view save_project_failed = "korin-save-project-failed";
 inline constexpr std::string_view track_no_melody = "korin-track-no-melody";
@@ -147,7 +148,7 @@ inline constexpr std::string_view read_failed = "korin-read-failed";
 inline constexpr std::string_view wav_unsupported = "korin-wav-unsupported";
 
 // All of the above, in the order listed.
-inline constexpr std::array<std::string_view, 120> all = {
+inline constexpr std::array<std::string_view, 121> all = {
     last_understood,
     wiz_build,
     wiz_chords,
@@ -256,6 +257,7 @@ inline constexpr std::array<std::string_view, 120> all = {
     no_voice_captured,
     nothing_to_continue,
     redo_empty,
+    result_dropped,
     save_chords_failed,
     save_project_failed,
     track_no_melody,
