@@ -40,6 +40,12 @@ struct Learnt {
   }
 };
 
+Node lane_name() {
+  return where("lane 0's name", [](const vistral_compositor::MountedNode& n) {
+    return n.text && n.text->text.ends_with("melodía");
+  });
+}
+
 Node canvas() {
   return where("the piano-roll canvas", [](const vistral_compositor::MountedNode& n) {
     return n.paint_with && n.rare && n.rare->draggable_at;
@@ -127,12 +133,10 @@ Step ctrl_z() {
 Guion piano_roll() {
   auto learnt = std::make_shared<Learnt>();
   const auto away = [] { return pointer_move(1100.f, 630.f); };  // on the canvas's empty corner
+  // clang-format off: one step a line
   return {
       key("Escape"), wait_until("the overview", 20, [](const Model& m) { return m.screen == 1; }),
-      click_node(where("lane 0's name",
-                       [](const vistral_compositor::MountedNode& n) {
-                         return n.text && n.text->text.ends_with("melodía");
-                       })),
+      wait_node(lane_name(), 20), click_node(lane_name()),
       wait_until("the track editor of track 0", 20,
                  [](const Model& m) { return m.screen == 2 && m.editor.active_track == 0; }),
       away(),
@@ -198,6 +202,7 @@ Guion piano_roll() {
       wait_ticks(2), checkpoint(), wait_ticks(2), key("Escape"),
       wait_until("the overview again", 20, [](const Model& m) { return m.screen == 1; }),
       key("Escape"), wait_ticks(100), end()};
+  // clang-format on
 }
 
 }  // namespace korin_guion
