@@ -133,20 +133,24 @@ Step ctrl_z() {
 Guion piano_roll() {
   auto learnt = std::make_shared<Learnt>();
   const auto away = [] { return pointer_move(1100.f, 630.f); };  // on the canvas's empty corner
-  // clang-format off: one step a line
+  // One step a line.
+  // clang-format off
   return {
-      key("Escape"), wait_until("the overview", 20, [](const Model& m) { return m.screen == 1; }),
-      wait_node(lane_name(), 20), click_node(lane_name()),
+      key("Escape"),
+      wait_until("the overview", 20, [](const Model& m) { return m.screen == 1; }),
+      wait_node(lane_name(), 20),
+      click_node(lane_name()),
       wait_until("the track editor of track 0", 20,
                  [](const Model& m) { return m.screen == 2 && m.editor.active_track == 0; }),
       away(),
       wait_ticks(10),  // past the screen's entry slide
-      Step{"learn the canvas", WaitShown{[learnt](Shown& shown, float w, float h) {
-                                           const auto box = shown.find(canvas(), w, h);
-                                           if (box) learnt->canvas = *box;
-                                           return box.has_value();
-                                         },
-                                         5}},
+      Step{"learn the canvas",
+           WaitShown{[learnt](Shown& shown, float w, float h) {
+                       const auto box = shown.find(canvas(), w, h);
+                       if (box) learnt->canvas = *box;
+                       return box.has_value();
+                     },
+                     5}},
       wait_until("learn the rows and beats", 1,
                  [learnt](const Model& m) {
                    learnt->rows = geo::pitch_range_with_offset(m.editor.score, m.pitch_offset);
@@ -170,7 +174,10 @@ Guion piano_roll() {
                    if (n) learnt->duration = n->duration;
                    return n != nullptr && added(m.editor.score) != nullptr;
                  }),
-      away(), wait_ticks(2), checkpoint(), wait_ticks(2),
+      away(),
+      wait_ticks(2),
+      checkpoint(),
+      wait_ticks(2),
       press_at(
           "drag the note two beats to the right",
           [learnt] { return learnt->note_centre(learnt->start, learnt->duration); },
@@ -196,12 +203,21 @@ Guion piano_roll() {
                    const korin_core::ScoreNote* n = added(m.editor.score);
                    return n && n->start == learnt->start;
                  }),
-      away(), wait_ticks(2), checkpoint(), wait_ticks(2), key("M", "m"),
+      away(),
+      wait_ticks(2),
+      checkpoint(),
+      wait_ticks(2),
+      key("M", "m"),
       wait_until("the metronome on", 20,
                  [](const Model& m) { return m.editor.metronome.has_value(); }),
-      wait_ticks(2), checkpoint(), wait_ticks(2), key("Escape"),
+      wait_ticks(2),
+      checkpoint(),
+      wait_ticks(2),
+      key("Escape"),
       wait_until("the overview again", 20, [](const Model& m) { return m.screen == 1; }),
-      key("Escape"), wait_ticks(100), end()};
+      key("Escape"),
+      wait_ticks(100),
+      end()};
   // clang-format on
 }
 
