@@ -1,14 +1,17 @@
 // korin's frames through the runtime at 1200 × 640 with its real views, each including the present
 // (onto a fake surface, as bench/ui_frame): a full frame after a `Tick` that changes nothing, on
 // home, the overview and the track editor with their bodies as they stand (goal ≤ 2 ms each:
-// korin redraws after each of the twenty ticks a second), and an unchanged redraw (≤ 1 ms). The
-// track editor's canvas paints nothing yet. Run with VISTRAL_PERF=60
-// for the phases of each frame. Screens join as they are built.
+// korin redraws after each of the twenty ticks a second), and an unchanged redraw (≤ 1 ms). Run
+// with VISTRAL_PERF=60 for the phases of each frame. Screens join as they are built.
 //
 // The overview of 8 lanes while playing (4 waveform lanes of the listening fixtures' recordings,
 // 4 note lanes of 250 notes): a frame after a `Tick` that moves the playhead, goal ≤ 12 ms (the
 // envelopes' rasterizing is most of it); its body built, laid out and painted into a scene
 // without rasterizing, goal ≤ 1 ms.
+//
+// The piano roll of 2,000 notes on 8 tracks, both lanes of 16 points on the active track and
+// both sidebars beside it: a frame after one drag movement of the selected note, goal ≤ 8 ms; its
+// snapshot taken and painted into a scene without rasterizing, goal ≤ 0.6 ms.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -20,7 +23,9 @@
 #include <memory>
 
 #include "korin_app_vistral/korin.hpp"
+#include "korin_app_vistral/main_view.hpp"
 #include "korin_app_vistral/overview.hpp"
+#include "korin_app_vistral/paint.hpp"
 #include "korin_app_vistral/screens.hpp"
 #include "korin_editor_core/editor_state.hpp"
 #include "plat/audio_io/fake.hpp"
@@ -231,5 +236,85 @@ void BM_EightPlayingLanesBodyIntoAScene(benchmark::State& st) {
   g_host = nullptr;
 }
 BENCHMARK(BM_EightPlayingLanesBodyIntoAScene)->Unit(benchmark::kMicrosecond);
+
+// 250 notes a track on 8 tracks over 62.5 beats; the first track with both lanes of 16 points.
+korin_core::Score two_thousand_notes() {
+  korin_core::Score score;
+  score.tempo_bpm = 120.f;
+  score.sections = {{"intro", 0.f}, {"verso", 16.f}, {"coro", 32.f}, {"final", 48.f}};
+  for (int t = 0; t < 8; ++t) {
+    korin_core::Track track{.name = "pista " + std::to_string(t)};
+    for (int j = 0; j < 250; ++j)
+      track.add(korin_core::ScoreNote::make(
+          korin_core::Pitch{static_cast<std::uint8_t>(48 + (j * 7 + t * 5) % 24)},
+          static_cast<float>(j) * 0.25f, 0.25f, 90));
+    score.add_track(std::move(track));
+  }
+  korin_core::AutomationLane volume, pan;
+  for (int i = 0; i < 16; ++i) {
+    volume.points.push_back({static_cast<float>(i) * 4.f, 0.5f + 0.05f * static_cast<float>(i)});
+    pan.points.push_back({static_cast<float>(i) * 4.f + 2.f, i % 2 == 0 ? -0.5f : 0.5f});
+  }
+  score.tracks[0].volume_automation = volume;
+  score.tracks[0].pan_automation = pan;
+  return score;
+}
+
+// The canvas between the two inline sidebars' rails, below the menubar and the toolbar.
+constexpr float kCanvasX = 46.f, kCanvasY = 68.f, kCanvasW = 1108.f, kCanvasH = 572.f;
+
+// The track editor of that score with its first track's last note selected, as pressed: a drag
+// from x = 57 (left of the note's right edge by far) moves it.
+korin_app_vistral::appmodel::Model roll_of_2000(korin_app_vistral::appmodel::Model m,
+                                                vistral_ui::Handle<Msg>&) {
+  m.editor = korin_editor_core::EditorState::with_score(two_thousand_notes());
+  m.editor.selected = korin_editor_core::NoteRef{0, 249};
+  m.canvas_size = std::pair(kCanvasW, kCanvasH);
+  m.screen = 2;
+  return m;
+}
+
+void BM_FrameAfterADragMovementOnA2000NoteRoll(benchmark::State& st) {
+  g_screen = 2;
+  g_prepare = roll_of_2000;
+  auto b = settle();
+  // One beat (1052 px over 62.5 beats is below the 24 px floor) right, then back.
+  float dx = 24.f;
+  for (auto _ : st) {
+    b->mensaje(Msg::RollDrag{dx, 0.f, 57.f, 300.f, vistral_compositor::DragPhase::Move});
+    b->redraw();
+    dx = -dx;
+  }
+  st.counters["goal_ms"] = 8.0;
+  b.reset();
+  g_prepare = nullptr;
+}
+BENCHMARK(BM_FrameAfterADragMovementOnA2000NoteRoll)->Unit(benchmark::kMillisecond);
+
+void BM_RollSnapshotAndPainterIntoAScene(benchmark::State& st) {
+  vistral_ui::Handle<Msg> handle = vistral_ui::Handle<Msg>::Detached();
+  korin_app_vistral::appmodel::Plataforma p = korin_app_vistral::appmodel::Plataforma::sistema();
+  p.env = plat::sys::Env::of({});
+  p.audio_host = nullptr;
+  plat::sys::CapturedLines quiet;
+  const korin_app_vistral::appmodel::Model m =
+      roll_of_2000(korin_app_vistral::appmodel::iniciar(
+                       korin_app_vistral::appmodel::Handle::Detached(), std::move(p)),
+                   handle);
+  vistral_text::TypesetterProsa text(std::make_unique<plat::text::FixedFontSource>());
+  plat::vector::Scene scene;
+  const vistral_compositor::PaintRect rect{kCanvasX, kCanvasY, kCanvasW, kCanvasH};
+  korin_app_vistral::paint::paint_piano_roll(scene, text, rect,
+                                             korin_app_vistral::main_view::roll_snapshot(m));
+  for (auto _ : st) {
+    scene.reset();
+    korin_app_vistral::paint::paint_piano_roll(scene, text, rect,
+                                               korin_app_vistral::main_view::roll_snapshot(m));
+    benchmark::DoNotOptimize(scene.encoding().draw_tags.data());
+  }
+  st.counters["draws"] = static_cast<double>(scene.encoding().draw_tags.size());
+  st.counters["goal_ms"] = 0.6;
+}
+BENCHMARK(BM_RollSnapshotAndPainterIntoAScene)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -9,20 +9,9 @@ namespace {
 
 namespace geo = korin_app::geometry;
 
-// The plot inside a lane, and the heights of values on it.
-struct Plot {
-  float top = 0.f;
-  float inner = 1.f;
-
-  Plot(float lane_top, float lane_height)
-      : top(lane_top + geo::kLaneMargin),
-        inner(std::max(lane_height - 2.f * geo::kLaneMargin, 1.f)) {}
-
-  float y_of(float value, bool volume) const {
-    const float f = volume ? value / geo::kVolumeTop : (value + 1.f) * 0.5f;
-    return top + (1.f - std::clamp(f, 0.f, 1.f)) * inner;
-  }
-};
+geo::LaneRange range_of(bool volume) {
+  return volume ? geo::kVolumeRange : geo::kPanRange;
+}
 
 }  // namespace
 
@@ -30,7 +19,6 @@ std::optional<AutomationDotHit> hit_test_automation_dot(const korin_core::Track&
                                                         std::size_t track_index, float x, float y,
                                                         float lane_left, float lane_top,
                                                         float lane_height, float px_per_beat) {
-  const Plot plot(lane_top, lane_height);
   const float reach2 = geo::kPointRadius * geo::kPointRadius;
   for (const bool volume : {true, false}) {
     const auto& lane = volume ? track.volume_automation : track.pan_automation;
@@ -38,7 +26,7 @@ std::optional<AutomationDotHit> hit_test_automation_dot(const korin_core::Track&
     for (std::size_t i = 0; i < lane->points.size(); ++i) {
       const korin_core::AutomationPoint& p = lane->points[i];
       const float dx = x - (lane_left + p.beat * px_per_beat);
-      const float dy = y - plot.y_of(p.value, volume);
+      const float dy = y - geo::lane_y(p.value, range_of(volume), lane_top, lane_height);
       if (dx * dx + dy * dy <= reach2)
         return AutomationDotHit{track_index, i, p.beat, p.value, volume};
     }
@@ -53,12 +41,12 @@ std::optional<AutomationLineHit> hit_test_automation_line(const korin_core::Trac
   if (!(lane_left <= x && x <= lane_left + lane_width)) return std::nullopt;
   if (!(lane_top <= y && y <= lane_top + lane_height)) return std::nullopt;
   const float beat = std::max((x - lane_left) / px_per_beat, 0.f);
-  const Plot plot(lane_top, lane_height);
   for (const bool volume : {true, false}) {
     const auto& lane = volume ? track.volume_automation : track.pan_automation;
     if (!lane || lane->points.empty()) continue;
     const float value = lane->value_at(beat, volume ? track.volume : track.pan);
-    if (std::fabs(y - plot.y_of(value, volume)) <= geo::kCurveReach)
+    if (std::fabs(y - geo::lane_y(value, range_of(volume), lane_top, lane_height)) <=
+        geo::kCurveReach)
       return AutomationLineHit{beat, volume, value};
   }
   return std::nullopt;

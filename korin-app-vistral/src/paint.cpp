@@ -13,9 +13,4 @@ plat::vector::Color rgba(TrackColour colour, std::uint8_t alpha) {
           static_cast<float>(colour.b) / 255.f, static_cast<float>(alpha) / 255.f};
 }
 
-void paint_piano_roll(plat::vector::Scene&, vistral_text::TypesetterProsa&,
-                      vistral_compositor::PaintRect, const RollSnapshot&) {
-  // The rows, notes, lanes and ruler come with the painter itself.
-}
-
 }  // namespace korin_app_vistral::paint

@@ -29,12 +29,14 @@ MsgView canvas_holder(const vistral_theme::Theme& theme, paint::RollSnapshot sna
                                        vistral_text::TypesetterProsa& text, vc::PaintRect rect) {
                          paint::paint_piano_roll(scene, text, rect, snapshot);
                        });
-  // Takes the width the inline sidebars leave.
+  // Takes the width the inline sidebars leave. It clips the canvas's painter, which draws rows
+  // below the grid and notes right of it, to the canvas (a node clips only its descendants).
   return MsgView()
       .size({lay::pct(0.f), lay::pct(100.f)})
       .min_size({lay::px(0.f), lay::px(0.f)})
       .flex_grow(1.f)
       .flex_direction(lay::FlexDirection::Row)
+      .clip()
       .child(std::move(canvas));
 }
 

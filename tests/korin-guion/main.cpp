@@ -49,9 +49,9 @@ struct Runner {
   unsigned generation = 0;
   // The trees of the frame on screen, for the steps that find a node.
   Shown shown;
-  // Ticks End has waited for a checkpoint's frame.
-  static constexpr int kEndWaitBound = 400;
-  int end_waited = 0;
+  // Ticks the steps have waited for a checkpoint's frame.
+  static constexpr int kFrameWaitBound = 400;
+  int frame_waited = 0;
 
   void announce(const Step& s) const { print(fmt::format("step {} {}", next, s.what)); }
 
@@ -69,6 +69,16 @@ struct Runner {
   // Runs steps until one has to wait for later ticks.
   void after_tick(const Model& m, const Handle& h) {
     while (!ended && next < steps.size()) {
+      // A loaded machine can apply several ticks before a checkpoint's frame is painted: the
+      // steps after it wait for that frame, so that none changes what it shows (Quit included).
+      if (armed) {
+        if (++frame_waited > kFrameWaitBound) {
+          print(fmt::format("step {} ran out of ticks: the kept frame was never painted", next));
+          leave(2);
+        }
+        return;
+      }
+      frame_waited = 0;
       Step& s = steps[next];
       if (auto* w = std::get_if<WaitTicks>(&s.action)) {
         if (!left) {
@@ -91,15 +101,6 @@ struct Runner {
         const auto [width, height] = window_size();
         if (waits(s, u->bound, u->holds(shown, width, height))) return;
         continue;
-      }
-      // A loaded machine can apply the remaining ticks before the kept frame is painted: Quit
-      // waits for that frame, within a bound.
-      if (std::holds_alternative<End>(s.action) && armed) {
-        if (++end_waited > kEndWaitBound) {
-          print(fmt::format("step {} ran out of ticks: the kept frame was never painted", next));
-          leave(2);
-        }
-        return;
       }
       announce(s);
       ++next;

@@ -6,6 +6,7 @@
 namespace korin_guion {
 
 Guion vista_general();  // overview_script.cpp
+Guion piano_roll();     // roll_script.cpp
 
 namespace {
 
@@ -106,6 +107,7 @@ constexpr std::array kScripts{
     Script{"espera-nodo", &espera_nodo},
     Script{"menu-archivo", &menu_archivo},
     Script{"nodos", &nodos},
+    Script{"piano-roll", &piano_roll},
     Script{"reproduce", &reproduce},
     Script{"vista-general", &vista_general},
 };

@@ -37,6 +37,7 @@ struct Cmd {
   float radius = 0.f;
   float std_dev = 0.f;
   std::size_t path_elements = 0;
+  std::vector<plat::vector::Point> points;  // the path's points in order, in its own space
 };
 
 inline float word_f(std::uint32_t w) {
@@ -85,6 +86,7 @@ inline std::vector<Cmd> commands(const plat::vector::Scene& scene) {
                                                                   : 0;
         for (int k = 0; k < points; ++k) {
           const auto q = point();
+          c.points.push_back(q);
           if (!c.bounds)
             c.bounds = plat::vector::Rect{q.x, q.y, q.x, q.y};
           else

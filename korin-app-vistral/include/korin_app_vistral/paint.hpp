@@ -1,10 +1,13 @@
 // The piano-roll painter and the snapshot it draws from. The main view fills a `RollSnapshot` on
 // every call and hands it, by value, to the canvas's painter; the painter never reads the model.
+// It draws with the canvas geometry the hit tests use (korin_app/geometry.hpp), so what is drawn
+// is what a press finds.
 //
 //   paint::RollSnapshot snap = main_view::roll_snapshot(model);
 //   canvas.paint_with([snap](Scene& s, TypesetterProsa& t, PaintRect r) {
 //     paint::paint_piano_roll(s, t, r, snap);
 //   });
+//   paint::status_line(snap);  // "demo  ·  osc  ·  120 bpm · key C major · snap 1/4 · …"
 #pragma once
 
 #include <cstddef>
@@ -60,8 +63,24 @@ struct RollSnapshot {
   std::uint8_t pitch_hi = 72;
 };
 
-// Draws the piano roll into the node's rectangle. Draws nothing yet.
+// The ruler's one-line status: source, engine, tempo, key, snap, undo depth, metronome, loop,
+// master effects, the active track with its flags and lanes, and the status message.
+std::string status_line(const RollSnapshot& snapshot);
+
+// Draws the piano roll into the node's rectangle: rows with their keys, the beat grid, the ruler
+// with the status line, the loop, the shown tracks' notes, the active track's lanes, the sections
+// and the playhead, later ones over earlier ones. Nothing on a node at most 56 × 28 px. Rows past
+// the bottom and notes right of the grid are drawn: the canvas clips them.
 void paint_piano_roll(plat::vector::Scene& scene, vistral_text::TypesetterProsa& text,
                       vistral_compositor::PaintRect rect, const RollSnapshot& snapshot);
+
+// One automation lane over the grid at (gx, gy), gw × gh, `ppb` pixels a beat, values lo..hi
+// from the bottom up: a line from the grid's left edge through every point to its right edge
+// (cut at the first point past it) and an 8 px square on every point inside the grid. Nothing
+// for an absent or empty lane.
+void paint_automation_lane(plat::vector::Scene& scene,
+                           const std::optional<korin_core::AutomationLane>& lane, float gx,
+                           float gy, float gw, float gh, float ppb, float lo, float hi,
+                           const plat::vector::Color& colour);
 
 }  // namespace korin_app_vistral::paint

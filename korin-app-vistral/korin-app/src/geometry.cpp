@@ -10,11 +10,6 @@ namespace korin_app::geometry {
 
 namespace {
 
-// Rows counted on 8 bits, as the painter counts them (0..127 gives 128).
-std::uint8_t row_count(std::uint8_t lo, std::uint8_t hi) {
-  return static_cast<std::uint8_t>(hi - lo + 1);
-}
-
 bool finite(float x, float y) {
   return std::isfinite(x) && std::isfinite(y);
 }
@@ -27,8 +22,33 @@ float beat_at(const GridGeometry& g, float x) {
 
 }  // namespace
 
+float lane_y(float value, LaneRange range, float lane_top, float lane_height) {
+  const float span = std::max(range.hi - range.lo, kMinLaneSpan);
+  const float n = std::clamp((value - range.lo) / span, 0.f, 1.f);
+  const float inner = std::max(lane_height - 2.f * kLaneMargin, 1.f);
+  return lane_top + kLaneMargin + (1.f - n) * inner;
+}
+
 float GridGeometry::row_top(std::uint8_t hi, std::uint8_t p) const {
-  return origin_y + static_cast<float>(static_cast<int>(hi) - static_cast<int>(p)) * row_height;
+  return row_y(static_cast<float>(static_cast<int>(hi) - static_cast<int>(p)));
+}
+
+NoteRect GridGeometry::note_rect(std::uint8_t hi, std::uint8_t pitch, float start,
+                                 float duration) const {
+  const float span = duration * px_per_beat;
+  return {beat_x(start), row_top(hi, pitch), span > kMinNoteWidth ? span : kMinNoteWidth,
+          std::max(row_height - kNoteRowGap, kMinNoteHeight)};
+}
+
+GridGeometry GridGeometry::at(float x, float y) const {
+  GridGeometry moved = *this;
+  moved.origin_x = x + origin_x;
+  moved.origin_y = y + origin_y;
+  return moved;
+}
+
+std::uint8_t row_count(std::uint8_t lo, std::uint8_t hi) {
+  return static_cast<std::uint8_t>(hi - lo + 1);
 }
 
 PitchRange pitch_range(const korin_core::Score& score) {
@@ -110,18 +130,14 @@ std::optional<NoteHit> hit_test_note(const korin_core::Score& score, float x, fl
                                      std::uint8_t hi, float beats) {
   const std::optional<GridGeometry> g = grid_geometry(canvas_w, canvas_h, lo, hi, beats);
   if (!g || !finite(x, y)) return std::nullopt;
-  const float note_h = std::max(g->row_height - kNoteRowGap, kMinNoteHeight);
   for (std::size_t t = 0; t < score.tracks.size(); ++t) {
     const auto& notes = score.tracks[t].notes;
     for (std::size_t n = 0; n < notes.size(); ++n) {
       const korin_core::ScoreNote& note = notes[n];
       const std::uint8_t p = note.pitch.number;
       if (p < lo || p > hi) continue;
-      const float left = g->beat_x(note.start);
-      const float span = note.duration * g->px_per_beat;
-      const float note_w = span > kMinNoteWidth ? span : kMinNoteWidth;
-      const float top = g->row_top(hi, p);
-      if (left <= x && x < left + note_w && top <= y && y < top + note_h) return NoteHit{t, n};
+      const NoteRect r = g->note_rect(hi, p, note.start, note.duration);
+      if (r.x <= x && x < r.x + r.w && r.y <= y && y < r.y + r.h) return NoteHit{t, n};
     }
   }
   return std::nullopt;

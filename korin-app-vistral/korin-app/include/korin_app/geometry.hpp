@@ -37,6 +37,8 @@ inline constexpr float kPointRadius = 7.f;
 inline constexpr float kCurveReach = 5.f;
 // Values at the top of their plot: volume 1.5; pan runs from −1 (bottom) to 1 (top).
 inline constexpr float kVolumeTop = 1.5f;
+// A lane's value span is never below this, so equal ends do not divide by zero.
+inline constexpr float kMinLaneSpan = 0.000001f;
 // The visible beat span is never below 8 beats.
 inline constexpr float kMinVisibleBeats = 8.f;
 // The rows of a score without notes, and the rows added beyond a score's lowest and highest note.
@@ -44,11 +46,33 @@ inline constexpr std::uint8_t kEmptyLo = 60;
 inline constexpr std::uint8_t kEmptyHi = 72;
 inline constexpr std::uint8_t kRangeMargin = 2;
 
+// The values an automation plot spans, from its bottom (`lo`) to its top (`hi`).
+struct LaneRange {
+  float lo = 0.f;
+  float hi = 1.f;
+};
+inline constexpr LaneRange kVolumeRange{0.f, kVolumeTop};
+inline constexpr LaneRange kPanRange{-1.f, 1.f};
+
+// Where `value` lies on a lane whose top edge is `lane_top`: 6 px inside the lane at either end
+// of the range, clamped there beyond it (a plot at least 1 px high). The painter draws, and the
+// hit tests find, every point and curve at this height.
+float lane_y(float value, LaneRange range, float lane_top, float lane_height);
+
 // The pitches shown, as rows from `hi` at the top down to `lo`; lo ≤ hi ≤ 127.
 struct PitchRange {
   std::uint8_t lo = kEmptyLo;
   std::uint8_t hi = kEmptyHi;
   bool operator==(const PitchRange&) const = default;
+};
+
+// A note's rectangle on the grid: left, top, width and height.
+struct NoteRect {
+  float x = 0.f;
+  float y = 0.f;
+  float w = 0.f;
+  float h = 0.f;
+  bool operator==(const NoteRect&) const = default;
 };
 
 struct GridGeometry {
@@ -59,10 +83,17 @@ struct GridGeometry {
   float row_height = 0.f;            // height / rows, clamped to 8..22
   float px_per_beat = 0.f;           // width / beats, at least 24
 
+  // Top of row `i`, counted from the top (the pitch hi − i).
+  float row_y(float i) const { return origin_y + i * row_height; }
   // Top of the row of pitch `p` (hi − p rows below the grid's top).
   float row_top(std::uint8_t hi, std::uint8_t p) const;
   // Where beat `t` lies.
   float beat_x(float t) const { return origin_x + t * px_per_beat; }
+  // The note of pitch `pitch` from `start` for `duration` beats: at least 1.5 px wide, 1.5 px
+  // shorter than its row but at least 2 px high.
+  NoteRect note_rect(std::uint8_t hi, std::uint8_t pitch, float start, float duration) const;
+  // The same grid with its origin moved by (x, y): a canvas at (x, y) in a larger picture.
+  GridGeometry at(float x, float y) const;
 
   bool operator==(const GridGeometry&) const = default;
 };
@@ -104,6 +135,10 @@ PitchRange pitch_range_with_offset(const korin_core::Score& score, std::int32_t 
 // The beats the canvas spans: the largest of the score's length, 8 and `loop_end` (0 without
 // a loop).
 float visible_beats(const korin_core::Score& score, float loop_end);
+
+// The rows between `lo` and `hi`, counted on 8 bits as the painter counts them: 0..127 gives
+// 128, and a reversed pair wraps around.
+std::uint8_t row_count(std::uint8_t lo, std::uint8_t hi);
 
 // None when the canvas leaves no grid (at most 56 px wide or 28 px high).
 std::optional<GridGeometry> grid_geometry(float canvas_w, float canvas_h, std::uint8_t lo,
