@@ -56,18 +56,19 @@ ka::TipoTonalidad tipo(std::size_t t) {
 // The step kinds in the order a click walks them; a voice past 3 goes back to silence.
 ka::Golpe siguiente(const ka::Golpe& golpe) {
   using G = ka::Golpe;
-  return std::visit(
-      Overloaded{[](G::Silencio) { return G{G::Rasgueo{ka::Direccion::Abajo}}; },
-                 [](G::Rasgueo r) {
-                   return r.direccion == ka::Direccion::Abajo ? G{G::Rasgueo{ka::Direccion::Arriba}}
-                                                              : G{G::Fundamental{}};
-                 },
-                 [](G::Fundamental) { return G{G::Voz{0}}; },
-                 [](G::Voz v) {
-                   return v.indice < 3 ? G{G::Voz{static_cast<std::uint8_t>(v.indice + 1)}}
-                                       : G{G::Silencio{}};
-                 }},
-      golpe.kind);
+  return std::visit(Overloaded{[](G::Silencio) { return G{G::Rasgueo{ka::Direccion::Abajo}}; },
+                               [](G::Rasgueo r) {
+                                 return r.direccion == ka::Direccion::Abajo
+                                            ? G{G::Rasgueo{ka::Direccion::Arriba}}
+                                            : G{G::Fundamental{}};
+                               },
+                               [](G::Fundamental) { return G{G::Voz{0}}; },
+                               [](G::Voz v) {
+                                 return v.indice < 3
+                                            ? G{G::Voz{static_cast<std::uint8_t>(v.indice + 1)}}
+                                            : G{G::Silencio{}};
+                               }},
+                    golpe.kind);
 }
 
 // One handling per action, in tag order.

@@ -81,7 +81,8 @@ void tocar_progresion(Model& model) {
   const std::uint64_t frames = buffer.frames();
   model.play_bpm = score.tempo_bpm;
   model.player->play_with(std::move(buffer),
-                          korin_playback::PlayOptions{.loop_region = std::pair<std::uint64_t, std::uint64_t>{0, frames}});
+                          korin_playback::PlayOptions{
+                              .loop_region = std::pair<std::uint64_t, std::uint64_t>{0, frames}});
   model.playing = true;
   model.status = fmt::format("en loop · {:.1f}s · {}", seconds, model.acordes.resumen());
 }

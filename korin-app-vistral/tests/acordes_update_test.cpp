@@ -91,7 +91,8 @@ TEST(ChordUpdate, AnActionLeavesTheSummaryOnTheStatusLine) {
 TEST(ChordUpdate, TheLoopPlaysTheWholeSongAgainAndAgainUntilTheNextPress) {
   Rig r;
   r.act({Accion::Tempo{-10.f}});  // 90 BPM
-  const audio::AudioBuffer buffer = audio::render_score(r.model.acordes.score(), std::nullopt, 48000);
+  const audio::AudioBuffer buffer =
+      audio::render_score(r.model.acordes.score(), std::nullopt, 48000);
   const std::uint64_t frames = buffer.frames();
   ASSERT_GT(frames, 48000u);
 
@@ -238,7 +239,8 @@ TEST(ChordUpdate, ThePianoRollWritesTheSongThenOpensItAsAProject) {
     EXPECT_EQ(r.model.proyectos.back().trabajo, score);
     EXPECT_EQ(r.model.editor.score, score);
     EXPECT_EQ(r.model.screen, 1);
-    EXPECT_EQ(r.model.status, fmt::format("acordes · {} pistas · {} notas", score.tracks.size(), notes));
+    EXPECT_EQ(r.model.status,
+              fmt::format("acordes · {} pistas · {} notas", score.tracks.size(), notes));
     ASSERT_EQ(r.model.toasts.size(), 1u);
   }
 }

@@ -4,7 +4,7 @@
 //
 //   acordes::Reaccion r = acordes::aplicar(model.acordes, {acordes::Accion::Seleccionar{2}});
 //   r == acordes::Reaccion{acordes::Reaccion::Oir{2}};        // audition slot 2
-//   model.status = model.acordes.resumen();                   // "C mayor · Rasgueo pop · 100 bpm · C G Am F"
+//   model.status = model.acordes.resumen();  // "C mayor · Rasgueo pop · 100 bpm · C G Am F"
 //   std::optional<korin_core::Score> blip = acordes::blip_de_ranura(model.acordes, 2);
 #pragma once
 
