@@ -70,6 +70,12 @@ void dispatch(Model& model, Msg message, const Cycle& cycle) {
     case index_of<Msg::ToggleTracksSection>:
       model.tracks_open = !model.tracks_open;
       break;
+    case index_of<Msg::Acordes>:
+      acordes_accion(model, *message.get_if<Msg::Acordes>(), cycle);
+      break;
+    case index_of<Msg::ToggleAcordes>:
+      toggle_acordes(model);
+      break;
     case index_of<Msg::PlayToggle>:
       play_toggle(model);
       break;

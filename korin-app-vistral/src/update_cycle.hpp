@@ -45,6 +45,11 @@ void show_overview(Model& model);
 void go_home(Model& model);
 void track_lane_wave(Model& model, const msg::Msg::TrackLaneWave& m);
 
+// The chord screen: an action through its reducer and what the answer asks, and the way in
+// and out of the screen.
+void acordes_accion(Model& model, const msg::Msg::Acordes& m, const Cycle& cycle);
+void toggle_acordes(Model& model);
+
 // The transport: playback starts and stops, the tick, metronome, loop and program steps.
 void play_toggle(Model& model);
 void play_count_in(Model& model);

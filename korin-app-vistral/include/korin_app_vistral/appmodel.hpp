@@ -47,7 +47,7 @@ namespace korin_app_vistral {
 
 namespace acordes {
 
-// The chord screen's state; its reducer comes with the screen.
+// The chord screen's state; `acordes::aplicar` (acordes.hpp) is the one thing that changes it.
 struct Estado {
   korin_acordes::Cancion cancion;
   korin_acordes::Banco banco;
@@ -58,6 +58,13 @@ struct Estado {
   bool ver_circulo = false;
   // The song file was there but did not load: the next save keeps it aside first.
   bool respaldar = false;
+
+  // The whole song: korin_acordes' rendering of the slots with this bank and the settings.
+  korin_core::Score score() const;
+  // The status line's summary: "C mayor · Rasgueo pop · 100 bpm · C G Am F" (the key, the
+  // song's pattern or pattern 0 past the bank, the tempo truncated to a whole number, the
+  // slots' chords; "korin-no-chords" without slots).
+  std::string resumen() const;
 };
 
 }  // namespace acordes

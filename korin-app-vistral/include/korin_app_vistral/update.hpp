@@ -36,6 +36,11 @@ void show_screen(Model& model, std::uint8_t screen);
 // "korin-save-chords-failed" with the error (and false), a success shows nothing.
 bool guardar_acordes(Model& model);
 
+// Starts the chord song looping from its start, or stops whatever plays (status "detenido ·"
+// and the summary). A song without notes reports "korin-no-chords-yet"; without an output
+// device nothing changes at all.
+void tocar_progresion(Model& model);
+
 // Copies the editor's score into the active project (nothing when the index is not valid).
 void sync_active_proyecto(Model& model);
 
