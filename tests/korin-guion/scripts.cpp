@@ -6,6 +6,7 @@
 namespace korin_guion {
 
 Guion vista_general();  // overview_script.cpp
+Guion voz();            // voice_script.cpp
 
 namespace {
 
@@ -108,6 +109,7 @@ constexpr std::array kScripts{
     Script{"nodos", &nodos},
     Script{"reproduce", &reproduce},
     Script{"vista-general", &vista_general},
+    Script{"voz", &voz},
 };
 
 }  // namespace
