@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -69,6 +70,23 @@ void refresh_peaks_later(Model& model, std::size_t track, const Handle& handle) 
                                               .tempo_bpm = score.tempo_bpm,
                                               .peaks = std::move(peaks)});
   });
+}
+
+// Still the track the peaks were computed from. Its samples must be the very same storage: a
+// change always replaces it, and comparing a long take sample by sample would cost the UI
+// thread a millisecond per result.
+bool same_source(const korin_core::Track& then, const korin_core::Track& now) {
+  if (then.audio.has_value() != now.audio.has_value()) return false;
+  if (!then.audio) return then == now;
+  const std::span<const float> a = then.audio->samples.view(), b = now.audio->samples.view();
+  if (a.data() != b.data() || a.size() != b.size()) return false;
+  // Copies share the samples; the rest is compared without them (the backup draws nothing).
+  korin_core::Track x = then, y = now;
+  for (korin_core::Track* t : {&x, &y}) {
+    t->audio->samples = {};
+    t->audio->original.reset();
+  }
+  return x == y;
 }
 
 void start_take(Model& model, const Cycle& cycle) {
@@ -165,11 +183,10 @@ void voice_restore_original(Model& model) {
 void voice_peaks_ready(Model& model, msg::Msg::VoicePeaksReady& m) {
   const auto last = model.voice_edit_of.find(m.track);
   if (last == model.voice_edit_of.end() || last->second != m.edit) return;
-  // Still the track the peaks were drawn from: no project switch, restore or other change
-  // replaced it meanwhile.
+  // No project switch, version restore or other change replaced the track meanwhile.
   const korin_core::Score& score = model.editor.score;
   if (m.track >= score.tracks.size() || score.tempo_bpm != m.tempo_bpm ||
-      score.tracks[m.track] != m.source)
+      !same_source(m.source, score.tracks[m.track]))
     return;
   model.onda_peaks[m.track] = std::move(m.peaks);
 }

@@ -475,6 +475,9 @@ TEST(VoicePeaks, AResultIsKeptOnlyWhileItIsStillTheTracksLatest) {
          r.model.editor.score.tracks[t].audio->samples = {0.1f, 0.2f};
        },
        false},
+      {"the clip moved to another beat",
+       [](Rig& r, std::size_t t) { r.model.editor.score.tracks[t].audio->start_beat = 2.f; },
+       false},
       {"the track removed", [](Rig& r, std::size_t) { r.model.editor.score.tracks.pop_back(); },
        false},
       {"the tempo changed", [](Rig& r, std::size_t) { r.model.editor.score.tempo_bpm = 60.f; },
