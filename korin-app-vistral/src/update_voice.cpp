@@ -31,15 +31,15 @@ constexpr float kPitchRange = 24.f;
 constexpr float kFormantRange = 12.f;
 
 // How hard and how fast tuning pulls toward the key's notes.
-struct Tuning {
+struct VoiceTuning {
   float strength;
   float retune_ms;
 };
-constexpr Tuning kHardTuning{1.0f, 0.f};
-constexpr Tuning kSoftTuning{0.8f, 140.f};
+constexpr VoiceTuning kHardTuning{1.0f, 0.f};
+constexpr VoiceTuning kSoftTuning{0.8f, 140.f};
 
 // The active track's clip; none when the index is past the tracks or the track has none.
-AudioClip* active_clip(Model& model) {
+AudioClip* active_voice_clip(Model& model) {
   std::vector<korin_core::Track>& tracks = model.editor.score.tracks;
   const std::size_t i = model.editor.active_track;
   if (i >= tracks.size() || !tracks[i].audio) return nullptr;
@@ -75,7 +75,7 @@ void refresh_peaks_later(Model& model, std::size_t track, const Handle& handle) 
 // Still the track the peaks were computed from. Its samples must be the very same storage: a
 // change always replaces it, and comparing a long take sample by sample would cost the UI
 // thread a millisecond per result.
-bool same_source(const korin_core::Track& then, const korin_core::Track& now) {
+bool same_peaks_source(const korin_core::Track& then, const korin_core::Track& now) {
   if (then.audio.has_value() != now.audio.has_value()) return false;
   if (!then.audio) return then == now;
   const std::span<const float> a = then.audio->samples.view(), b = now.audio->samples.view();
@@ -89,7 +89,7 @@ bool same_source(const korin_core::Track& then, const korin_core::Track& now) {
   return x == y;
 }
 
-void start_take(Model& model, const Cycle& cycle) {
+void start_voice_take(Model& model, const Cycle& cycle) {
   std::expected<korin_playback::recorder::Recorder, korin_playback::recorder::RecordError> started =
       model.plataforma.audio_host
           ? korin_playback::recorder::Recorder::start(*model.plataforma.audio_host)
@@ -107,7 +107,7 @@ void start_take(Model& model, const Cycle& cycle) {
 }
 
 // Whichever message started the take: the toolbar's or the start wizard's hum step.
-void finish_take(Model& model, const Cycle& cycle) {
+void finish_voice_take(Model& model, const Cycle& cycle) {
   appmodel::VozRec take = std::move(*model.voz);
   model.voz.reset();
   auto [samples, rate] = std::move(take.recorder).finish();
@@ -127,13 +127,13 @@ void finish_take(Model& model, const Cycle& cycle) {
 
 void voice_record_toggle(Model& model, const Cycle& cycle) {
   if (model.voz)
-    finish_take(model, cycle);
+    finish_voice_take(model, cycle);
   else
-    start_take(model, cycle);
+    start_voice_take(model, cycle);
 }
 
 void voice_pitch(Model& model, const msg::Msg::VoicePitch& m, const Cycle& cycle) {
-  AudioClip* clip = active_clip(model);
+  AudioClip* clip = active_voice_clip(model);
   if (!clip) {
     model.status = loqen_localize::t(ids::track_no_voice);
     return;
@@ -144,7 +144,7 @@ void voice_pitch(Model& model, const msg::Msg::VoicePitch& m, const Cycle& cycle
 }
 
 void voice_formant(Model& model, const msg::Msg::VoiceFormant& m, const Cycle& cycle) {
-  AudioClip* clip = active_clip(model);
+  AudioClip* clip = active_voice_clip(model);
   if (!clip) {
     model.status = loqen_localize::t(ids::track_no_voice);
     return;
@@ -157,8 +157,8 @@ void voice_formant(Model& model, const msg::Msg::VoiceFormant& m, const Cycle& c
 
 void voice_tune(Model& model, const msg::Msg::VoiceTune& m) {
   const std::optional<korin_core::Scale> key = model.editor.score.key;
-  const Tuning tuning = m.hard ? kHardTuning : kSoftTuning;
-  AudioClip* clip = active_clip(model);
+  const VoiceTuning tuning = m.hard ? kHardTuning : kSoftTuning;
+  AudioClip* clip = active_voice_clip(model);
   if (!clip) {
     model.status = loqen_localize::t(ids::track_no_voice);
     return;
@@ -173,7 +173,7 @@ void voice_tune(Model& model, const msg::Msg::VoiceTune& m) {
 }
 
 void voice_restore_original(Model& model) {
-  AudioClip* clip = active_clip(model);
+  AudioClip* clip = active_voice_clip(model);
   if (!clip) return;
   clip->restore_original();
   refresh_peaks_now(model, model.editor.active_track);
@@ -186,7 +186,7 @@ void voice_peaks_ready(Model& model, msg::Msg::VoicePeaksReady& m) {
   // No project switch, version restore or other change replaced the track meanwhile.
   const korin_core::Score& score = model.editor.score;
   if (m.track >= score.tracks.size() || score.tempo_bpm != m.tempo_bpm ||
-      !same_source(m.source, score.tracks[m.track]))
+      !same_peaks_source(m.source, score.tracks[m.track]))
     return;
   model.onda_peaks[m.track] = std::move(m.peaks);
 }
