@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "korin_app/io.hpp"
 #include "korin_app_vistral/acordes_file.hpp"
@@ -74,6 +76,13 @@ std::expected<korin_playback::Player, korin_playback::OpenError> open_output(
 }
 
 Model::Model(Plataforma p) : plataforma(std::move(p)) {}
+
+void VozRec::refresh() {
+  const float current = recorder.level();
+  const float held = level * 0.82f;
+  level = std::isnan(current) || std::isnan(held) ? current : std::max(current, held);
+  seconds = recorder.seconds();
+}
 
 std::filesystem::path projects_dir(const plat::sys::Env& env) {
   if (std::optional<std::string> dir = env.get("KORIN_PROJ_DIR")) return *dir;

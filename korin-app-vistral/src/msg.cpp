@@ -148,6 +148,7 @@ constexpr std::array<std::string_view, kVariantCount> kNames{
     "EscuchaContinued",
     "EscuchaDeduced",
     "Quit",
+    "VoicePeaksReady",
 };
 
 }  // namespace

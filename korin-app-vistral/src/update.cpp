@@ -97,6 +97,24 @@ void dispatch(Model& model, Msg message, const Cycle& cycle) {
     case index_of<Msg::TrackProgramStep>:
       track_program_step(model, *message.get_if<Msg::TrackProgramStep>());
       break;
+    case index_of<Msg::VoiceRecordToggle>:
+      voice_record_toggle(model, cycle);
+      break;
+    case index_of<Msg::VoicePitch>:
+      voice_pitch(model, *message.get_if<Msg::VoicePitch>(), cycle);
+      break;
+    case index_of<Msg::VoiceFormant>:
+      voice_formant(model, *message.get_if<Msg::VoiceFormant>(), cycle);
+      break;
+    case index_of<Msg::VoiceTune>:
+      voice_tune(model, *message.get_if<Msg::VoiceTune>());
+      break;
+    case index_of<Msg::VoiceRestoreOriginal>:
+      voice_restore_original(model);
+      break;
+    case index_of<Msg::VoicePeaksReady>:
+      voice_peaks_ready(model, *message.get_if<Msg::VoicePeaksReady>());
+      break;
     case index_of<Msg::Edit>:
     case index_of<Msg::CycleSnap>:
     case index_of<Msg::Undo>:

@@ -59,4 +59,12 @@ void toggle_metronome(Model& model);
 void toggle_loop(Model& model);
 void track_program_step(Model& model, const msg::Msg::TrackProgramStep& m);
 
+// Voice takes: the microphone take and the edits of the active track's clip.
+void voice_record_toggle(Model& model, const Cycle& cycle);
+void voice_pitch(Model& model, const msg::Msg::VoicePitch& m, const Cycle& cycle);
+void voice_formant(Model& model, const msg::Msg::VoiceFormant& m, const Cycle& cycle);
+void voice_tune(Model& model, const msg::Msg::VoiceTune& m);
+void voice_restore_original(Model& model);
+void voice_peaks_ready(Model& model, msg::Msg::VoicePeaksReady& m);
+
 }  // namespace korin_app_vistral::update

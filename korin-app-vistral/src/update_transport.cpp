@@ -126,6 +126,7 @@ void tick(Model& model) {
         model.plataforma.clock.now() - model.recording->start;
     model.recording->beat = elapsed.count() * model.recording->bpm / 60.f;
   }
+  if (model.voz) model.voz->refresh();
 }
 
 void toggle_metronome(Model& model) {

@@ -186,5 +186,22 @@ TEST(KorinGuion, PlayToggleWithTheSoundFontPlaysThenStops) {
   EXPECT_FALSE(r.err.contains("korin-playback")) << "no queue or device trouble: " << r.err;
 }
 
+TEST(KorinGuion, APitchStepsPeaksComeBackFromTheirWorkerAndATakeBecomesATrack) {
+  const GuionRun r = run_guion({.script = "voz"});
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  std::vector<std::string> steps;
+  for (const std::string& l : lines_of(r.out))
+    if (l.starts_with("step ")) steps.push_back(l);
+  EXPECT_EQ(steps,
+            (std::vector<std::string>{
+                "step 0 a sung take as the active track", "step 1 post VoicePitch",
+                "step 2 wait until the shifted take's peaks within 40 ticks",
+                "step 3 post VoiceRecordToggle", "step 4 wait until a take running within 20 ticks",
+                "step 5 wait 4 ticks", "step 6 post VoiceRecordToggle",
+                "step 7 wait until the take added as track 4 within 20 ticks", "step 8 end"}))
+      << r.out;
+  EXPECT_EQ(count(r.out, "applied 130 VoicePeaksReady"), 1u) << r.out;
+}
+
 }  // namespace
 #endif

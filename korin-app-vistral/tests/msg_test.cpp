@@ -26,14 +26,15 @@ TEST(Msg, VariantsAreNumberedInTheTablesOrder) {
       {index_of<Msg::ToastExpire>, 48, "ToastExpire"},
       {index_of<Msg::ImportWav>, 101, "ImportWav"}, {index_of<Msg::LlmChunk>, 108, "LlmChunk"},
       {index_of<Msg::Quit>, 129, "Quit"},
+      {index_of<Msg::VoicePeaksReady>, 130, "VoicePeaksReady"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     EXPECT_EQ(r.index, r.expected);
     EXPECT_EQ(variant_name(r.expected), r.name);
   }
-  EXPECT_EQ(korin_app_vistral::msg::kVariantCount, 130u);
-  EXPECT_EQ(variant_name(130), "?");
+  EXPECT_EQ(korin_app_vistral::msg::kVariantCount, 131u);
+  EXPECT_EQ(variant_name(131), "?");
 }
 
 // Payloads long enough to live on the heap, so a shallow copy would read freed memory.
@@ -62,6 +63,13 @@ TEST(Msg, ACopyOutlivesItsOriginalAndEqualsAFreshOne) {
       [] { return Msg(Msg::GenesisKey{.key = key_event()}); },
       [] { return Msg(Msg::MenuCommand{.id = long_text('m')}); },
       [] { return Msg(Msg::EscuchaDeduced{.result = deduction(), .project = 3}); },
+      [] {
+        return Msg(Msg::VoicePeaksReady{.track = 2,
+                                        .edit = 7,
+                                        .source = korin_core::Track{.name = long_text('v')},
+                                        .tempo_bpm = 96.f,
+                                        .peaks = std::vector<float>(1600, 0.5f)});
+      },
   };
   for (const auto& make : makers) {
     auto original = std::make_unique<Msg>(make());

@@ -7,6 +7,7 @@ namespace korin_guion {
 
 Guion vista_general();  // overview_script.cpp
 Guion piano_roll();     // roll_script.cpp
+Guion voz();            // voice_script.cpp
 
 namespace {
 
@@ -110,6 +111,7 @@ constexpr std::array kScripts{
     Script{"piano-roll", &piano_roll},
     Script{"reproduce", &reproduce},
     Script{"vista-general", &vista_general},
+    Script{"voz", &voz},
 };
 
 }  // namespace

@@ -175,8 +175,12 @@ struct InstrForm {
 // A microphone take in progress.
 struct VozRec {
   korin_playback::recorder::Recorder recorder;
-  float level = 0.f;
-  float seconds = 0.f;
+  float level = 0.f;    // meter with peak hold
+  float seconds = 0.f;  // captured at the last refresh
+
+  // Every tick: the level is the recorder's current one or the held one fallen by 18 %,
+  // whichever is larger (the current one when either is NaN); the seconds are the recorder's.
+  void refresh();
 };
 
 // The WAV import dialog.
@@ -224,6 +228,10 @@ struct Model {
   std::optional<std::pair<float, float>> wave_selection;
   float wave_drag_dx = 0.f;  // the waveform drag's movements summed since its press, px
   std::map<std::size_t, std::vector<float>> onda_peaks;
+  // Voice edits so far, and each track's last one: only that edit's peaks, computed off the UI
+  // thread, may still replace the track's.
+  std::uint64_t voice_edits = 0;
+  std::map<std::size_t, std::uint64_t> voice_edit_of;
 
   // Screens, menus and sidebars.
   std::uint8_t screen = 0;  // 0 home, 1 overview, 2 track editor, 3 chord screen

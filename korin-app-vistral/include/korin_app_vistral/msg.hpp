@@ -17,8 +17,10 @@
 #include <string_view>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "korin_core/instrument.hpp"
+#include "korin_core/score.hpp"
 #include "korin_editor_core/edit_command.hpp"
 #include "korin_escucha/records.hpp"
 #include "korin_genesis/brief.hpp"
@@ -665,6 +667,16 @@ class Msg {
   struct Quit {  // 129
     bool operator==(const Quit&) const = default;
   };
+  // The waveform peaks of `source` (the track `track` held at voice edit `edit`, at the
+  // score's tempo `tempo_bpm`), computed off the UI thread.
+  struct VoicePeaksReady {  // 130
+    std::size_t track{};
+    std::uint64_t edit{};
+    korin_core::Track source;
+    float tempo_bpm{};
+    std::vector<float> peaks;
+    bool operator==(const VoicePeaksReady&) const = default;
+  };
 
   using Variant = std::variant<
       Acordes,
@@ -796,7 +808,8 @@ class Msg {
       EscuchaRun,
       EscuchaContinued,
       EscuchaDeduced,
-      Quit
+      Quit,
+      VoicePeaksReady
       >;
 
   // Any variant's record is a message.
