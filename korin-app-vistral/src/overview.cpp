@@ -65,9 +65,10 @@ std::vector<float> compute_onda_peaks(const korin_core::Score& score, std::size_
   alone.tempo_bpm = tempo;
   alone.add_track(track);
   if (clip && !placed) alone.tracks[0].audio.reset();
-  const korin_synth::audio::AudioBuffer render = timing::oscillators(kPeakRate).render(alone);
-  const std::size_t channels = std::max<std::size_t>(render.channels, 1);
-  const std::size_t frames = render.frames();
+  // A track without notes renders silence, which adds nothing to the peaks: only its length
+  // counts, and a take's minutes of zeros are not worth making.
+  const auto osc = timing::oscillators(kPeakRate);
+  const std::size_t frames = osc.frames(alone);
   if (frames == 0) return peaks;
 
   const bool edits = track.wave && !track.wave->ops.empty();
@@ -75,15 +76,19 @@ std::vector<float> compute_onda_peaks(const korin_core::Score& score, std::size_
     return edits ? track.wave_gain_at(timing::frame_to_beat(frame, spb, kPeakRate)) : 1.f;
   };
 
-  fold_peaks(peaks, 0, frames, frames, [&](std::uint64_t i) {
-    const float g = gain(i);
-    float v = 0.f;
-    for (std::size_t c = 0; c < channels; ++c) {
-      const float a = std::fabs(render.samples[i * channels + c] * g);
-      if (a > v) v = a;
-    }
-    return v;
-  });
+  if (!alone.tracks[0].notes.empty()) {
+    const korin_synth::audio::AudioBuffer render = osc.render(alone);
+    const std::size_t channels = std::max<std::size_t>(render.channels, 1);
+    fold_peaks(peaks, 0, frames, frames, [&](std::uint64_t i) {
+      const float g = gain(i);
+      float v = 0.f;
+      for (std::size_t c = 0; c < channels; ++c) {
+        const float a = std::fabs(render.samples[i * channels + c] * g);
+        if (a > v) v = a;
+      }
+      return v;
+    });
+  }
 
   if (placed) {
     std::vector<float> storage;

@@ -6,6 +6,7 @@
 
 #include "format/cable.hpp"
 #include "plat/num.hpp"
+#include "plat/sys/memory.hpp"
 
 namespace korin_core {
 
@@ -84,7 +85,7 @@ std::vector<float> AudioClip::resampled(std::uint32_t target) const {
   const auto n =
       std::min(plat::num::saturating_cast<std::size_t>(wanted), std::size_t{2} * 3600 * target);
   const double step = static_cast<double>(sample_rate) / target;
-  std::vector<float> out(n);
+  std::vector<float> out = plat::sys::zeroed_floats(n);  // a take's minutes: huge pages
   for (std::size_t i = 0; i < n; ++i) {
     const double p = step * static_cast<double>(i);
     const double k = std::floor(p);

@@ -274,7 +274,14 @@ std::expected<Bytes, EncodeError> encode(const Commit& c) {
 }
 
 std::expected<Bytes, EncodeError> encode(const Disco& d) {
+  // Reserved whole up front: a project with a take runs to tens of megabytes.
+  std::size_t size = d.nombre.size() + d.trabajo.size() + 64;
+  for (const auto& [key, bytes] : d.objetos)
+    size += key.size() + bytes.size() + 10;
+  for (const auto& [hash, blob] : d.audio)
+    size += hash.size() + blob.samples.size() * sizeof(float) + 20;
   Writer w;
+  w.reserve(size);
   w.text(d.nombre);
   w.map(d.objetos, [](Writer& w, const Key& k, const Bytes& v) {
     w.fixed(k);
@@ -285,7 +292,7 @@ std::expected<Bytes, EncodeError> encode(const Disco& d) {
   w.map(d.audio, [](Writer& w, const std::string& hash, const AudioBlob& blob) {
     w.text(hash);
     w.u32(blob.sample_rate);
-    w.list(blob.samples.view(), [](Writer& w, float s) { w.f32(s); });
+    w.f32s(blob.samples.view());
   });
   return std::move(w).finish();
 }

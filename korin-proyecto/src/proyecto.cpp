@@ -143,7 +143,10 @@ std::expected<void, ProyectoError> Proyecto::guardar(const std::filesystem::path
 
   std::filesystem::path temp = path;
   temp.replace_extension("korinproj.tmp");
-  const auto written = plat::sys::write_atomic(path, temp, std::as_bytes(std::span(*disco)));
+  // A project left unchanged would rewrite tens of megabytes of audio for nothing: a file that
+  // already holds these very bytes is kept.
+  const auto written = plat::sys::write_atomic(path, temp, std::as_bytes(std::span(*disco)),
+                                               {.skip_if_same = true});
   if (!written) return std::unexpected(ProyectoError{ProyectoError::Io{written.error()}});
   return {};
 }

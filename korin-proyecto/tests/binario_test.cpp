@@ -107,6 +107,59 @@ TEST(Binario, ClipSamplesStayOutOfTheForm) {
   EXPECT_EQ(*back, without);
 }
 
+// The project file as stored by users: every sample's own bits, NaN payloads, the sign of zero
+// and denormals included, in the layout written field by field.
+TEST(Binario, ProjectFileKeepsItsBytes) {
+  Key object{};
+  object.fill(0x5A);
+  Key head{};
+  head.fill(0x11);
+  const Objetos objetos = {{object, Bytes{1, 2, 3}}};
+  const std::vector<float> odd = {-0.f,
+                                  std::numeric_limits<float>::denorm_min(),
+                                  std::bit_cast<float>(0x807FFFFFu),  // largest negative denormal
+                                  std::bit_cast<float>(0x7FC01234u),  // NaN with a payload
+                                  std::bit_cast<float>(0xFF800001u),  // signalling NaN
+                                  std::numeric_limits<float>::infinity(),
+                                  0.5f};
+  std::vector<float> take(20'000);
+  std::mt19937 rng(7);
+  for (float& f : take)
+    f = std::bit_cast<float>(static_cast<std::uint32_t>(rng()));  // any bits at all
+  AudioMap audio = {{std::string(64, 'b'), AudioBlob{.sample_rate = 48000, .samples = take}},
+                    {std::string(64, 'a'), AudioBlob{.sample_rate = 16000, .samples = odd}},
+                    {std::string(64, 'c'), AudioBlob{}}};
+  const Bytes trabajo = {9, 8};
+  const auto b = encode(Disco{
+      .nombre = "mío", .objetos = objetos, .head = head, .trabajo = trabajo, .audio = audio});
+  ASSERT_TRUE(b);
+
+  // The layout spelt out for the small blob, and each sample written one at a time for all.
+  const auto floats = [](const std::vector<float>& v) {
+    plat::binform::Writer w;
+    w.list(std::span(v), [](plat::binform::Writer& w, float f) { w.f32(f); });
+    return *std::move(w).finish();
+  };
+  const Bytes expected = cat({{4, 'm', 0xC3, 0xAD, 'o', 1},
+                              Bytes(32, 0x5A),
+                              {3, 1, 2, 3, 1},
+                              Bytes(32, 0x11),
+                              {2, 9, 8, 3, 64},
+                              Bytes(64, 'a'),
+                              {0x80, 0x7D, 7},
+                              {0x00, 0x00, 0x00, 0x80, 0x01, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0x7F,
+                               0x80, 0x34, 0x12, 0xC0, 0x7F, 0x01, 0x00, 0x80, 0xFF, 0x00, 0x00,
+                               0x80, 0x7F, 0x00, 0x00, 0x00, 0x3F},
+                              {64},
+                              Bytes(64, 'b'),
+                              {0x80, 0xF7, 0x02},
+                              floats(take),
+                              {64},
+                              Bytes(64, 'c'),
+                              {0, 0}});
+  EXPECT_EQ(*b, expected);
+}
+
 TEST(Binario, SignOfZeroChangesTheBytes) {
   Score a;
   a.sections.push_back({"A", 0.f});

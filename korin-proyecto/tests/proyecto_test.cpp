@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <fstream>
@@ -297,6 +298,38 @@ TEST_F(Guardar, WritesTheWholeProjectAndNoTemporary) {
   p.nombre = "otro";
   ASSERT_TRUE(p.guardar(target));
   EXPECT_NE(read(target), file);
+}
+
+// Leaving a project unchanged keeps its file as it is; a file that no longer holds the project
+// (changed by someone else) or a changed project is written again.
+TEST_F(Guardar, AnUnchangedProjectKeepsItsFile) {
+  Proyecto p = Proyecto::nuevo("Canción", with_clip(std::vector<float>(1 << 16, 0.25f)));
+  const fs::path target = dir_ / "p.korinproj";
+  ASSERT_TRUE(p.guardar(target));
+  const Bytes file = read(target);
+  const auto inode = [&] {
+    struct stat st{};
+    EXPECT_EQ(::stat(target.c_str(), &st), 0);
+    return st.st_ino;
+  };
+  const auto first = inode();
+
+  ASSERT_TRUE(p.guardar(target));
+  EXPECT_EQ(inode(), first);
+  EXPECT_EQ(read(target), file);
+
+  Bytes tampered = file;
+  tampered[tampered.size() / 2] ^= 1;  // a sample's bit, the size unchanged
+  std::ofstream(target, std::ios::binary)
+      .write(reinterpret_cast<const char*>(tampered.data()),
+             static_cast<std::streamsize>(tampered.size()));
+  ASSERT_TRUE(p.guardar(target));
+  EXPECT_EQ(read(target), file);
+
+  p.set_score(with_clip(std::vector<float>(1 << 16, 0.5f)));
+  ASSERT_TRUE(p.guardar(target));
+  EXPECT_NE(read(target), file);
+  EXPECT_FALSE(fs::exists(dir_ / "p.korinproj.tmp"));
 }
 
 // A link planted at the temporary's name is not written through: the file it points at keeps its

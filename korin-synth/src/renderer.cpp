@@ -204,6 +204,10 @@ void OscRenderer::mix_note_stereo(std::uint32_t sample_rate, const korin_core::S
     oscillator::mix_range(*n, n->first, n->end, samples.data(), 0);
 }
 
+std::size_t OscRenderer::frames(const korin_core::Score& score) const {
+  return render_frames(*this, score);
+}
+
 audio::AudioBuffer OscRenderer::render(const korin_core::Score& score) const {
   const float spb = seconds_per_beat(score);
   const std::size_t frames = render_frames(*this, score);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -43,7 +44,8 @@ std::size_t expected_frames(float beats, float spb, float release, std::uint32_t
 
 TEST(OscRenderer, LengthFollowsTheScore) {
   const OscRenderer r{.sample_rate = 44100};
-  const AudioBuffer empty = r.render(Score{});
+  const Score empty_score;
+  const AudioBuffer empty = r.render(empty_score);
   EXPECT_EQ(empty.channels, 2);
   EXPECT_EQ(empty.sample_rate, 44100u);
   EXPECT_EQ(empty.frames(), expected_frames(0.f, 0.5f, 0.1f, 44100));
@@ -53,6 +55,18 @@ TEST(OscRenderer, LengthFollowsTheScore) {
   s.tempo_bpm = 90.f;
   s.add_track(track_of({note(60, 1.f, 2.5f)}));
   EXPECT_EQ(r.render(s).frames(), expected_frames(3.5f, 60.f / 90.f, 0.1f, 44100));
+
+  // The length told without rendering is the rendered one, a clip's reach and the cap included.
+  Score clip = s;
+  clip.add_track(Track{.audio = korin_core::AudioClip{
+                           .sample_rate = 8000, .start_beat = 6.f, .samples = {0.1f, 0.2f}}});
+  for (const Score* score : std::array<const Score*, 3>{&empty_score, &s, &clip})
+    EXPECT_EQ(r.frames(*score), r.render(*score).frames());
+  Score endless;
+  endless.add_track(track_of({note(60, 0.f, 1e9f)}));
+  const OscRenderer slow{.sample_rate = 100};  // two hours stay small
+  EXPECT_EQ(slow.frames(endless), slow.render(endless).frames());
+  EXPECT_EQ(slow.frames(endless), 2u * 3600 * 100);
 }
 
 TEST(OscRenderer, SilentCases) {

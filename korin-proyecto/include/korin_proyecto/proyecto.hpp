@@ -73,7 +73,8 @@ struct Proyecto {
   void set_score(korin_core::Score score) { trabajo = std::move(score); }
 
   // Writes the project file atomically through `<path with extension "korinproj.tmp">`. The
-  // project is not changed; on failure the target is untouched and no temporary remains.
+  // project is not changed; on failure the target is untouched and no temporary remains. A
+  // target that is a regular file already holding exactly these bytes is not rewritten.
   std::expected<void, ProyectoError> guardar(const std::filesystem::path& path) const;
 };
 

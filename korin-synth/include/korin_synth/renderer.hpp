@@ -83,6 +83,8 @@ struct OscRenderer {
   // hours), every audible track mixed in, master delay then reverb, scaled to peak 1 only when
   // it would clip.
   audio::AudioBuffer render(const korin_core::Score& score) const;
+  // The frames render() of the score gives, without rendering it.
+  std::size_t frames(const korin_core::Score& score) const;
 
   // Each part's notes exactly as render() of it alone gives them (scaled alone when they clip,
   // without its master effects), lengthened with silence to its reach, then shaped; added in

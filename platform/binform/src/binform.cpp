@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstring>
 
+#include "plat/sys/memory.hpp"
 #include "plat/unicode.hpp"
 
 namespace plat::binform {
@@ -48,6 +49,21 @@ void Writer::varint(std::uint64_t v) {
 void Writer::f32(float v) {
   const auto bits = std::bit_cast<std::array<std::uint8_t, 4>>(v);
   out_.insert(out_.end(), bits.begin(), bits.end());
+}
+
+void Writer::reserve(std::size_t n) {
+  if (out_.capacity() - out_.size() >= n) return;
+  out_.reserve(out_.size() + n);
+  // A project with a take runs to tens of megabytes, whose small pages' first touches cost
+  // more than the copying on a virtual machine.
+  plat::sys::advise_huge_pages(out_.data(), out_.capacity());
+}
+
+void Writer::f32s(std::span<const float> v) {
+  count(v.size());
+  const auto bytes = std::as_bytes(v);
+  const auto* first = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  out_.insert(out_.end(), first, first + bytes.size());
 }
 
 void Writer::text(std::string_view s) {

@@ -159,6 +159,36 @@ TEST(Floats, RawLittleEndianBitsPassThrough) {
   EXPECT_EQ(written([](Writer& w) { w.f32(120.f); }), (Bytes{0x00, 0x00, 0xF0, 0x42}));
 }
 
+// The bulk copy writes exactly the bytes of the element-by-element list, whatever the floats:
+// stored files must not change with the writer.
+TEST(Floats, BulkListIsTheElementwiseList) {
+  const float specials[] = {-0.f,
+                            0.f,
+                            std::numeric_limits<float>::denorm_min(),
+                            -std::numeric_limits<float>::denorm_min(),
+                            std::bit_cast<float>(0x007FFFFFu),  // largest denormal
+                            std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity(),
+                            std::bit_cast<float>(0x7FC01234u),  // quiet NaN with a payload
+                            std::bit_cast<float>(0xFF800001u),  // signalling NaN, sign set
+                            std::numeric_limits<float>::max(),
+                            0.5f};
+  std::vector<float> long_run;  // a count that takes two bytes
+  for (int i = 0; i < 300; ++i)
+    long_run.push_back(specials[i % std::size(specials)] * (i % 7 == 0 ? -1.f : 1.f));
+  const std::vector<std::vector<float>> cases = {
+      {}, {specials[0]}, std::vector<float>(std::begin(specials), std::end(specials)), long_run};
+  for (const auto& floats : cases) {
+    const Bytes elementwise =
+        written([&](Writer& w) { w.list(std::span(floats), [](Writer& w, float f) { w.f32(f); }); });
+    const Bytes bulk = written([&](Writer& w) {
+      w.reserve(3);  // reserving changes nothing written
+      w.f32s(floats);
+    });
+    EXPECT_EQ(bulk, elementwise) << floats.size() << " floats";
+  }
+}
+
 TEST(Reader, BooleansTagsAndIndicesAcceptOnlyTheirValues) {
   struct Case {
     const char* what;

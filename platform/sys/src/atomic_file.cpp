@@ -2,14 +2,18 @@
 
 #include <fcntl.h>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace plat::sys {
 
@@ -163,10 +167,39 @@ std::expected<void, std::error_code> AtomicFile::commit() {
 
 namespace {
 
+// Whether `target` is a regular file (not a link) whose content is exactly `bytes`, read in
+// stretches and given up at the first difference. When durable, a match is also flushed, so that
+// skipping the write never leaves the content less safe than writing it would.
+bool holds_exactly(const std::filesystem::path& target, std::span<const std::byte> bytes,
+                   bool durable) {
+  const int fd = ::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st{};
+  bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+              static_cast<std::uint64_t>(st.st_size) == bytes.size();
+  std::vector<std::byte> buffer(same ? std::min<std::size_t>(bytes.size() + 1, 256 << 10) : 0);
+  std::size_t at = 0;
+  while (same) {
+    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      same = n == 0 && at == bytes.size();
+      break;
+    }
+    const auto got = static_cast<std::size_t>(n);
+    same = got <= bytes.size() - at && std::memcmp(buffer.data(), bytes.data() + at, got) == 0;
+    at += got;
+  }
+  if (same && durable) same = ::fsync(fd) == 0 && fsync_folder(target).has_value();
+  ::close(fd);
+  return same;
+}
+
 std::expected<void, std::error_code> write_whole(const std::filesystem::path& target,
                                                  const std::filesystem::path& temp,
                                                  std::span<const std::byte> bytes,
                                                  const AtomicWriteOptions& options) {
+  if (options.skip_if_same && holds_exactly(target, bytes, options.durable)) return {};
   auto file = AtomicFile::open(target, temp, options.mode);
   if (!file) return std::unexpected(file.error());
   if (!options.durable) file->without_syncs();
@@ -188,6 +221,13 @@ std::expected<void, std::error_code> write_atomic(const std::filesystem::path& t
                                                   std::string_view text,
                                                   const AtomicWriteOptions& options) {
   return write_whole(target, temp, std::as_bytes(std::span(text.data(), text.size())), options);
+}
+
+std::expected<void, std::error_code> write_atomic(const std::filesystem::path& target,
+                                                  const std::filesystem::path& temp,
+                                                  std::span<const std::byte> bytes,
+                                                  const AtomicWriteOptions& options) {
+  return write_whole(target, temp, bytes, options);
 }
 
 std::expected<void, std::error_code> write_atomic(const std::filesystem::path& target,

@@ -179,6 +179,68 @@ TEST_F(AtomicFileTest, AWriteWithoutSyncsReplacesAndFailsAsADurableOne) {
   }
 }
 
+// Asked to skip an unchanged file, only a regular file holding the very same bytes is kept (its
+// inode stays); any difference, a link, a folder or no file at all is written as before.
+TEST_F(AtomicFileTest, AnUnchangedFileIsKeptOnlyWhenEveryByteMatches) {
+  const std::string big(3 << 20, 'k');  // over one read stretch
+  std::string big_tail = big;
+  big_tail.back() = 'x';
+  const auto regular = [](const fs::path& target, const fs::path&, const std::string& old) {
+    std::ofstream(target, std::ios::binary) << old;
+  };
+  const auto via_link = [](const fs::path& target, const fs::path& dir, const std::string& old) {
+    std::ofstream(dir / "elsewhere", std::ios::binary) << old;
+    fs::create_symlink(dir / "elsewhere", target);
+  };
+  const auto nothing = [](const fs::path&, const fs::path&, const std::string&) {};
+  using Place = void (*)(const fs::path&, const fs::path&, const std::string&);
+  struct Case {
+    const char* name;
+    Place place;
+    std::string old;
+    std::string now;
+    bool skip = true;  // the option
+    bool kept;
+  };
+  const Case cases[] = {
+      {"same bytes", regular, "proyecto", "proyecto", true, true},
+      {"both empty", regular, "", "", true, true},
+      {"same large file", regular, big, big, true, true},
+      {"last byte of a large file", regular, big, big_tail, true, false},
+      {"same size", regular, "proyecto", "proyectO", true, false},
+      {"file shorter", regular, "proy", "proyecto", true, false},
+      {"file longer", regular, "proyecto!", "proyecto", true, false},
+      {"without the option", regular, "proyecto", "proyecto", false, false},
+      {"a link to the same bytes", via_link, "proyecto", "proyecto", true, false},
+      {"no file", nothing, "", "proyecto", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path target = dir_ / "p.korinproj";
+    const fs::path temp = dir_ / "p.korinproj.tmp";
+    c.place(target, dir_, c.old);
+    struct stat before{};
+    const bool existed = ::lstat(target.c_str(), &before) == 0;
+    ASSERT_TRUE(write_atomic(target, temp, std::as_bytes(std::span(c.now.data(), c.now.size())),
+                             {.skip_if_same = c.skip}));
+    EXPECT_EQ(read(target), c.now);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(target)));
+    EXPECT_FALSE(fs::exists(temp));
+    struct stat after{};
+    ASSERT_EQ(::lstat(target.c_str(), &after), 0);
+    EXPECT_EQ(existed && after.st_ino == before.st_ino, c.kept);
+    if (c.place == +via_link) {
+      EXPECT_EQ(read(dir_ / "elsewhere"), c.old);
+    }
+    fs::remove_all(dir_);
+    fs::create_directory(dir_);
+  }
+  // A folder at the target stays an error.
+  fs::create_directory(dir_ / "busy");
+  EXPECT_FALSE(write_atomic(dir_ / "busy", dir_ / "busy.tmp", std::as_bytes(std::span("x", 1)),
+                            {.skip_if_same = true}));
+}
+
 TEST_F(AtomicFileTest, UnwritableFolderIsAnError) {
   const fs::path target = dir_ / "missing" / "f";
   const auto r = write_atomic(target, dir_ / "missing" / "f.tmp", std::string_view("x"));

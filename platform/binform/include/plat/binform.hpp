@@ -65,6 +65,8 @@ class Writer {
   void i32(std::int32_t v) { varint(zigzag(v)); }
   void count(std::size_t n) { varint(n); }  // the length of a text, list or map
   void f32(float v);
+  // A list of floats in one copy: the bytes of list(floats, f32), count then raw bits.
+  void f32s(std::span<const float> v);
   void tag(bool present) { boolean(present); }
   void index(std::uint32_t variant) { varint(variant); }
   void text(std::string_view s);  // count then bytes; ill-formed UTF-8 makes finish() fail
@@ -103,6 +105,9 @@ class Writer {
     for (const auto* e : entries)
       write(*this, e->first, e->second);
   }
+
+  // Room for `n` more bytes, so that a large record is not copied as it grows.
+  void reserve(std::size_t n);
 
   // The bytes written, or the first failure.
   std::expected<std::vector<std::uint8_t>, EncodeError> finish() &&;

@@ -83,6 +83,9 @@ class AtomicFile {
 struct AtomicWriteOptions {
   std::filesystem::perms mode = kFileMode;
   bool durable = true;  // false: without_syncs()
+  // A target that is already a regular file holding exactly these bytes is left as it is (and
+  // flushed to disk when durable): no temporary, no rename. For large files rewritten unchanged.
+  bool skip_if_same = false;
 };
 
 // The whole content in one call.
@@ -97,6 +100,10 @@ std::expected<void, std::error_code> write_atomic(const std::filesystem::path& t
 std::expected<void, std::error_code> write_atomic(const std::filesystem::path& target,
                                                   const std::filesystem::path& temp,
                                                   std::string_view text,
+                                                  const AtomicWriteOptions& options);
+std::expected<void, std::error_code> write_atomic(const std::filesystem::path& target,
+                                                  const std::filesystem::path& temp,
+                                                  std::span<const std::byte> bytes,
                                                   const AtomicWriteOptions& options);
 
 }  // namespace plat::sys
