@@ -6,6 +6,7 @@
 namespace korin_guion {
 
 Guion vista_general();  // overview_script.cpp
+Guion barra_proyectos();  // sidebar_script.cpp
 
 namespace {
 
@@ -98,6 +99,7 @@ Guion espera_nodo() {
 
 constexpr std::array kScripts{
     Script{"arranque", &arranque},
+    Script{"barra-proyectos", &barra_proyectos},
     Script{"cierre", &cierre},
     Script{"cierre-falla", &cierre_falla},
     Script{"cierre-guarda", &cierre_guarda},
