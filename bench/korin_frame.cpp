@@ -237,14 +237,16 @@ BENCHMARK(BM_EightPlayingLanesBodyIntoAScene)->Unit(benchmark::kMicrosecond);
 // of 40 notes (2,000 in all). Building `left_sidebar` with no search, `historia` included (it
 // decodes every version on every build): goal ≤ 0.6 ms. A full frame after one character typed
 // into the drawer's search (its `SetQuery`, alternately "1" and back to ""), present included:
-// goal ≤ 10 ms. The piano roll's share is whatever its painter draws in this tree.
+// goal ≤ 10 ms. The piano roll's share is whatever its painter draws in this tree. Most of the
+// drawer's rows lie below the window; every row's button casts a blurred shadow.
 korin_proyecto::Proyecto two_hundred_versions(const korin_core::Score& score) {
   korin_proyecto::Proyecto p = korin_proyecto::Proyecto::nuevo("banda", score);
   for (int v = 1; v <= 200; ++v) {
     korin_core::Score s = score;
     s.tempo_bpm = 60.f + static_cast<float>(v);
     p.set_score(std::move(s));
-    (void)p.push("korin", "versión " + std::to_string(v), 1700000000u + static_cast<std::uint64_t>(v));
+    (void)p.push("korin", "versión " + std::to_string(v),
+                 1700000000u + static_cast<std::uint64_t>(v));
   }
   p.set_score(score);
   return p;
@@ -282,15 +284,17 @@ void BM_LeftSidebarOf200VersionsAnd50Tracks(benchmark::State& st) {
   korin_app_vistral::appmodel::Plataforma p = korin_app_vistral::appmodel::Plataforma::sistema();
   p.env = plat::sys::Env::of({});
   plat::sys::CapturedLines quiet;
-  const korin_app_vistral::appmodel::Model m = sidebar_of_200_versions(
-      korin_app_vistral::appmodel::iniciar(korin_app_vistral::appmodel::Handle::Detached(),
-                                           std::move(p)),
-      handle);
+  const korin_app_vistral::appmodel::Model m =
+      sidebar_of_200_versions(korin_app_vistral::appmodel::iniciar(
+                                  korin_app_vistral::appmodel::Handle::Detached(), std::move(p)),
+                              handle);
   for (auto _ : st) {
     auto view = korin_app_vistral::proyecto::left_sidebar(m, m.theme);
     benchmark::DoNotOptimize(view);
   }
   st.counters["goal_ms"] = 0.6;
+  st.counters["versions"] = static_cast<double>(m.proyectos[0].historia().size());
+  st.counters["tracks"] = static_cast<double>(m.editor.score.tracks.size());
 }
 BENCHMARK(BM_LeftSidebarOf200VersionsAnd50Tracks)->Unit(benchmark::kMicrosecond);
 

@@ -140,6 +140,26 @@ TEST_F(ProjectSidebar, TeethShowTheirProjectsGlyphAndSelectIt) {
             Msg(Msg::SidebarLeft{rs::ResizeBy{12.f}}));
 }
 
+TEST(ToothGlyph, TheFirstCharacterFullyUpperCasedOrTheIndex) {
+  struct Case {
+    const char* name;
+    std::size_t index;
+    const char* glyph;
+  };
+  const Case cases[] = {
+      {"ñandú", 0, "Ñ"},
+      {"\u0149x", 0, "\u02bcN"},      // ŉ widens to two characters
+      {"\u1f80", 0, "\u1f08\u0399"},  // a Greek letter with ypogegrammeni
+      {"", 41, "42"},
+      {"7 notas", 3, "7"},
+      {"\xff"
+       "abc",
+       0, "\ufffd"},  // an ill-formed start reads as one replacement character
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(proyecto::tooth_glyph(c.name, c.index), c.glyph) << c.name;
+}
+
 TEST_F(ProjectSidebar, TheDrawerFollowsTheActiveProjectAndItsSections) {
   struct Case {
     const char* name;
