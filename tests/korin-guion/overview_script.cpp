@@ -64,6 +64,7 @@ Guion vista_general() {
                      [](const Model& m) { return m.screen == 2 && m.editor.active_track == 0; }),
           checkpoint(),
           wait_ticks(2),
+          wait_node(text("pistas"), 20),
           click_text("pistas"),
           wait_until("the overview again", 20, [](const Model& m) { return m.screen == 1; }),
           checkpoint(),
