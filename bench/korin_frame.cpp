@@ -26,6 +26,7 @@
 #include "korin_app_vistral/main_view.hpp"
 #include "korin_app_vistral/overview.hpp"
 #include "korin_app_vistral/paint.hpp"
+#include "korin_app_vistral/proyecto.hpp"
 #include "korin_app_vistral/screens.hpp"
 #include "korin_editor_core/editor_state.hpp"
 #include "plat/audio_io/fake.hpp"
@@ -318,3 +319,85 @@ void BM_RollSnapshotAndPainterIntoAScene(benchmark::State& st) {
 BENCHMARK(BM_RollSnapshotAndPainterIntoAScene)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// The project sidebar beside the piano roll: a project of 200 versions and a score of 50 tracks
+// of 40 notes (2,000 in all). Building `left_sidebar` with no search, `historia` included (it
+// decodes every version on every build): goal ≤ 0.6 ms. A full frame after one character typed
+// into the drawer's search (its `SetQuery`, alternately "1" and back to ""), present included:
+// goal ≤ 10 ms. The piano roll's share is whatever its painter draws in this tree. Most of the
+// drawer's rows lie below the window; every row's button casts a blurred shadow.
+korin_proyecto::Proyecto two_hundred_versions(const korin_core::Score& score) {
+  korin_proyecto::Proyecto p = korin_proyecto::Proyecto::nuevo("banda", score);
+  for (int v = 1; v <= 200; ++v) {
+    korin_core::Score s = score;
+    s.tempo_bpm = 60.f + static_cast<float>(v);
+    p.set_score(std::move(s));
+    (void)p.push("korin", "versión " + std::to_string(v),
+                 1700000000u + static_cast<std::uint64_t>(v));
+  }
+  p.set_score(score);
+  return p;
+}
+
+korin_core::Score fifty_tracks() {
+  korin_core::Score score;
+  score.tempo_bpm = 120.f;
+  for (int t = 0; t < 50; ++t) {
+    korin_core::Track track{.name = "pista " + std::to_string(t + 1)};
+    for (int j = 0; j < 40; ++j)
+      track.add(korin_core::ScoreNote::make(
+          korin_core::Pitch{static_cast<std::uint8_t>(36 + (j * 5 + t * 7) % 48)},
+          static_cast<float>(j) * 0.5f, 0.5f, 90));
+    score.add_track(std::move(track));
+  }
+  return score;
+}
+
+korin_app_vistral::appmodel::Model sidebar_of_200_versions(korin_app_vistral::appmodel::Model m,
+                                                           vistral_ui::Handle<Msg>&) {
+  const korin_core::Score score = fifty_tracks();
+  m.proyectos = {two_hundred_versions(score)};
+  m.active_proyecto = 0;
+  m.editor = korin_editor_core::EditorState::with_score(score);
+  m.sidebar_izq.open_tooth = 0;
+  m.sidebar_izq.last_tooth = 0;
+  m.sidebar_izq.search_open = true;
+  m.screen = 2;
+  return m;
+}
+
+void BM_LeftSidebarOf200VersionsAnd50Tracks(benchmark::State& st) {
+  vistral_ui::Handle<Msg> handle = vistral_ui::Handle<Msg>::Detached();
+  korin_app_vistral::appmodel::Plataforma p = korin_app_vistral::appmodel::Plataforma::sistema();
+  p.env = plat::sys::Env::of({});
+  plat::sys::CapturedLines quiet;
+  const korin_app_vistral::appmodel::Model m =
+      sidebar_of_200_versions(korin_app_vistral::appmodel::iniciar(
+                                  korin_app_vistral::appmodel::Handle::Detached(), std::move(p)),
+                              handle);
+  for (auto _ : st) {
+    auto view = korin_app_vistral::proyecto::left_sidebar(m, m.theme);
+    benchmark::DoNotOptimize(view);
+  }
+  st.counters["goal_ms"] = 0.6;
+  st.counters["versions"] = static_cast<double>(m.proyectos[0].historia().size());
+  st.counters["tracks"] = static_cast<double>(m.editor.score.tracks.size());
+}
+BENCHMARK(BM_LeftSidebarOf200VersionsAnd50Tracks)->Unit(benchmark::kMicrosecond);
+
+void BM_FrameAfterACharacterInTheSidebarSearch(benchmark::State& st) {
+  g_screen = 2;
+  g_prepare = sidebar_of_200_versions;
+  auto b = settle();
+  bool typed = false;
+  for (auto _ : st) {
+    typed = !typed;
+    b->mensaje(Msg::SidebarLeft{rag_sidebar::msg::SetQuery{typed ? "1" : ""}});
+    b->redraw();
+  }
+  st.counters["goal_ms"] = 10.0;
+  b.reset();
+  g_prepare = nullptr;
+}
+BENCHMARK(BM_FrameAfterACharacterInTheSidebarSearch)->Unit(benchmark::kMillisecond);
+

@@ -1,5 +1,9 @@
 #include "korin_app_vistral/paint.hpp"
 
+#include <algorithm>
+
+#include "plat/num.hpp"
+
 namespace korin_app_vistral::paint {
 
 TrackColour track_colour(std::size_t index) {
@@ -11,6 +15,14 @@ TrackColour track_colour(std::size_t index) {
 plat::vector::Color rgba(TrackColour colour, std::uint8_t alpha) {
   return {static_cast<float>(colour.r) / 255.f, static_cast<float>(colour.g) / 255.f,
           static_cast<float>(colour.b) / 255.f, static_cast<float>(alpha) / 255.f};
+}
+
+std::array<std::uint8_t, 3> color_bytes(const plat::vector::Color& colour) {
+  // std::clamp keeps a NaN, which the saturating cast then turns into 0.
+  const auto byte = [](float channel) {
+    return plat::num::saturating_cast<std::uint8_t>(std::clamp(channel * 255.f, 0.f, 255.f));
+  };
+  return {byte(colour.r), byte(colour.g), byte(colour.b)};
 }
 
 }  // namespace korin_app_vistral::paint

@@ -1,5 +1,5 @@
-// The two sidebars beside the piano roll, until the project sidebar and the right dock are
-// built: their 46 px rail, empty, and no layout-option popup.
+// The right sidebar beside the piano roll, until the right dock is built: its 46 px rail, empty,
+// and no layout-option popup.
 #include "korin_app_vistral/screens.hpp"
 
 namespace korin_app_vistral {
@@ -18,19 +18,6 @@ MsgView empty_rail(const vistral_theme::Theme& theme) {
 }
 
 }  // namespace
-
-namespace proyecto {
-
-MsgView left_sidebar(const appmodel::Model&, const vistral_theme::Theme& theme) {
-  return empty_rail(theme);
-}
-
-std::optional<MsgView> left_multiselect_overlay(const appmodel::Model&, const vistral_theme::Theme&,
-                                                float) {
-  return std::nullopt;
-}
-
-}  // namespace proyecto
 
 namespace chrome {
 

@@ -176,10 +176,12 @@ TEST(RollCanvas, FillsTheContentBetweenTheSidebarRailsInTheAppBackground) {
   ASSERT_TRUE(canvas);
   const auto r = w.main().rect(*canvas);
   const auto content = w.content_rect();
-  // Both sidebars inline by default, each an empty 46 px rail for now.
-  EXPECT_EQ(r.x, 46.f);
+  // Both sidebars inline by default: the left one's 46 px rail with its drawer open on the
+  // project, the right one an empty 46 px rail for now.
+  const float left = 46.f + m.sidebar_izq.width;
+  EXPECT_EQ(r.x, left);
   EXPECT_EQ(r.y, content.y);
-  EXPECT_EQ(r.w, 1200.f - 2 * 46.f);
+  EXPECT_EQ(r.w, 1200.f - left - 46.f);
   EXPECT_EQ(r.y + r.h, 640.f);
   EXPECT_EQ(w.main().node(*canvas).fill, m.theme.bg_app);
 }
@@ -304,7 +306,9 @@ TEST(RollArea, SidebarsBesideTheCanvasOrFloatingOverIt) {
     const auto c = v.rect(*canvas);
     EXPECT_EQ(c.y, area_rect.y);
     EXPECT_EQ(c.h, area_rect.h);
-    const float inline_rails = (r.left_space == 1 && r.left_hide == 0 ? 46.f : 0.f) +
+    // The left sidebar's drawer, open, lies beside its rail.
+    const float left_width = 46.f + (r.left_open ? m.sidebar_izq.width : 0.f);
+    const float inline_rails = (r.left_space == 1 && r.left_hide == 0 ? left_width : 0.f) +
                                (r.right_space == 1 && r.right_hide == 0 ? 46.f : 0.f);
     EXPECT_EQ(c.w, area_rect.w - inline_rails);
   }

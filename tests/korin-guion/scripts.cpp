@@ -8,6 +8,7 @@ namespace korin_guion {
 Guion vista_general();  // overview_script.cpp
 Guion piano_roll();     // roll_script.cpp
 Guion voz();            // voice_script.cpp
+Guion barra_proyectos();  // sidebar_script.cpp
 
 namespace {
 
@@ -100,6 +101,7 @@ Guion espera_nodo() {
 
 constexpr std::array kScripts{
     Script{"arranque", &arranque},
+    Script{"barra-proyectos", &barra_proyectos},
     Script{"cierre", &cierre},
     Script{"cierre-falla", &cierre_falla},
     Script{"cierre-guarda", &cierre_guarda},

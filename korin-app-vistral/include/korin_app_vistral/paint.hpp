@@ -10,6 +10,7 @@
 //   paint::status_line(snap);  // "demo  ·  osc  ·  120 bpm · key C major · snap 1/4 · …"
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -38,6 +39,10 @@ TrackColour track_colour(std::size_t index);
 
 // The 8-bit colour with an 8-bit alpha, as the scene takes it (each component ÷ 255).
 plat::vector::Color rgba(TrackColour colour, std::uint8_t alpha);
+
+// A theme colour as three bytes, alpha left out: each channel × 255, clamped to 0..255 and
+// truncated (NaN gives 0). Painters capture these when the view is built.
+std::array<std::uint8_t, 3> color_bytes(const plat::vector::Color& colour);
 
 // Everything the piano roll draws, as it was when the view was built. The score copy shares its
 // clips' samples, so taking one copies notes and texts only.

@@ -76,9 +76,11 @@ toolbar::ToolbarItem<msg::Msg>::Icon tb(vistral_icons::Icon icon);
 }  // namespace chrome
 
 namespace proyecto {
-// The left sidebar (projects, versions, tracks); until it is built, an empty 46 px rail.
+// The left sidebar: a tooth per project, the active one's versions and the score's tracks
+// (proyecto.hpp has its pieces).
 MsgView left_sidebar(const appmodel::Model& model, const vistral_theme::Theme& theme);
-// The left sidebar's layout-option popup when it is open (none until the sidebar is built).
+// The left sidebar's layout-option popup while it is open, its card's left edge lined up with
+// the drawer (`top` down).
 std::optional<MsgView> left_multiselect_overlay(const appmodel::Model& model,
                                                 const vistral_theme::Theme& theme, float top);
 }  // namespace proyecto
