@@ -16,4 +16,13 @@ void llm_message(Model& model, const msg::Msg& message);
 // The listening panel's messages (`EscuchaOpen` to `EscuchaDeduced`).
 void escucha_message(Model& model, msg::Msg message, const Cycle& cycle);
 
+// The generation dialog's messages (`GenesisOpen` … `GenesisTogglePart`, `GenesisBriefReady`).
+void genesis_message(Model& model, msg::Msg message, const Cycle& cycle);
+
+// The instrument dialog's messages (`InstrOpen` … `InstrPatchReady`) and `InstrumentPreset`.
+void instr_message(Model& model, msg::Msg message, const Cycle& cycle);
+
+// The style dialog's messages (`EstiloOpen` … `EstiloApply`).
+void estilo_message(Model& model, msg::Msg message, const Cycle& cycle);
+
 }  // namespace korin_app_vistral::update
