@@ -396,10 +396,28 @@ TEST(Instrument, PresetsSetOrClearTheActiveTracksPatch) {
     EXPECT_EQ(a.model.editor.score.tracks[0].instrument, std::nullopt);
     EXPECT_EQ(a.model.status, r.status);
   }
-  // The table's numbers, for the lead.
-  const Patch lead = gen::lead().sanitized();
-  EXPECT_EQ(lead.wave, korin_core::Wave::Saw);
-  EXPECT_FLOAT_EQ(lead.cutoff_hz, 4600.f);
+  // What each preset puts on the track, number by number.
+  using korin_core::Wave;
+  const Patch table[] = {
+      {"Lead", Wave::Saw, 0.01f, 0.2f, 0.75f, 0.25f, 4600.f, 8.f, 0.8f},
+      {"Pad cálido", Wave::Saw, 0.5f, 0.3f, 0.85f, 0.8f, 2600.f, 12.f, 0.55f},
+      {"Bajo", Wave::Square, 0.01f, 0.15f, 0.7f, 0.15f, 1000.f, 0.f, 0.9f},
+      {"Pluck", Wave::Triangle, 0.005f, 0.18f, 0.05f, 0.15f, 3000.f, 4.f, 0.8f},
+      {"Teclas", Wave::Triangle, 0.01f, 0.3f, 0.4f, 0.3f, 3500.f, 0.f, 0.8f},
+  };
+  for (std::uint8_t i = 0; i < 5; ++i) {
+    SCOPED_TRACE(table[i].name);
+    App a;
+    a.model.editor = korin_editor_core::EditorState::with_score(two_tracks());
+    a.send(Msg::InstrumentPreset{.preset = i});
+    const std::optional<Patch>& got = a.model.editor.score.tracks[0].instrument;
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->name, table[i].name);
+    EXPECT_EQ(got->wave, table[i].wave);
+    for (const auto field : {&Patch::attack, &Patch::decay, &Patch::sustain, &Patch::release,
+                             &Patch::cutoff_hz, &Patch::detune_cents, &Patch::gain})
+      EXPECT_FLOAT_EQ((*got).*field, table[i].*field);
+  }
 
   // Clearing a track that has none still says so; no active track changes nothing.
   App a;
