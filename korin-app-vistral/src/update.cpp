@@ -58,6 +58,9 @@ void dispatch(Model& model, Msg message, const Cycle& cycle) {
     case index_of<Msg::ShowOverview>:
       show_overview(model);
       break;
+    case index_of<Msg::GoHome>:
+      go_home(model);
+      break;
     case index_of<Msg::TrackLaneWave>:
       track_lane_wave(model, *message.get_if<Msg::TrackLaneWave>());
       break;

@@ -42,6 +42,7 @@ void sidebar_left(Model& model, const msg::Msg::SidebarLeft& m);
 void sidebar_right(Model& model, const msg::Msg::SidebarRight& m);
 void select_track(Model& model, const msg::Msg::SelectTrack& m);
 void show_overview(Model& model);
+void go_home(Model& model);
 void track_lane_wave(Model& model, const msg::Msg::TrackLaneWave& m);
 
 // The transport: playback starts and stops, the tick, metronome, loop and program steps.

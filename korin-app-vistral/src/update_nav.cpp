@@ -50,6 +50,13 @@ void show_overview(Model& model) {
   refresh_onda_peaks(model);
 }
 
+void go_home(Model& model) {
+  // The wizard always starts over from its cards, whatever step was left open.
+  model.inicio.step = 0;
+  show_screen(model, 0);
+  model.status = loqen_localize::t(loqen_localize::korin_ids::how_to_start);
+}
+
 void track_lane_wave(Model& model, const msg::Msg::TrackLaneWave& m) {
   korin_core::Score& score = model.editor.score;
   // Not an edit command: no undo step.

@@ -234,6 +234,7 @@ TEST(Navigation, EveryWayOutOfTheChordScreenWritesTheSong) {
   const Row rows[] = {
       {"overview from the chord screen", 3, Msg::ShowOverview{}, true},
       {"a track from the chord screen", 3, Msg::SelectTrack{0}, true},
+      {"home from the chord screen", 3, Msg::GoHome{}, true},
       {"quitting on the chord screen", 3, Msg::Quit{}, true},
       {"overview from the track editor", 2, Msg::ShowOverview{}, false},
       {"a track from the overview", 1, Msg::SelectTrack{0}, false},
@@ -253,6 +254,21 @@ TEST(Navigation, EveryWayOutOfTheChordScreenWritesTheSong) {
     const auto read = korin_acordes::cargar_cancion(m.proyectos_dir);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->nombre, "Mi canción");
+  }
+}
+
+TEST(Navigation, HomeAlwaysReturnsToTheWizardsCards) {
+  for (const std::uint8_t step : {std::uint8_t{0}, std::uint8_t{1}, std::uint8_t{2}}) {
+    SCOPED_TRACE(step);
+    TestPlatform p;
+    Model m = p.start();
+    m.screen = 2;
+    m.inicio.step = step;
+    m.status = "otra cosa";
+    m = run(std::move(m), Msg::GoHome{});
+    EXPECT_EQ(m.screen, 0);
+    EXPECT_EQ(m.inicio.step, 0);
+    EXPECT_EQ(m.status, "¿cómo empezamos?");
   }
 }
 
