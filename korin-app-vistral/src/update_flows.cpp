@@ -26,17 +26,6 @@ using loqen_localize::t;
 using loqen_localize::t_args;
 using msg::Msg;
 
-// A float setting moved by a whole step and kept in its range.
-float clamp_step(float value, std::int32_t delta, float lo, float hi) {
-  return std::clamp(value + static_cast<float>(delta), lo, hi);
-}
-
-std::size_t clamp_step(std::size_t value, std::int32_t delta, std::size_t lo, std::size_t hi) {
-  const std::int64_t moved = static_cast<std::int64_t>(value) + delta;
-  return static_cast<std::size_t>(std::clamp<std::int64_t>(moved, static_cast<std::int64_t>(lo),
-                                                           static_cast<std::int64_t>(hi)));
-}
-
 // The form taken out of the model: its dialog is closed from here on.
 template <class Form>
 std::optional<Form> take(std::optional<Form>& slot) {
