@@ -160,6 +160,44 @@ void dispatch(Model& model, Msg message, const Cycle& cycle) {
     case index_of<Msg::EscuchaDeduced>:
       escucha_message(model, std::move(message), cycle);
       break;
+    case index_of<Msg::GenesisOpen>:
+    case index_of<Msg::GenesisClose>:
+    case index_of<Msg::GenesisSubmit>:
+    case index_of<Msg::GenesisToggleLlm>:
+    case index_of<Msg::GenesisBriefReady>:
+    case index_of<Msg::GenesisKey>:
+    case index_of<Msg::GenesisProseInput>:
+    case index_of<Msg::GenesisReseed>:
+    case index_of<Msg::GenesisSetScale>:
+    case index_of<Msg::GenesisSetStyle>:
+    case index_of<Msg::GenesisSetMood>:
+    case index_of<Msg::GenesisSetRoot>:
+    case index_of<Msg::GenesisBars>:
+    case index_of<Msg::GenesisTempo>:
+    case index_of<Msg::GenesisTogglePart>:
+      genesis_message(model, std::move(message), cycle);
+      break;
+    case index_of<Msg::InstrOpen>:
+    case index_of<Msg::InstrClose>:
+    case index_of<Msg::InstrKey>:
+    case index_of<Msg::InstrProseInput>:
+    case index_of<Msg::InstrToggleLlm>:
+    case index_of<Msg::InstrReseed>:
+    case index_of<Msg::InstrSubmit>:
+    case index_of<Msg::InstrPatchReady>:
+    case index_of<Msg::InstrumentPreset>:
+      instr_message(model, std::move(message), cycle);
+      break;
+    case index_of<Msg::EstiloOpen>:
+    case index_of<Msg::EstiloClose>:
+    case index_of<Msg::EstiloSetStyle>:
+    case index_of<Msg::EstiloSetMood>:
+    case index_of<Msg::EstiloTempo>:
+    case index_of<Msg::EstiloBars>:
+    case index_of<Msg::EstiloToggleKeep>:
+    case index_of<Msg::EstiloApply>:
+      estilo_message(model, std::move(message), cycle);
+      break;
     // Only for the redraw the runtime makes after every update, or to swallow a modal click.
     case index_of<Msg::MenuFrame>:
     case index_of<Msg::EstiloBackdrop>:

@@ -54,12 +54,6 @@ std::size_t loop_repeats(float score_beats, const korin_escucha::LoopRitmo& loop
   return std::max<std::size_t>(whole, 1);
 }
 
-std::size_t clamp_step(std::size_t value, std::int32_t delta, std::size_t lo, std::size_t hi) {
-  const std::int64_t moved = static_cast<std::int64_t>(value) + delta;
-  return static_cast<std::size_t>(std::clamp<std::int64_t>(moved, static_cast<std::int64_t>(lo),
-                                                           static_cast<std::int64_t>(hi)));
-}
-
 }  // namespace
 
 std::string fuente_activa(const Model& model) {

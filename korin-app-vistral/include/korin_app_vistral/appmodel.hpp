@@ -149,6 +149,13 @@ struct GenesisForm {
   korin_genesis::Mood mood = korin_genesis::Mood::Brillante;
   korin_genesis::Style style = korin_genesis::Style::Pop;
   korin_core::PitchClass root = korin_core::PitchClass::C;
+
+  // A fresh form: empty prompt, C major, 96 BPM, 8 bars, the first mood and style, every part,
+  // seed 1, no language model.
+  static GenesisForm make() { return {}; }
+  // Every setting read again from the prompt's text with the form's seed (hand-made choices
+  // replaced); the seed and the switch stay.
+  void re_derive();
 };
 
 // The style (re-dress) dialog.
@@ -161,6 +168,10 @@ struct EstiloForm {
   bool keep_melody = true;
   bool keep_harmony = true;
 
+  // The re-dress brief: C major, the form's tempo, at least 2 bars, the mood and style of the
+  // indexes (each at most 5), every part, and `seed`.
+  korin_genesis::Brief brief(std::uint64_t seed) const;
+
   bool operator==(const EstiloForm&) const = default;
 };
 
@@ -170,6 +181,9 @@ struct InstrForm {
   std::uint64_t seed = 1;
   std::size_t track = 0;
   bool use_llm = false;
+
+  // A fresh form for the track `track`: empty description, seed 1, no language model.
+  static InstrForm make(std::size_t track) { return {.track = track}; }
 };
 
 // A microphone take in progress.
