@@ -2,6 +2,7 @@
 
 #include "update_cycle.hpp"
 #include "update_edit.hpp"
+#include "update_menus.hpp"
 #include "update_sections.hpp"
 
 namespace korin_app_vistral::update {
@@ -104,6 +105,13 @@ void dispatch(Model& model, Msg message, const Cycle& cycle) {
     case index_of<Msg::WavePress>:
     case index_of<Msg::WaveDrag>:
       gesture_message(model, std::move(message), cycle);
+      break;
+    case index_of<Msg::MenuOpen>:
+    case index_of<Msg::MenuNav>:
+    case index_of<Msg::MenuActivate>:
+    case index_of<Msg::MenuCommand>:
+    case index_of<Msg::MenuClose>:
+      menu_message(model, std::move(message), cycle);
       break;
     case index_of<Msg::SectionRibbonPress>:
     case index_of<Msg::SectionRibbonDrag>:

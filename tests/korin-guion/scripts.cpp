@@ -6,6 +6,7 @@
 namespace korin_guion {
 
 Guion vista_general();  // overview_script.cpp
+Guion menu_guardar();   // menu_script.cpp
 
 namespace {
 
@@ -69,8 +70,8 @@ Guion reproduce() {
       end()};
 }
 
-// Finds the menubar's titles in each way a step can name a node, clicks them, keeps a frame and
-// reports where "Archivo" lies in it.
+// Finds the menubar's titles in each way a step can name a node, clicks them, closes the last
+// dropdown, keeps a frame and reports where "Archivo" lies in it.
 Guion nodos() {
   const Node row = parent(text("Archivo"));
   return {wait_node(text("Archivo"), 5),
@@ -84,6 +85,7 @@ Guion nodos() {
             return n.text && n.text->text == "Reproducción";
           })),
           wait_ticks(2),
+          post(Msg::MenuClose{}),  // the last title's dropdown is open
           wait_no_overlay(5),
           checkpoint(),
           wait_ticks(2),
@@ -105,6 +107,7 @@ constexpr std::array kScripts{
     Script{"espera-pantalla", &espera_pantalla},
     Script{"espera-nodo", &espera_nodo},
     Script{"menu-archivo", &menu_archivo},
+    Script{"menu-guardar", &menu_guardar},
     Script{"nodos", &nodos},
     Script{"reproduce", &reproduce},
     Script{"vista-general", &vista_general},
