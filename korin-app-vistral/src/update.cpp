@@ -3,6 +3,7 @@
 #include "update_cycle.hpp"
 #include "update_edit.hpp"
 #include "update_menus.hpp"
+#include "update_record.hpp"
 #include "update_sections.hpp"
 
 namespace korin_app_vistral::update {
@@ -112,6 +113,13 @@ void dispatch(Model& model, Msg message, const Cycle& cycle) {
     case index_of<Msg::MenuCommand>:
     case index_of<Msg::MenuClose>:
       menu_message(model, std::move(message), cycle);
+      break;
+    case index_of<Msg::RecordToggle>:
+    case index_of<Msg::RecordNoteOn>:
+    case index_of<Msg::RecordNoteOff>:
+    case index_of<Msg::RecordBackingToggle>:
+    case index_of<Msg::RecordOctave>:
+      record_message(model, std::move(message));
       break;
     case index_of<Msg::SectionRibbonPress>:
     case index_of<Msg::SectionRibbonDrag>:

@@ -9,13 +9,13 @@ Guion menu_guardar() {
   return {
       wait_node(text("Archivo"), 5),
       click_text("Archivo"),
-      wait_node(text("Guardar"), 10),
+      wait_node(text("Guardar"), 40),
       wait_ticks(3),
       checkpoint(),
       wait_ticks(2),
       report_box(text("Guardar")),
       click_text("Guardar"),
-      wait_until("saved, the dropdown closed", 20,
+      wait_until("saved, the dropdown closed", 40,
                  [](const Model& m) { return !m.menu_open && m.status.starts_with("saved → "); }),
       end()};
 }

@@ -7,6 +7,8 @@ namespace korin_guion {
 
 Guion vista_general();  // overview_script.cpp
 Guion menu_guardar();   // menu_script.cpp
+Guion teclas_reproduce();  // keys_script.cpp
+Guion teclas_salida();     // keys_script.cpp
 
 namespace {
 
@@ -110,6 +112,8 @@ constexpr std::array kScripts{
     Script{"menu-guardar", &menu_guardar},
     Script{"nodos", &nodos},
     Script{"reproduce", &reproduce},
+    Script{"teclas-reproduce", &teclas_reproduce},
+    Script{"teclas-salida", &teclas_salida},
     Script{"vista-general", &vista_general},
 };
 
