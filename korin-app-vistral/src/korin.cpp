@@ -18,10 +18,6 @@ Korin::State Korin::update(State state, Msg message, appmodel::Handle& handle) {
   return update::actualizar(std::move(state), std::move(message), handle);
 }
 
-std::optional<Msg> Korin::on_key(const State&, const vistral_ui::KeyEvent&) {
-  return std::nullopt;
-}
-
 std::optional<Msg> Korin::on_file_drop(const State&, std::filesystem::path path) {
   return drop_message(std::move(path));
 }

@@ -1,5 +1,8 @@
 #include "korin_app_vistral/menus.hpp"
 
+#include <fmt/format.h>
+
+#include <array>
 #include <string>
 #include <utility>
 
@@ -35,6 +38,42 @@ Menu menu_of(std::string title, std::initializer_list<Row> rows) {
 
 std::string t(std::string_view id) {
   return loqen_localize::t(id);
+}
+
+using korin_editor_core::EditCommand;
+using msg::Msg;
+
+struct CommandRow {
+  std::string_view id;
+  Msg message;
+};
+
+// Every id the menus carry and the message it posts; "help.about" has none.
+const std::array<CommandRow, 21>& command_table() {
+  static const std::array<CommandRow, 21> rows{{
+      {"file.save", Msg::Save{}},
+      {"file.export_midi", Msg::ExportMidi{}},
+      {"file.export_wav", Msg::ExportWav{}},
+      {"file.quit", Msg::Quit{}},
+      {"edit.undo", Msg::Undo{}},
+      {"edit.redo", Msg::Redo{}},
+      {"edit.copy", Msg::Edit{{EditCommand::Copy{}}}},
+      {"edit.cut", Msg::Edit{{EditCommand::Cut{}}}},
+      {"edit.paste", Msg::PasteAtPlayhead{}},
+      {"edit.duplicate", Msg::Edit{{EditCommand::DuplicateSelected{}}}},
+      {"edit.delete", Msg::Edit{{EditCommand::DeleteSelected{}}}},
+      {"edit.new_track", Msg::Edit{{EditCommand::AddTrack{}}}},
+      {"edit.cycle_track", Msg::Edit{{EditCommand::NextTrack{}}}},
+      {"edit.delete_track", Msg::Edit{{EditCommand::DeleteActiveTrack{}}}},
+      {"play.toggle", Msg::PlayToggle{}},
+      {"play.countin", Msg::PlayCountIn{}},
+      {"play.metronome", Msg::ToggleMetronome{}},
+      {"play.loop", Msg::ToggleLoop{}},
+      {"view.snap", Msg::CycleSnap{}},
+      {"view.snap_key", Msg::Edit{{EditCommand::ToggleSnapToKey{}}}},
+      {"view.acordes", Msg::ToggleAcordes{}},
+  }};
+  return rows;
 }
 
 }  // namespace
@@ -92,6 +131,39 @@ menubar::MenuBarSpec menubar_spec(const AppMenu& menu, const appmodel::Model& mo
       .window_w = size.width,
       .window_h = size.height,
       .height = 30.f};
+}
+
+std::optional<Msg> command_message(std::string_view id) {
+  for (const CommandRow& row : command_table())
+    if (row.id == id) return row.message;
+  return std::nullopt;
+}
+
+void handle_menu_command(std::string_view id, const appmodel::Handle& handle) {
+  if (std::optional<Msg> message = command_message(id)) handle.dispatch(std::move(*message));
+}
+
+SelectionMenu selection_menu(const appmodel::Model& model) {
+  using context_menu::ContextMenuItem;
+  const korin_editor_core::EditorState& ed = model.editor;
+  std::optional<std::uint8_t> pitch;
+  if (ed.selected && ed.selected->track < ed.score.tracks.size() &&
+      ed.selected->note < ed.score.tracks[ed.selected->track].notes.size())
+    pitch = ed.score.tracks[ed.selected->track].notes[ed.selected->note].pitch.number;
+
+  SelectionMenu menu;
+  menu.header = pitch ? fmt::format("nota midi {}", *pitch) : t(ids::selection);
+  menu.items = {
+      ContextMenuItem{.label = "Copiar"}.with_shortcut("Ctrl+C"),
+      ContextMenuItem{.label = "Cortar"}.with_shortcut("Ctrl+X"),
+      ContextMenuItem{.label = "Duplicar"}.with_shortcut("Ctrl+D"),
+      ContextMenuItem{.label = t(ids::paste_playhead), .enabled = !ed.clipboard.empty()}
+          .with_shortcut("Ctrl+V"),
+      ContextMenuItem{.enabled = false, .separator = true},
+      ContextMenuItem{.label = "Borrar", .danger = true}.with_shortcut("Del"),
+  };
+  menu.ids = {"edit.copy", "edit.cut", "edit.duplicate", "edit.paste", "", "edit.delete"};
+  return menu;
 }
 
 }  // namespace korin_app_vistral::menus

@@ -23,6 +23,7 @@ std::vector<toast::Toast> unexpired(const std::vector<toast::Toast>& toasts,
 Layers layers(const appmodel::Model& model) {
   Layers out;
   const menus::WindowSize window = menus::estimated_window_size(model);
+  out[0] = menu_layer(model);
   out[1] = proyecto::left_multiselect_overlay(model, model.theme, 100.f);
   out[2] = chrome::right_multiselect_overlay(model, model.theme, window.width, 100.f);
   const std::vector<toast::Toast> toasts = unexpired(model.toasts, model.plataforma.clock.now());

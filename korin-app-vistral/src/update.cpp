@@ -3,6 +3,8 @@
 #include "update_cycle.hpp"
 #include "update_edit.hpp"
 #include "update_llm.hpp"
+#include "update_menus.hpp"
+#include "update_record.hpp"
 #include "update_sections.hpp"
 
 namespace korin_app_vistral::update {
@@ -132,6 +134,20 @@ void dispatch(Model& model, Msg message, const Cycle& cycle) {
     case index_of<Msg::WavePress>:
     case index_of<Msg::WaveDrag>:
       gesture_message(model, std::move(message), cycle);
+      break;
+    case index_of<Msg::MenuOpen>:
+    case index_of<Msg::MenuNav>:
+    case index_of<Msg::MenuActivate>:
+    case index_of<Msg::MenuCommand>:
+    case index_of<Msg::MenuClose>:
+      menu_message(model, std::move(message), cycle);
+      break;
+    case index_of<Msg::RecordToggle>:
+    case index_of<Msg::RecordNoteOn>:
+    case index_of<Msg::RecordNoteOff>:
+    case index_of<Msg::RecordBackingToggle>:
+    case index_of<Msg::RecordOctave>:
+      record_message(model, std::move(message));
       break;
     case index_of<Msg::SectionRibbonPress>:
     case index_of<Msg::SectionRibbonDrag>:

@@ -39,14 +39,14 @@ using vistral_test::Cmd;
 using vistral_test::commands;
 using vistral_test::of_kind;
 
-pv::Color rgba8(int r, int g, int b, int a) {
+pv::Color sidebar_rgba8(int r, int g, int b, int a) {
   return {static_cast<float>(r) / 255.f, static_cast<float>(g) / 255.f,
           static_cast<float>(b) / 255.f, static_cast<float>(a) / 255.f};
 }
 
-const pv::Color kLaneLine = rgba8(110, 112, 130, 160);
-const pv::Color kOtherMarker = rgba8(180, 184, 200, 255);
-const pv::Color kDarkAccent = rgba8(110, 140, 220, 255);
+const pv::Color kLaneLine = sidebar_rgba8(110, 112, 130, 160);
+const pv::Color kOtherMarker = sidebar_rgba8(180, 184, 200, 255);
+const pv::Color kDarkAccent = sidebar_rgba8(110, 140, 220, 255);
 
 Score score_of(std::vector<std::string> names) {
   Score s;
@@ -94,17 +94,17 @@ std::size_t sidebar(Window& w) {
   return w.main().children(content.value_or(0)).at(0);
 }
 
-std::optional<std::size_t> text_in(Window& w, std::string_view text, std::size_t within) {
+std::optional<std::size_t> sidebar_text_in(Window& w, std::string_view text, std::size_t within) {
   return w.main().find_if([&](const auto& n) { return n.text && n.text->text == text; }, within);
 }
 
 std::size_t must_find(Window& w, std::string_view text) {
-  const auto n = text_in(w, text, sidebar(w));
+  const auto n = sidebar_text_in(w, text, sidebar(w));
   EXPECT_TRUE(n.has_value()) << "no \"" << text << "\" in the sidebar";
   return n.value_or(0);
 }
 
-std::optional<Msg> click_centre(Window& w, std::size_t node) {
+std::optional<Msg> sidebar_click_centre(Window& w, std::size_t node) {
   const auto r = w.main().rect(node);
   return w.click(r.x + r.w / 2.f, r.y + r.h / 2.f);
 }
@@ -122,15 +122,15 @@ TEST_F(ProjectSidebar, TeethShowTheirProjectsGlyphAndSelectIt) {
   for (std::size_t i = 0; i < 4; ++i) {
     SCOPED_TRACE(glyphs[i]);
     const std::size_t g = must_find(w, glyphs[i]);
-    EXPECT_EQ(click_centre(w, g), Msg(Msg::SelectProject{i}));
+    EXPECT_EQ(sidebar_click_centre(w, g), Msg(Msg::SelectProject{i}));
   }
 
   const auto add = w.main().find_label("Abrir proyecto nuevo");
   ASSERT_TRUE(add.has_value());
   const auto& chip = w.main().node(*add);
-  EXPECT_TRUE((chip.text && chip.text->text == "\uff0b") || text_in(w, "\uff0b", *add))
+  EXPECT_TRUE((chip.text && chip.text->text == "\uff0b") || sidebar_text_in(w, "\uff0b", *add))
       << "the add entry reads \"\uff0b\"";
-  EXPECT_EQ(click_centre(w, *add), Msg(Msg::NewProject{}));
+  EXPECT_EQ(sidebar_click_centre(w, *add), Msg(Msg::NewProject{}));
 
   // The resize divider's movement reaches the sidebar state untouched.
   const auto divider =
@@ -204,16 +204,16 @@ TEST_F(ProjectSidebar, TheDrawerFollowsTheActiveProjectAndItsSections) {
     m.versions_open = c.versions_open;
     m.tracks_open = c.tracks_open;
     Window w(m);
-    EXPECT_TRUE(text_in(w, "B", sidebar(w)).has_value()) << "the tooth stays";
+    EXPECT_TRUE(sidebar_text_in(w, "B", sidebar(w)).has_value()) << "the tooth stays";
     float y = -1.f;
     for (const std::string& t : c.shown) {
-      const auto n = text_in(w, t, sidebar(w));
+      const auto n = sidebar_text_in(w, t, sidebar(w));
       ASSERT_TRUE(n.has_value()) << t;
       EXPECT_GT(w.main().rect(*n).y, y) << t << " out of order";
       y = w.main().rect(*n).y;
     }
     for (const std::string& t : c.absent)
-      EXPECT_FALSE(text_in(w, t, sidebar(w)).has_value()) << t;
+      EXPECT_FALSE(sidebar_text_in(w, t, sidebar(w)).has_value()) << t;
   }
 
   // With the versions closed, the two headers' boxes are neighbours in the drawer's column.
@@ -244,7 +244,7 @@ TEST_F(ProjectSidebar, EveryDrawerControlSendsItsMessage) {
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.text);
-    EXPECT_EQ(click_centre(w, must_find(w, r.text)), r.expected);
+    EXPECT_EQ(sidebar_click_centre(w, must_find(w, r.text)), r.expected);
   }
 }
 
@@ -291,10 +291,10 @@ TEST_F(ProjectSidebar, TheSearchFiltersTracksAndVersions) {
     m.sidebar_izq.query = c.query;
     Window w(m);
     for (const std::string& t : all_tracks)
-      EXPECT_EQ(text_in(w, "  " + t, sidebar(w)).has_value(), c.tracks.contains(t)) << t;
+      EXPECT_EQ(sidebar_text_in(w, "  " + t, sidebar(w)).has_value(), c.tracks.contains(t)) << t;
     for (const std::string& v : all_versions)
-      EXPECT_EQ(text_in(w, v, sidebar(w)).has_value(), c.versions.contains(v)) << v;
-    EXPECT_EQ(text_in(w, no_match, sidebar(w)).has_value(), c.empty_text.has_value());
+      EXPECT_EQ(sidebar_text_in(w, v, sidebar(w)).has_value(), c.versions.contains(v)) << v;
+    EXPECT_EQ(sidebar_text_in(w, no_match, sidebar(w)).has_value(), c.empty_text.has_value());
     EXPECT_EQ(options_highlighted(w, m.theme), c.highlight);
   }
 }
@@ -311,10 +311,10 @@ TEST_F(ProjectSidebar, CaseMappingIgnoresTheDefaultLocale) {
   Model m = roll_with({sealed("istmo", {})}, score_of({"Iglesia", "piano"}));
   m.sidebar_izq.query = "ig";
   Window w(m);
-  EXPECT_TRUE(text_in(w, "I", sidebar(w)).has_value());
-  EXPECT_FALSE(text_in(w, "\u0130", sidebar(w)).has_value());
-  EXPECT_TRUE(text_in(w, "\u25b6 Iglesia", sidebar(w)).has_value());
-  EXPECT_FALSE(text_in(w, "  piano", sidebar(w)).has_value());
+  EXPECT_TRUE(sidebar_text_in(w, "I", sidebar(w)).has_value());
+  EXPECT_FALSE(sidebar_text_in(w, "\u0130", sidebar(w)).has_value());
+  EXPECT_TRUE(sidebar_text_in(w, "\u25b6 Iglesia", sidebar(w)).has_value());
+  EXPECT_FALSE(sidebar_text_in(w, "  piano", sidebar(w)).has_value());
 
   uloc_setDefault(before.c_str(), &err);
 }
@@ -350,13 +350,13 @@ TEST_F(ProjectSidebar, TrackRowsChecksColoursMessagesAndEnterKeys) {
     ASSERT_TRUE(row.has_value());
     EXPECT_EQ(w.main().node(*row).rare->animation->duration,
               std::chrono::nanoseconds(std::chrono::milliseconds(160)));
-    const auto label = text_in(w, c.text, *row);
+    const auto label = sidebar_text_in(w, c.text, *row);
     ASSERT_TRUE(label.has_value());
     const auto& button = button_of(w, *label);
     EXPECT_EQ(button.fill, c.fill);
     EXPECT_EQ(button.hover_fill, c.hover);
     EXPECT_EQ(w.main().node(*label).text->color, c.fg);
-    EXPECT_EQ(click_centre(w, *label), c.expected);
+    EXPECT_EQ(sidebar_click_centre(w, *label), c.expected);
   }
 }
 
@@ -433,7 +433,7 @@ TEST_F(ProjectSidebar, VersionsNewestFirstOnTheirLane) {
   for (std::size_t k = 0; k < 3; ++k) {
     SCOPED_TRACE(k);
     EXPECT_EQ(w.main().node(rows.labels[k]).text->color, expected[k].fg);
-    EXPECT_EQ(click_centre(w, rows.labels[k]),
+    EXPECT_EQ(sidebar_click_centre(w, rows.labels[k]),
               Msg(Msg::RestoreVersion{history[expected[k].version].first}));
     const LaneSeen seen = lane_seen(w, rows.lanes[k]);
     EXPECT_DOUBLE_EQ(seen.line_from, expected[k].lane.line_from);
@@ -579,8 +579,8 @@ TEST_F(ProjectSidebar, Pictures) {
   ASSERT_EQ(m.sidebar_izq.query, "co");
   {
     Window w(m);
-    EXPECT_TRUE(text_in(w, "coro final  (actual)", sidebar(w)).has_value());
-    EXPECT_FALSE(text_in(w, "verso", sidebar(w)).has_value());
+    EXPECT_TRUE(sidebar_text_in(w, "coro final  (actual)", sidebar(w)).has_value());
+    EXPECT_FALSE(sidebar_text_in(w, "verso", sidebar(w)).has_value());
     EXPECT_TRUE(
         plat::vector::write_png(dir / "sidebar_search.png", w.picture(m.theme.bg_app)).has_value());
   }

@@ -9,6 +9,9 @@ Guion vista_general();  // overview_script.cpp
 Guion piano_roll();     // roll_script.cpp
 Guion voz();            // voice_script.cpp
 Guion barra_proyectos();  // sidebar_script.cpp
+Guion menu_guardar();   // menu_script.cpp
+Guion teclas_reproduce();  // keys_script.cpp
+Guion teclas_salida();     // keys_script.cpp
 
 namespace {
 
@@ -72,8 +75,8 @@ Guion reproduce() {
       end()};
 }
 
-// Finds the menubar's titles in each way a step can name a node, clicks them, keeps a frame and
-// reports where "Archivo" lies in it.
+// Finds the menubar's titles in each way a step can name a node, clicks them, closes the last
+// dropdown, keeps a frame and reports where "Archivo" lies in it.
 Guion nodos() {
   const Node row = parent(text("Archivo"));
   return {wait_node(text("Archivo"), 5),
@@ -87,6 +90,7 @@ Guion nodos() {
             return n.text && n.text->text == "Reproducción";
           })),
           wait_ticks(2),
+          post(Msg::MenuClose{}),  // the last title's dropdown is open
           wait_no_overlay(5),
           checkpoint(),
           wait_ticks(2),
@@ -109,9 +113,12 @@ constexpr std::array kScripts{
     Script{"espera-pantalla", &espera_pantalla},
     Script{"espera-nodo", &espera_nodo},
     Script{"menu-archivo", &menu_archivo},
+    Script{"menu-guardar", &menu_guardar},
     Script{"nodos", &nodos},
     Script{"piano-roll", &piano_roll},
     Script{"reproduce", &reproduce},
+    Script{"teclas-reproduce", &teclas_reproduce},
+    Script{"teclas-salida", &teclas_salida},
     Script{"vista-general", &vista_general},
     Script{"voz", &voz},
 };

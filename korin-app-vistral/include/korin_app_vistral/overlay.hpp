@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "context_menu/context_menu.hpp"
 #include "korin_app_vistral/appmodel.hpp"
 #include "korin_app_vistral/screens.hpp"
 
@@ -22,6 +23,16 @@ using Layers = std::array<std::optional<MsgView>, kSlots>;
 // dialog, 7 the instrument dialog, 8 the section-name form, 9 the WAV import dialog, 10 the
 // listening panel, 11 the style dialog.
 Layers layers(const appmodel::Model& model);
+
+// Slot 0: the selection's context menu while the model holds its position (no row highlighted,
+// kept inside the estimated window, its backdrop `MenuClose`, a row's pick `MenuCommand` with
+// that row's id), else the open dropdown at the opening tween's eased progress; none when
+// neither is open.
+std::optional<MsgView> menu_layer(const appmodel::Model& model);
+
+// The selection's context menu anchored at `at`, as slot 0 hands it to the widget.
+context_menu::ContextMenuSpec selection_menu_spec(const appmodel::Model& model,
+                                                  std::pair<float, float> at);
 
 // Slot 8: the section-name dialog for `form` on the dialog kit's modal: the title "Sección n",
 // the focused name field, and the buttons Cancelar, Borrar, "+ después" and the primary Guardar.

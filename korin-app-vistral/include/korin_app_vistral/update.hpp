@@ -84,4 +84,18 @@ void audition_blip(Model& model, korin_core::Score score);
 // A half-beat note of `pitch` at velocity 96 through audition_blip; 128 and above do nothing.
 void audition_pitch(Model& model, std::uint8_t pitch);
 
+// A keyboard take into the active track: the player opened, the take's edits held out of the
+// undo history until its end, the status "korin-recording", and the backing from beat 0; the
+// take's beat 0 is set after the backing has been rendered.
+void start_recording(Model& model);
+
+// Ends the take, if any: every key still held becomes a note ending now, the take one undo step,
+// the status "korin-rec-stopped" with the count. Then the player stops and the score is written
+// to its save path (a failure is only its error line).
+void stop_recording(Model& model);
+
+// Plays the score from `from_beat` with the take's track muted in a copy; nothing without a take
+// or a player.
+void start_recording_backing(Model& model, float from_beat);
+
 }  // namespace korin_app_vistral::update
