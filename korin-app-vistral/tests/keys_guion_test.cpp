@@ -10,7 +10,7 @@
 
 namespace {
 
-std::size_t count(const std::string& text, std::string_view what) {
+std::size_t occurrences(const std::string& text, std::string_view what) {
   std::size_t n = 0;
   for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
     ++n;
@@ -20,8 +20,8 @@ std::size_t count(const std::string& text, std::string_view what) {
 TEST(KeysGuion, OnTheOverviewSpacePlaysAndSpaceStops) {
   const korin_test::GuionRun r = korin_test::run_guion({.script = "teclas-reproduce"});
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
-  EXPECT_EQ(count(r.out, "\napplied 33 ShowOverview\n"), 1u) << r.out;
-  EXPECT_EQ(count(r.out, "\napplied 2 PlayToggle\n"), 2u) << r.out;
+  EXPECT_EQ(occurrences(r.out, "\napplied 33 ShowOverview\n"), 1u) << r.out;
+  EXPECT_EQ(occurrences(r.out, "\napplied 2 PlayToggle\n"), 2u) << r.out;
   EXPECT_TRUE(r.out.contains("step 6 end")) << r.out;
 }
 
@@ -34,7 +34,7 @@ TEST(KeysGuion, EscapeShowsTheOverviewFromTheCardsAndQuitsFromItWritingTheProjec
   ASSERT_NE(overview, std::string::npos) << r.out;
   ASSERT_NE(quit, std::string::npos) << r.out;
   EXPECT_LT(overview, quit);
-  EXPECT_EQ(count(r.out, "applied 129 Quit"), 1u);
+  EXPECT_EQ(occurrences(r.out, "applied 129 Quit"), 1u);
   EXPECT_FALSE(r.out.contains("step 4 ")) << "ended by the key, before the script's wait ran out";
   EXPECT_TRUE(std::filesystem::exists(r.dir->path() / "proyectos" / "demo_built_in.korinproj"));
 }
