@@ -386,3 +386,73 @@ TEST(ToolbarPictures, TheWindowWithItsToolbar) {
 }
 
 }  // namespace
+
+#include "guion_run.hpp"
+
+#ifdef KORIN_GUION
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "korin_core/score_json.hpp"
+
+namespace {
+
+// The boxes the run reported, in order: x, y, w, h.
+std::vector<std::array<float, 4>> toolbar_boxes(const std::string& out) {
+  std::vector<std::array<float, 4>> boxes;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.starts_with("box ")) continue;
+    std::istringstream words(line);
+    const std::vector<std::string> w{std::istream_iterator<std::string>(words), {}};
+    const std::size_t n = w.size();
+    if (n < 5) continue;
+    boxes.push_back(
+        {std::stof(w[n - 4]), std::stof(w[n - 3]), std::stof(w[n - 2]), std::stof(w[n - 1])});
+  }
+  return boxes;
+}
+
+TEST(ToolbarGuion, ScreensTransportAndSaveThroughTheBar) {
+  const korin_test::GuionRun run = korin_test::run_guion({.script = "barra"});
+  ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+  EXPECT_FALSE(run.out.contains(" end\n")) << "Escape quit before the script's own end";
+
+  // The chord screen's frame: the pressed "acordes" item's middle in the selected background.
+  const auto boxes = toolbar_boxes(run.out);
+  ASSERT_EQ(boxes.size(), 1u) << run.out;
+  ASSERT_GE(run.frames.size(), 1u);
+  const auto [x, y, w, h] = boxes[0];
+  const auto px = run.frames[0].at(static_cast<int>(x + w / 2.f), static_cast<int>(y + h / 2.f));
+  const int selected[3] = {0x3A, 0x4E, 0x80};
+  for (int c = 0; c < 3; ++c)
+    EXPECT_NEAR(px[static_cast<std::size_t>(c)], selected[c], 2) << "channel " << c;
+
+  // The key s wrote the demo score with its added track to korin's one default file.
+  std::vector<std::filesystem::path> saved;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(run.dir->path())) {
+    const std::string name = e.path().filename().string();
+    if (name.starts_with("korin_") && name.ends_with(".korin.json")) saved.push_back(e.path());
+  }
+  ASSERT_EQ(saved.size(), 1u);
+  std::ifstream in(saved[0], std::ios::binary);
+  const auto score =
+      korin_core::read_score_json(std::string{std::istreambuf_iterator<char>(in), {}});
+  ASSERT_TRUE(score.has_value());
+  EXPECT_EQ(score->tracks.size(), 3u);
+
+  // The kept frames of the chord screen, the overview and home stay for a person to look at.
+  const auto dir = std::filesystem::path(KORIN_TEST_OUTPUT_DIR) / "pantallas";
+  std::filesystem::create_directories(dir);
+  std::size_t kept = 0;
+  for (const auto& e : std::filesystem::directory_iterator(run.work()))
+    if (e.path().extension() == ".bmp")
+      std::filesystem::copy_file(e.path(), dir / ("toolbar_guion_" + e.path().filename().string()),
+                                 std::filesystem::copy_options::overwrite_existing),
+          ++kept;
+  EXPECT_EQ(kept, 3u);
+}
+
+}  // namespace
+#endif

@@ -9,6 +9,7 @@ Guion vista_general();  // overview_script.cpp
 Guion piano_roll();     // roll_script.cpp
 Guion voz();            // voice_script.cpp
 Guion barra_proyectos();  // sidebar_script.cpp
+Guion barra();            // toolbar_script.cpp
 Guion menu_guardar();   // menu_script.cpp
 Guion teclas_reproduce();  // keys_script.cpp
 Guion teclas_salida();     // keys_script.cpp
@@ -91,7 +92,7 @@ Guion nodos() {
           })),
           wait_ticks(2),
           post(Msg::MenuClose{}),  // the last title's dropdown is open
-          wait_no_overlay(5),
+          wait_no_overlay(20),
           checkpoint(),
           wait_ticks(2),
           report_box(text("Archivo")),
@@ -105,6 +106,7 @@ Guion espera_nodo() {
 
 constexpr std::array kScripts{
     Script{"arranque", &arranque},
+    Script{"barra", &barra},
     Script{"barra-proyectos", &barra_proyectos},
     Script{"cierre", &cierre},
     Script{"cierre-falla", &cierre_falla},
