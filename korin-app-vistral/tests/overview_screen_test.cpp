@@ -381,6 +381,21 @@ TEST(OverviewGuion, LanesRibbonAndFooterByHand) {
   for (int c = 0; c < 3; ++c)
     EXPECT_NEAR(px[static_cast<std::size_t>(c)], want[c], 3.f) << "channel " << c;
 
+  // The key s wrote the edits to the score file the run started from.
+  const fs::path score_file = run.dir->path() / "pieza.json";
+  ASSERT_TRUE(run.err.contains("korin · saved → " + score_file.string())) << run.err;
+  std::ifstream saved_in(score_file, std::ios::binary);
+  const auto saved =
+      korin_core::read_score_json(std::string{std::istreambuf_iterator<char>(saved_in), {}});
+  ASSERT_TRUE(saved.has_value());
+  ASSERT_EQ(saved->tracks.size(), 3u);
+  EXPECT_EQ(saved->tracks[1].view, korin_core::TrackView::Onda);
+  EXPECT_TRUE(saved->tracks[0].mute);
+  ASSERT_EQ(saved->sections.size(), 2u);
+  EXPECT_NEAR(saved->sections[1].start_beat, 16.f + 40.f * 32.f / 988.f, 32.f / 988.f);
+  EXPECT_TRUE(run.out.contains("applied 129 Quit")) << run.out;
+  EXPECT_FALSE(run.out.contains(" end\n")) << "Escape quit before the script's own end";
+
   // The kept frames stay for a person to look at.
   const fs::path dir = fs::path(KORIN_TEST_OUTPUT_DIR) / "pantallas";
   fs::create_directories(dir);

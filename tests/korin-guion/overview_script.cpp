@@ -22,7 +22,7 @@ Node lane(std::size_t i) {
 // the fixture's 32 lies 494 px in, and 40 px move a marker by 40 × 32 / 988 beats.
 Guion vista_general() {
   const Node ribbon = child(parent(text("secciones")), 1);
-  return {post(Msg::ShowOverview{}),
+  return {key("Escape"),
           wait_node(lane(1), 20),
           click_node(inside(lane(1), text("midi"))),
           wait_until("lane 1 shows its envelope", 20,
@@ -54,6 +54,9 @@ Guion vista_general() {
                               s.sections.size() == 2 && s.sections[1].name == "verso" &&
                               std::fabs(s.sections[1].start_beat - moved) <= 32.f / 988.f;
                      }),
+          key("S", "s"),
+          wait_until("the score saved", 20,
+                     [](const Model& m) { return m.status.starts_with("saved → "); }),
           checkpoint(),
           wait_ticks(2),
           click_node(where("lane 0's name",
@@ -69,6 +72,8 @@ Guion vista_general() {
           wait_until("the overview again", 20, [](const Model& m) { return m.screen == 1; }),
           checkpoint(),
           wait_ticks(2),
+          key("Escape"),  // quits from the overview, before the script's own end
+          wait_ticks(100),
           end()};
 }
 

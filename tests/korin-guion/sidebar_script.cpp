@@ -36,7 +36,7 @@ Guion barra_proyectos() {
   });
   const Node save = text("\uff0b guardar versión");
   return {
-      post(Msg::ShowOverview{}),  // Escape on the home screen, until keys are routed
+      key("Escape"),
       wait_until("the overview", 20, [](const Model& m) { return m.screen == 1; }),
       wait_node(lane_name, 20), click_node(lane_name),
       wait_until("the piano roll of track 0", 20,
@@ -53,7 +53,7 @@ Guion barra_proyectos() {
       wait_until("versión 1 restored, without the note", 20,
                  [](const Model& m) { return versions_of(m, 0) == 1 && notes_of(m) == 24; }),
       wait_node(text("versión 1  (actual)"), 20),
-      post(Msg::Save{}),  // the key s, until keys are routed
+      key("S", "s"),
       wait_until("the score saved", 20,
                  [](const Model& m) { return m.status.starts_with("saved → "); }),
       click_node(label("Abrir proyecto nuevo")),
@@ -65,9 +65,11 @@ Guion barra_proyectos() {
       wait_node(text("P"), 20), checkpoint(), wait_ticks(2),
       click_text("J"),  // project 0's tooth: its name reads "JSON …"
       wait_until("project 0 again", 20, [](const Model& m) { return m.active_proyecto == 0; }),
-      post(Msg::ShowOverview{}),  // Escape on the track editor, until keys are routed
+      key("Escape"),
       wait_until("the overview", 20, [](const Model& m) { return m.screen == 1; }),
-      end(),  // Escape on the overview quits
+      key("Escape"),  // quits from the overview, before the script's own end
+      wait_ticks(100),
+      end(),
   };
 }
 
