@@ -252,13 +252,16 @@ TEST(RollGuion, ANoteAddedMovedAndUndoneByHand) {
     EXPECT_NEAR(px[static_cast<std::size_t>(c)], (note[c] * 240 + row[c] * 15) / 255.0, 3.0)
         << "channel " << c;
 
-  // The metronome's mark changes the ruler (the canvas's top 28 px) and nothing outside it
-  // within the canvas.
+  // The metronome's mark changes the ruler (the canvas's top 28 px) and nothing else within the
+  // canvas but the status text: the run's long project name (its temporary path) wraps the
+  // status onto a second 13 px line, down to about 40 px.
   std::size_t ruler_changed = 0, grid_changed = 0;
   for (int y = static_cast<int>(by); y < static_cast<int>(by + bh); ++y)
     for (int x = static_cast<int>(bx); x < static_cast<int>(bx + bw); ++x)
-      if (run.frames[1].at(x, y) != run.frames[2].at(x, y))
-        ++(y < static_cast<int>(by) + 28 ? ruler_changed : grid_changed);
+      if (run.frames[1].at(x, y) != run.frames[2].at(x, y)) {
+        if (y < static_cast<int>(by) + 28) ++ruler_changed;
+        else if (y >= static_cast<int>(by) + 40) ++grid_changed;
+      }
   EXPECT_GT(ruler_changed, 0u);
   EXPECT_EQ(grid_changed, 0u);
 

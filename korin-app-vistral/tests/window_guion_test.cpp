@@ -77,7 +77,10 @@ TEST(WindowGuion, StepsFindNodesInTheFrameOnScreen) {
   std::istringstream lines(r.out);
   float x = -1.f, y = -1.f, w = 0.f, h = 0.f;
   for (std::string line; std::getline(lines, line);) {
-    if (line.starts_with("applied 23 MenuOpen ")) opened.push_back(line.substr(20));
+    // A title clicked while another's dropdown shows may first close it through the dropdown's
+    // backdrop; the menus opened are what the clicks asked for.
+    if (line.starts_with("applied 23 MenuOpen ") && line != "applied 23 MenuOpen none")
+      opened.push_back(line.substr(20));
     if (line.starts_with("box \"Archivo\" "))
       std::istringstream(line.substr(14)) >> x >> y >> w >> h;
   }
