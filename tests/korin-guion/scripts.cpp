@@ -12,6 +12,7 @@ Guion barra_proyectos();  // sidebar_script.cpp
 Guion menu_guardar();   // menu_script.cpp
 Guion teclas_reproduce();  // keys_script.cpp
 Guion teclas_salida();     // keys_script.cpp
+Guion wav_soltado();       // start_script.cpp
 
 namespace {
 
@@ -121,6 +122,7 @@ constexpr std::array kScripts{
     Script{"teclas-salida", &teclas_salida},
     Script{"vista-general", &vista_general},
     Script{"voz", &voz},
+    Script{"wav-soltado", &wav_soltado},
 };
 
 }  // namespace
