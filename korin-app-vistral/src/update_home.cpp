@@ -189,10 +189,10 @@ void armar_desde_tarareo(Model& model, const Handle& handle, AudioClip clip) {
       korin_escucha::Semilla{korin_escucha::Semilla::Audio{clip}}, hum_options(model.inicio));
 
   if (song.melodia.notes.empty()) {
-    // Nothing pitched to build on: the take still lands in the piece being edited.
+    // Nothing pitched to build on: the take still lands in the piece being edited, on the
+    // overview.
     agregar_clip_como_pista(model, handle, std::move(clip), "voz 1",
                             t_args(ids::no_pitch, {{"secs", secs}}));
-    show_screen(model, 1);
     return;
   }
 
