@@ -362,11 +362,12 @@ TEST(ChordsStep, ASongFromTheKeyAndCadenceOpensOnTheChordScreen) {
 
 // ---- the WAV import --------------------------------------------------------------------------
 
-// A 440 Hz tone of 22050 samples at 44100 Hz, written by sox.
-fs::path start_flows_sox_wav(const fs::path& dir, const std::string& name) {
+// A 440 Hz tone of 22050 samples at `rate`, written by sox.
+fs::path start_flows_sox_wav(const fs::path& dir, const std::string& name,
+                             std::uint32_t rate = 44100) {
   const fs::path file = dir / name;
-  const std::string command =
-      "sox -r 44100 -n -c 1 -b 16 '" + file.string() + "' synth 22050s sine 440 vol 0.5";
+  const std::string command = "sox -r " + std::to_string(rate) + " -n -c 1 -b 16 '" +
+                              file.string() + "' synth 22050s sine 440 vol 0.5";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
   return file;
 }
@@ -417,18 +418,22 @@ TEST(WavImport, ASoxFileBecomesTheActiveWaveformTrackNamedByItsStem) {
 TEST(WavImport, AFileThatIsNoWavIsReportedAndAddsNothing) {
   struct Row {
     const char* what;
-    const char* file;  // written with this text; none: missing
+    const char* file;  // written with this text; none: missing, or made by sox at `rate`
+    std::uint32_t rate;
     const char* status;
   };
   const Row rows[] = {
-      {"a text file", "solo texto, ningún RIFF", "no se pudo importar el WAV: no es un WAV"},
-      {"a missing file", nullptr, "no se pudo importar el WAV: No such file or directory"},
+      {"a text file", "solo texto, ningún RIFF", 0, "no se pudo importar el WAV: no es un WAV"},
+      {"a missing file", nullptr, 0, "no se pudo importar el WAV: No such file or directory"},
+      {"a rate below the reader's range", nullptr, 4000,
+       "no se pudo importar el WAV: formato WAV no soportado (esperaba f32 o PCM16)"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
     StartRig rig;
     const fs::path path = rig.platform.dir / "nota.wav";
     if (r.file) korin_test::write_file(path, r.file);
+    if (r.rate) start_flows_sox_wav(rig.platform.dir.path(), "nota.wav", r.rate);
     const korin_core::Score before = rig.model.editor.score;
     rig.send(Msg::ImportWav{.path = path});
     EXPECT_EQ(rig.model.status, r.status);
