@@ -214,6 +214,27 @@ void dispatch(Model& model, Msg message, const Cycle& cycle) {
     case index_of<Msg::EstiloApply>:
       estilo_message(model, std::move(message), cycle);
       break;
+    case index_of<Msg::HomeChoose>:
+    case index_of<Msg::HomeBack>:
+    case index_of<Msg::HomeOpenRecent>:
+    case index_of<Msg::HumRecordStart>:
+    case index_of<Msg::HumBuild>:
+    case index_of<Msg::HomeSetStyle>:
+    case index_of<Msg::HomeSetMood>:
+    case index_of<Msg::HomeBars>:
+    case index_of<Msg::HomeSetDrumsFollow>:
+    case index_of<Msg::HomeSetTonic>:
+    case index_of<Msg::HomeSetMinor>:
+    case index_of<Msg::HomeSetProgression>:
+    case index_of<Msg::HomeBuildChords>:
+    case index_of<Msg::ImportWav>:
+    case index_of<Msg::WavImportOpen>:
+    case index_of<Msg::WavImportClose>:
+    case index_of<Msg::WavImportKey>:
+    case index_of<Msg::WavImportInput>:
+    case index_of<Msg::WavImportSubmit>:
+      start_message(model, std::move(message), cycle);
+      break;
     // Only for the redraw the runtime makes after every update, or to swallow a modal click.
     case index_of<Msg::MenuFrame>:
     case index_of<Msg::EstiloBackdrop>:

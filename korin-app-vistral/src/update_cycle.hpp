@@ -2,6 +2,9 @@
 // message in the same update.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 #include "korin_app_vistral/update.hpp"
 
 namespace korin_app_vistral::update {
@@ -60,11 +63,19 @@ void toggle_loop(Model& model);
 void track_program_step(Model& model, const msg::Msg::TrackProgramStep& m);
 
 // Voice takes: the microphone take and the edits of the active track's clip.
+// A take on the default input into `Model::voz`, replacing one there, and the recorder's rate;
+// none when the microphone cannot start ("korin-no-mic" with the reason on the status line and
+// an error toast, the slot as it was).
+std::optional<std::uint32_t> open_voice_take(Model& model, const Cycle& cycle);
 void voice_record_toggle(Model& model, const Cycle& cycle);
 void voice_pitch(Model& model, const msg::Msg::VoicePitch& m, const Cycle& cycle);
 void voice_formant(Model& model, const msg::Msg::VoiceFormant& m, const Cycle& cycle);
 void voice_tune(Model& model, const msg::Msg::VoiceTune& m);
 void voice_restore_original(Model& model);
 void voice_peaks_ready(Model& model, msg::Msg::VoicePeaksReady& m);
+
+// The home screen's ways in: the wizard's steps and settings, the hum take, the chord song,
+// and the WAV import with its dialog.
+void start_message(Model& model, msg::Msg message, const Cycle& cycle);
 
 }  // namespace korin_app_vistral::update

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -90,20 +92,8 @@ bool same_peaks_source(const korin_core::Track& then, const korin_core::Track& n
 }
 
 void start_voice_take(Model& model, const Cycle& cycle) {
-  std::expected<korin_playback::recorder::Recorder, korin_playback::recorder::RecordError> started =
-      model.plataforma.audio_host
-          ? korin_playback::recorder::Recorder::start(*model.plataforma.audio_host)
-          : std::unexpected(korin_playback::recorder::RecordError{
-                korin_playback::recorder::RecordError::NoDevice{}});
-  if (!started) {
-    std::string text = loqen_localize::t_args(
-        ids::no_mic, {{"err", korin_playback::recorder::to_string(started.error())}});
-    model.status = text;
-    push_toast(model, cycle.handle(), std::move(text), toast::ToastKind::Error);
-    return;
-  }
-  model.status = fmt::format("grabando voz… (mic {} Hz)", started->sample_rate());
-  model.voz.emplace(appmodel::VozRec{.recorder = std::move(*started)});
+  if (const std::optional<std::uint32_t> rate = open_voice_take(model, cycle))
+    model.status = fmt::format("grabando voz… (mic {} Hz)", *rate);
 }
 
 // Whichever message started the take: the toolbar's or the start wizard's hum step.
@@ -124,6 +114,24 @@ void finish_voice_take(Model& model, const Cycle& cycle) {
 }
 
 }  // namespace
+
+std::optional<std::uint32_t> open_voice_take(Model& model, const Cycle& cycle) {
+  std::expected<korin_playback::recorder::Recorder, korin_playback::recorder::RecordError> started =
+      model.plataforma.audio_host
+          ? korin_playback::recorder::Recorder::start(*model.plataforma.audio_host)
+          : std::unexpected(korin_playback::recorder::RecordError{
+                korin_playback::recorder::RecordError::NoDevice{}});
+  if (!started) {
+    std::string text = loqen_localize::t_args(
+        ids::no_mic, {{"err", korin_playback::recorder::to_string(started.error())}});
+    model.status = text;
+    push_toast(model, cycle.handle(), std::move(text), toast::ToastKind::Error);
+    return std::nullopt;
+  }
+  const std::uint32_t rate = started->sample_rate();
+  model.voz.emplace(appmodel::VozRec{.recorder = std::move(*started)});
+  return rate;
+}
 
 void voice_record_toggle(Model& model, const Cycle& cycle) {
   if (model.voz)

@@ -13,6 +13,7 @@ Guion barra();            // toolbar_script.cpp
 Guion menu_guardar();   // menu_script.cpp
 Guion teclas_reproduce();  // keys_script.cpp
 Guion teclas_salida();     // keys_script.cpp
+Guion wav_soltado();       // start_script.cpp
 
 namespace {
 
@@ -123,6 +124,7 @@ constexpr std::array kScripts{
     Script{"teclas-salida", &teclas_salida},
     Script{"vista-general", &vista_general},
     Script{"voz", &voz},
+    Script{"wav-soltado", &wav_soltado},
 };
 
 }  // namespace

@@ -200,6 +200,9 @@ struct VozRec {
 // The WAV import dialog.
 struct WavImportForm {
   text_input::TextInputState path;
+
+  // A fresh dialog: an empty path field.
+  static WavImportForm make() { return {}; }
 };
 
 // The home wizard.

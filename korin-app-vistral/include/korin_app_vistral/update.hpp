@@ -6,6 +6,7 @@
 //   update::push_toast(m, handle, "Guardado · a.json", toast::ToastKind::Success);
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -57,6 +58,16 @@ void abrir_pieza_generada(Model& model, const Handle& handle, korin_core::Score 
 // `message` goes to the status line and a success toast. Returns the track's index.
 std::size_t agregar_clip_como_pista(Model& model, const Handle& handle, korin_core::AudioClip clip,
                                     std::string name, std::string message);
+
+// Builds a whole song around a hummed clip and opens it as a new project "Tarareo {n}" on the
+// overview, the take under it as a muted waveform track starting at the first verse, the
+// status the song's summary (also kept as the wizard's last one). A take where no pitch is
+// found only becomes the track "voz 1" of the score being edited ("korin-no-pitch").
+void armar_desde_tarareo(Model& model, const Handle& handle, korin_core::AudioClip clip);
+
+// The track name of an imported WAV file: the path's file name without its last extension
+// (bad bytes as U+FFFD); "sample {tracks + 1}" when the path has no file name ("/", "a/..").
+std::string wav_track_name(const std::filesystem::path& path, std::size_t tracks);
 
 // The path's last component as text (bad bytes as U+FFFD); the whole path when it has none.
 std::string file_label(const std::filesystem::path& path);
