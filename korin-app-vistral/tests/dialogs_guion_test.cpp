@@ -77,7 +77,8 @@ void dialogs_keep_frame(const korin_test::KeptFrame& f, const char* name) {
 TEST(DialogsGuion, GenerateRedressAndRecordUnderTheDiskDriver) {
   const korin_test::GuionRun r = korin_test::run_guion(
       {.script = "dialogos",
-       .env = {{"SDL_AUDIODRIVER", "disk"},
+       .env = {{"LANG", "es_PE.UTF-8"},
+               {"SDL_AUDIODRIVER", "disk"},
                {"SDL_DISKAUDIOFILEIN", "../captura.raw"},
                {"SDL_DISKAUDIOFILE", "../salida.raw"}},
        .projects = "proyectos",
@@ -145,7 +146,7 @@ TEST(DialogsGuion, DISABLED_ImportingAWavAddsALaneNamedAfterIt) {
   const std::string wav = dialogs_front_center();
   ASSERT_FALSE(wav.empty()) << "alsa-utils is not installed";
   const korin_test::GuionRun r = korin_test::run_guion(
-      {.script = "dialogos-wav", .env = {{"KORIN_GUION_WAV", wav}}, .projects = "proyectos"});
+      {.script = "dialogos-wav", .env = {{"LANG", "es_PE.UTF-8"}, {"KORIN_GUION_WAV", wav}}, .projects = "proyectos"});
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   ASSERT_EQ(r.frames.size(), 1u);
   const auto boxes = dialogs_boxes(r.out);

@@ -43,7 +43,7 @@ const Msg kDragEnd[] = {Msg::GenesisProseInput{.event = {TextInputEvent::DragEnd
                         Msg::InstrProseInput{.event = {TextInputEvent::DragEnd{}}},
                         Msg::WavImportInput{.event = {TextInputEvent::DragEnd{}}}};
 
-class Dialogs : public ::testing::Test {
+class CreationDialogs : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(loqen_localize::set_locale("es-PE").has_value()); }
   void TearDown() override { ASSERT_TRUE(loqen_localize::set_locale("es-PE").has_value()); }
@@ -68,7 +68,7 @@ std::optional<Msg> dialogs_clicked(const ViewProbe& over, std::string_view text)
 std::size_t dialogs_card(const ViewProbe& over) { return over.children(0).at(0); }
 
 // The fill of the control around the text.
-Color dialogs_fill(const ViewProbe& over, std::string_view text) {
+std::optional<Color> dialogs_fill(const ViewProbe& over, std::string_view text) {
   return over.node(over.clickable_around(over.find_text(text).value()).value()).fill;
 }
 
@@ -84,7 +84,7 @@ void dialogs_expect_backdrop(const Window& w, ViewProbe& over, const Msg& want) 
 
 // ---- generation dialog ---------------------------------------------------------------------
 
-TEST_F(Dialogs, GenerationFreshForm) {
+TEST_F(CreationDialogs, GenerationFreshForm) {
   model.genesis = GenesisForm::make();
   const auto layers = korin_app_vistral::overlay::layers(model);
   for (std::size_t i = 0; i < layers.size(); ++i)
@@ -120,7 +120,7 @@ TEST_F(Dialogs, GenerationFreshForm) {
   EXPECT_TRUE(over.node(field).semantics->focused.value_or(false));
 }
 
-TEST_F(Dialogs, GenerationSummaryAndTempo) {
+TEST_F(CreationDialogs, GenerationSummaryAndTempo) {
   struct Row {
     const char* what;
     korin_core::PitchClass root;
@@ -166,7 +166,7 @@ TEST_F(Dialogs, GenerationSummaryAndTempo) {
   }
 }
 
-TEST_F(Dialogs, GenerationLanguageModelRows) {
+TEST_F(CreationDialogs, GenerationLanguageModelRows) {
   struct Row {
     std::uint8_t backend;
     std::optional<std::string> model;
@@ -200,7 +200,7 @@ TEST_F(Dialogs, GenerationLanguageModelRows) {
   }
 }
 
-TEST_F(Dialogs, GenerationMessages) {
+TEST_F(CreationDialogs, GenerationMessages) {
   model.genesis = GenesisForm::make();
   model.genesis->use_llm = true;
   model.llm_backend = 4;
@@ -262,7 +262,7 @@ EstiloForm dialogs_estilo(float tempo) {
   return EstiloForm{.summary = "4 pistas · melodía «Melodía»", .tempo = tempo};
 }
 
-TEST_F(Dialogs, StyleTitleTempoAndChips) {
+TEST_F(CreationDialogs, StyleTitleTempoAndChips) {
   model.estilo = dialogs_estilo(120.f);
   const auto layers = korin_app_vistral::overlay::layers(model);
   for (std::size_t i = 0; i < layers.size(); ++i)
@@ -304,7 +304,7 @@ TEST_F(Dialogs, StyleTitleTempoAndChips) {
   }
 }
 
-TEST_F(Dialogs, StyleKeepChipsAndTheirLine) {
+TEST_F(CreationDialogs, StyleKeepChipsAndTheirLine) {
   struct Row {
     bool melody;
     bool harmony;
@@ -330,7 +330,7 @@ TEST_F(Dialogs, StyleKeepChipsAndTheirLine) {
   }
 }
 
-TEST_F(Dialogs, StyleMessagesAndButtons) {
+TEST_F(CreationDialogs, StyleMessagesAndButtons) {
   model.estilo = dialogs_estilo(100.f);
   Window w(model);
   ViewProbe& over = *w.overlay();
@@ -375,7 +375,7 @@ TEST_F(Dialogs, StyleMessagesAndButtons) {
 
 // ---- instrument dialog ---------------------------------------------------------------------
 
-TEST_F(Dialogs, InstrumentRows) {
+TEST_F(CreationDialogs, InstrumentRows) {
   struct Row {
     const char* what;
     bool llm;
@@ -411,7 +411,7 @@ TEST_F(Dialogs, InstrumentRows) {
   }
 }
 
-TEST_F(Dialogs, InstrumentMessages) {
+TEST_F(CreationDialogs, InstrumentMessages) {
   model.instr = InstrForm::make(0);
   model.instr->use_llm = true;
   model.llm_backend = 0;
@@ -431,7 +431,7 @@ TEST_F(Dialogs, InstrumentMessages) {
 
 // ---- WAV import dialog ---------------------------------------------------------------------
 
-TEST_F(Dialogs, WavImportInEveryLocale) {
+TEST_F(CreationDialogs, WavImportInEveryLocale) {
   model.wav_import = WavImportForm{};
   const auto layers = korin_app_vistral::overlay::layers(model);
   for (std::size_t i = 0; i < layers.size(); ++i)
@@ -478,7 +478,7 @@ Color dialogs_rgb(int r, int g, int b) {
   return {float(r) / 255.f, float(g) / 255.f, float(b) / 255.f, 1.f};
 }
 
-TEST_F(Dialogs, VoiceMeterByLevel) {
+TEST_F(CreationDialogs, VoiceMeterByLevel) {
   const Color accent = model.theme.accent;
   const Color amber = dialogs_rgb(230, 180, 60);
   const Color red = dialogs_rgb(230, 70, 70);
@@ -498,7 +498,7 @@ TEST_F(Dialogs, VoiceMeterByLevel) {
   }
 }
 
-TEST_F(Dialogs, VoiceTime) {
+TEST_F(CreationDialogs, VoiceTime) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const std::pair<float, const char*> rows[] = {
       {0.f, "0:00"},    {59.9f, "0:59"}, {61.f, "1:01"},           {3600.f, "60:00"},
@@ -511,7 +511,7 @@ TEST_F(Dialogs, VoiceTime) {
   }
 }
 
-TEST_F(Dialogs, VoiceBarPlacementAndClicks) {
+TEST_F(CreationDialogs, VoiceBarPlacementAndClicks) {
   auto rec = korin_playback::recorder::Recorder::start(*platform.host);
   ASSERT_TRUE(rec.has_value());
   model.voz.emplace(VozRec{.recorder = std::move(*rec), .level = 0.5f, .seconds = 3.f});
@@ -559,7 +559,7 @@ void dialogs_picture(Model& m, const char* file, std::string_view probe_text, Co
   EXPECT_TRUE(plat::vector::write_png(dir / file, image));
 }
 
-TEST_F(Dialogs, Pictures) {
+TEST_F(CreationDialogs, Pictures) {
   const Color accent = model.theme.accent;
   {
     Model m = platform.start();
