@@ -17,8 +17,8 @@ namespace appmodel = korin_app_vistral::appmodel;
 namespace update = korin_app_vistral::update;
 
 Msg letter(char c) {
-  return Msg::GenesisKey{
-      .key = {.key = vistral_entrada::Key::character(std::string(1, c)), .text = std::string(1, c)}};
+  return Msg::GenesisKey{.key = {.key = vistral_entrada::Key::character(std::string(1, c)),
+                                 .text = std::string(1, c)}};
 }
 
 // korin without audio or a user environment, the dialog open on a 60-character prompt.

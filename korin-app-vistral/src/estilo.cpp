@@ -68,26 +68,25 @@ MsgView overlay(const appmodel::EstiloForm& form, const vistral_theme::Theme& th
       genesis::label_cell(theme, "Compases"),
       genesis::stepper(theme, std::to_string(form.bars), Msg::EstiloBars{.delta = -2},
                        Msg::EstiloBars{.delta = 2}))));
-  rows.push_back(genesis::dialog_row(vistral_compositor::views(
-      genesis::label_cell(theme, t(ids::keep)),
-      chips(theme, {{.label = t(ids::melody),
-                     .active = form.keep_melody,
-                     .message = Msg::EstiloToggleKeep{.which = 0}},
-                    {.label = t(ids::harmony),
-                     .active = form.keep_harmony,
-                     .message = Msg::EstiloToggleKeep{.which = 1}}}))));
+  rows.push_back(genesis::dialog_row(
+      vistral_compositor::views(genesis::label_cell(theme, t(ids::keep)),
+                                chips(theme, {{.label = t(ids::melody),
+                                               .active = form.keep_melody,
+                                               .message = Msg::EstiloToggleKeep{.which = 0}},
+                                              {.label = t(ids::harmony),
+                                               .active = form.keep_harmony,
+                                               .message = Msg::EstiloToggleKeep{.which = 1}}}))));
   rows.push_back(genesis::text_row(28.f, consequence(form.keep_melody, form.keep_harmony), 10.5f,
                                    theme.fg_muted));
   // Side by side at the left, unlike the other dialogs.
-  rows.push_back(
-      MsgView()
-          .size({lay::pct(100.f), lay::px(32.f)})
-          .align_items(lay::AlignItems::Center)
-          .flex_shrink(0.f)
-          .flex_direction(lay::FlexDirection::Row)
-          .children(vistral_compositor::views(
-              genesis::pill_button(theme, "Cancelar", Msg::EstiloClose{}, false),
-              genesis::pill_button(theme, "Revestir", Msg::EstiloApply{}, true))));
+  rows.push_back(MsgView()
+                     .size({lay::pct(100.f), lay::px(32.f)})
+                     .align_items(lay::AlignItems::Center)
+                     .flex_shrink(0.f)
+                     .flex_direction(lay::FlexDirection::Row)
+                     .children(vistral_compositor::views(
+                         genesis::pill_button(theme, "Cancelar", Msg::EstiloClose{}, false),
+                         genesis::pill_button(theme, "Revestir", Msg::EstiloApply{}, true))));
   return genesis::modal(std::move(rows), theme, Msg::EstiloBackdrop{});
 }
 

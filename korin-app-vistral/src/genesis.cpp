@@ -167,8 +167,8 @@ void llm_rows(MsgViews& rows, const Theme& theme, bool use_llm, const msg::Msg& 
         chip(theme, model.value_or("default"), false, msg::Msg::LlmNextModel{}))));
 }
 
-MsgView segmented(const Theme& theme, const std::vector<std::string>& options,
-                  std::size_t selected, msg::Msg (*on_select)(std::size_t)) {
+MsgView segmented(const Theme& theme, const std::vector<std::string>& options, std::size_t selected,
+                  msg::Msg (*on_select)(std::size_t)) {
   const segmented::SegmentedPalette palette{.track = theme.bg_button,
                                             .selected = theme.bg_panel,
                                             .selected_text = theme.fg_text,

@@ -25,7 +25,8 @@ std::vector<std::string> style_labels() {
 
 std::vector<std::string> mood_labels() {
   std::vector<std::string> out;
-  for (korin_genesis::Mood m : korin_genesis::kMoods) out.emplace_back(korin_genesis::label(m));
+  for (korin_genesis::Mood m : korin_genesis::kMoods)
+    out.emplace_back(korin_genesis::label(m));
   return out;
 }
 
@@ -54,10 +55,10 @@ MsgView overlay(const appmodel::GenesisForm& form, std::uint8_t backend,
 
   MsgViews rows;
   rows.push_back(text_row(26.f, t(ids::genesis_title), 14.f, theme.fg_text));
-  rows.push_back(labeled(theme, "Idea",
-                         text_input::text_input_view_full<Msg>(form.prompt, t(ids::genesis_ph),
-                                                               true, field_palette(theme),
-                                                               msg::ctor::GenesisProseInput)));
+  rows.push_back(labeled(
+      theme, "Idea",
+      text_input::text_input_view_full<Msg>(form.prompt, t(ids::genesis_ph), true,
+                                            field_palette(theme), msg::ctor::GenesisProseInput)));
   rows.push_back(text_row(18.f, summary, 11.f, theme.accent));
   rows.push_back(labeled(theme, "Escala",
                          segmented(theme, {"Mayor", "Menor"}, static_cast<std::size_t>(form.scale),
@@ -68,10 +69,10 @@ MsgView overlay(const appmodel::GenesisForm& form, std::uint8_t backend,
   rows.push_back(labeled(theme, t(ids::mood),
                          segmented(theme, mood_labels(), static_cast<std::size_t>(form.mood),
                                    msg::ctor::GenesisSetMood)));
-  rows.push_back(labeled(theme, t(ids::root),
-                         segmented(theme, root_names(),
-                                   static_cast<std::size_t>(korin_core::number(form.root)),
-                                   msg::ctor::GenesisSetRoot)));
+  rows.push_back(labeled(
+      theme, t(ids::root),
+      segmented(theme, root_names(), static_cast<std::size_t>(korin_core::number(form.root)),
+                msg::ctor::GenesisSetRoot)));
   rows.push_back(dialog_row(vistral_compositor::views(
       label_cell(theme, "Compases/sec"),
       stepper(theme, bars, Msg::GenesisBars{.delta = -1}, Msg::GenesisBars{.delta = 1}),

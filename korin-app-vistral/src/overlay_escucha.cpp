@@ -32,8 +32,9 @@ MsgView overlay(const appmodel::EscuchaForm& form, std::uint8_t backend,
   genesis::MsgViews rows;
   rows.push_back(genesis::text_row(26.f, "Escuchar — dos escuchas IA", 14.f, theme.fg_text));
   rows.push_back(genesis::text_row(18.f, "Fuente: " + form.hint, 11.f, theme.accent));
-  rows.push_back(genesis::labeled(theme, "Escucha", genesis::segmented(theme, {t(ids::follow_thread), "Descifrar"}, form.mode,
-                                      msg::ctor::EscuchaSetMode)));
+  rows.push_back(genesis::labeled(theme, "Escucha",
+                                  genesis::segmented(theme, {t(ids::follow_thread), "Descifrar"},
+                                                     form.mode, msg::ctor::EscuchaSetMode)));
   if (form.mode == 1) {
     rows.push_back(hint(theme, t(ids::deduce_chords)));
     rows.push_back(hint(theme, t(ids::deduce_chords_2)));
@@ -49,9 +50,9 @@ MsgView overlay(const appmodel::EscuchaForm& form, std::uint8_t backend,
     rows.push_back(hint(theme, t(ids::add_ia_tracks)));
   }
   genesis::llm_rows(rows, theme, form.use_llm, Msg::EscuchaToggleLlm{}, backend, model);
-  rows.push_back(genesis::button_row(vistral_compositor::views(
-      genesis::pill_button(theme, "Cancelar", Msg::EscuchaClose{}, false),
-      genesis::pill_button(theme, "Escuchar", Msg::EscuchaRun{}, true))));
+  rows.push_back(genesis::button_row(
+      vistral_compositor::views(genesis::pill_button(theme, "Cancelar", Msg::EscuchaClose{}, false),
+                                genesis::pill_button(theme, "Escuchar", Msg::EscuchaRun{}, true))));
   return genesis::modal(std::move(rows), theme, Msg::EscuchaBackdrop{});
 }
 

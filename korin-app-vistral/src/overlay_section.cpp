@@ -22,9 +22,9 @@ MsgView section_form(const secedit::SectionEditForm& form, const vistral_theme::
   MsgView title = genesis::text_row(26.f, loqen_localize::t_args(ids::section_n, {{"n", n}}), 14.f,
                                     theme.fg_text);
 
-  MsgView field =
-      text_input::text_input_view_full<Msg>(form.input, "intro, verso, estribillo, puente…", true,
-                                            genesis::field_palette(theme), msg::ctor::SectionEditInput);
+  MsgView field = text_input::text_input_view_full<Msg>(
+      form.input, "intro, verso, estribillo, puente…", true, genesis::field_palette(theme),
+      msg::ctor::SectionEditInput);
   MsgView holder = MsgView()
                        .size({lay::pct(0.f), lay::px(30.f)})
                        .flex_grow(1.f)

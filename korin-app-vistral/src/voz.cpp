@@ -1,11 +1,11 @@
 // The voice recording bar.
 #include "korin_app_vistral/voz.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-
-#include <fmt/format.h>
 
 #include "panel/panel.hpp"
 #include "plat/num.hpp"
@@ -36,17 +36,14 @@ MsgView meter(float level, const vistral_theme::Theme& theme) {
       .clip()
       .fill(theme.bg_panel)
       .flex_shrink(0.f)
-      .child(MsgView()
-                 .size({lay::px(kMeterWidth * l), lay::pct(100.f)})
-                 .radius(3.0)
-                 .fill(colour));
+      .child(MsgView().size({lay::px(kMeterWidth * l), lay::pct(100.f)}).radius(3.0).fill(colour));
 }
 
 }  // namespace
 
 MsgView overlay(float level, float seconds, const vistral_theme::Theme& theme) {
-  MsgView dot = MsgView().size({lay::px(12.f), lay::px(12.f)}).radius(6.0).fill(kRed).flex_shrink(
-      0.f);
+  MsgView dot =
+      MsgView().size({lay::px(12.f), lay::px(12.f)}).radius(6.0).fill(kRed).flex_shrink(0.f);
   MsgView stop = MsgView()
                      .size({lay::auto_length, lay::px(28.f)})
                      .padding(lay::px(12.f), lay::px(0.f))
@@ -59,31 +56,30 @@ MsgView overlay(float level, float seconds, const vistral_theme::Theme& theme) {
                      .hover_fill(theme.bg_row_hover)
                      .on_click(msg::Msg::VoiceRecordToggle{})
                      .child(MsgView().text("Detener", 12.f, theme.bg_app));
-  MsgView bar =
-      MsgView()
-          .size({lay::auto_length, lay::px(44.f)})
-          .padding(lay::px(16.f), lay::px(0.f))
-          .gap({.width = lay::px(12.f), .height = lay::px(0.f)})
-          .align_items(lay::AlignItems::Center)
-          .flex_direction(lay::FlexDirection::Row)
-          .flex_shrink(0.f)
-          .radius(12.0)
-          .clip()
-          .paint_with(panel::panel_signature_painter({.bg = theme.bg_panel,
-                                                      .line = theme.accent,
-                                                      .radius = 12.0,
-                                                      .line_strength = 0.35f,
-                                                      .spread = 0.05f}))
-          .children(vistral_compositor::views(
-              std::move(dot),
-              MsgView()
-                  .text_aligned("Grabando voz", 13.f, theme.fg_text, TextAlign::Start)
-                  .flex_shrink(0.f),
-              MsgView()
-                  .text_aligned(elapsed(seconds), 13.f, theme.fg_muted, TextAlign::Start)
-                  .size({lay::px(52.f), lay::auto_length})
-                  .flex_shrink(0.f),
-              meter(level, theme), std::move(stop)));
+  MsgView bar = MsgView()
+                    .size({lay::auto_length, lay::px(44.f)})
+                    .padding(lay::px(16.f), lay::px(0.f))
+                    .gap({.width = lay::px(12.f), .height = lay::px(0.f)})
+                    .align_items(lay::AlignItems::Center)
+                    .flex_direction(lay::FlexDirection::Row)
+                    .flex_shrink(0.f)
+                    .radius(12.0)
+                    .clip()
+                    .paint_with(panel::panel_signature_painter({.bg = theme.bg_panel,
+                                                                .line = theme.accent,
+                                                                .radius = 12.0,
+                                                                .line_strength = 0.35f,
+                                                                .spread = 0.05f}))
+                    .children(vistral_compositor::views(
+                        std::move(dot),
+                        MsgView()
+                            .text_aligned("Grabando voz", 13.f, theme.fg_text, TextAlign::Start)
+                            .flex_shrink(0.f),
+                        MsgView()
+                            .text_aligned(elapsed(seconds), 13.f, theme.fg_muted, TextAlign::Start)
+                            .size({lay::px(52.f), lay::auto_length})
+                            .flex_shrink(0.f),
+                        meter(level, theme), std::move(stop)));
   return MsgView()
       .size({lay::pct(100.f), lay::pct(100.f)})
       .flex_direction(lay::FlexDirection::Column)

@@ -60,29 +60,30 @@ std::vector<std::array<float, 4>> dialogs_boxes(const std::string& out) {
   return boxes;
 }
 
-void dialogs_expect_colour(const korin_test::KeptFrame& f, int x, int y,
-                           std::array<int, 3> want) {
+void dialogs_expect_colour(const korin_test::KeptFrame& f, int x, int y, std::array<int, 3> want) {
   const auto px = f.at(x, y);
-  for (std::size_t c = 0; c < 3; ++c) EXPECT_NEAR(int(px[c]), want[c], 2) << "channel " << c;
+  for (std::size_t c = 0; c < 3; ++c)
+    EXPECT_NEAR(int(px[c]), want[c], 2) << "channel " << c;
 }
 
 void dialogs_keep_frame(const korin_test::KeptFrame& f, const char* name) {
   plat::vector::Pixmap image{.width = static_cast<std::uint32_t>(f.width),
                              .height = static_cast<std::uint32_t>(f.height)};
-  for (const auto& p : f.pixels) image.data.insert(image.data.end(), {p[0], p[1], p[2], 255});
+  for (const auto& p : f.pixels)
+    image.data.insert(image.data.end(), {p[0], p[1], p[2], 255});
   fs::create_directories(KORIN_TEST_OUTPUT_DIR);
   EXPECT_TRUE(plat::vector::write_png(fs::path(KORIN_TEST_OUTPUT_DIR) / name, image));
 }
 
 TEST(DialogsGuion, GenerateRedressAndRecordUnderTheDiskDriver) {
-  const korin_test::GuionRun r = korin_test::run_guion(
-      {.script = "dialogos",
-       .env = {{"LANG", "es_PE.UTF-8"},
-               {"SDL_AUDIODRIVER", "disk"},
-               {"SDL_DISKAUDIOFILEIN", "../captura.raw"},
-               {"SDL_DISKAUDIOFILE", "../salida.raw"}},
-       .projects = "proyectos",
-       .files = {{"captura.raw", dialogs_capture()}}});
+  const korin_test::GuionRun r =
+      korin_test::run_guion({.script = "dialogos",
+                             .env = {{"LANG", "es_PE.UTF-8"},
+                                     {"SDL_AUDIODRIVER", "disk"},
+                                     {"SDL_DISKAUDIOFILEIN", "../captura.raw"},
+                                     {"SDL_DISKAUDIOFILE", "../salida.raw"}},
+                             .projects = "proyectos",
+                             .files = {{"captura.raw", dialogs_capture()}}});
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
 
   // Two exports, each named on the standard error; the first is the composer's own piece.
@@ -92,8 +93,8 @@ TEST(DialogsGuion, GenerateRedressAndRecordUnderTheDiskDriver) {
        it != std::sregex_iterator(); ++it)
     exported.emplace_back((*it)[1].str());
   ASSERT_EQ(exported.size(), 2u) << r.err;
-  const std::vector<std::uint8_t> composed = korin_midi::to_smf(
-      korin_genesis::compose(korin_genesis::Brief::from_prompt(kSentence, 1)));
+  const std::vector<std::uint8_t> composed =
+      korin_midi::to_smf(korin_genesis::compose(korin_genesis::Brief::from_prompt(kSentence, 1)));
   const fs::path generated = r.work() / "generada.mid";
   EXPECT_EQ(dialogs_bytes(generated), composed);
   const std::string csv = r.dir->path() / "generada.csv";
@@ -106,8 +107,8 @@ TEST(DialogsGuion, GenerateRedressAndRecordUnderTheDiskDriver) {
   const std::size_t active = r.out.find("activo ");
   ASSERT_NE(active, std::string::npos) << r.out;
   const std::string nombre = r.out.substr(active + 7, r.out.find('\n', active) - active - 7);
-  EXPECT_TRUE(fs::exists(
-      korin_app_vistral::update::proyecto_path(r.dir->path() / "proyectos", nombre)))
+  EXPECT_TRUE(
+      fs::exists(korin_app_vistral::update::proyecto_path(r.dir->path() / "proyectos", nombre)))
       << nombre;
 
   // Frames: generation, style, the voice bar. The primary buttons in the accent, the
@@ -133,7 +134,8 @@ std::string dialogs_front_center() {
   if (!listing) return {};
   std::string all;
   char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, listing)) > 0;) all.append(buffer, n);
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, listing)) > 0;)
+    all.append(buffer, n);
   ::pclose(listing);
   std::istringstream lines(all);
   for (std::string line; std::getline(lines, line);)
@@ -145,8 +147,10 @@ std::string dialogs_front_center() {
 TEST(DialogsGuion, DISABLED_ImportingAWavAddsALaneNamedAfterIt) {
   const std::string wav = dialogs_front_center();
   ASSERT_FALSE(wav.empty()) << "alsa-utils is not installed";
-  const korin_test::GuionRun r = korin_test::run_guion(
-      {.script = "dialogos-wav", .env = {{"LANG", "es_PE.UTF-8"}, {"KORIN_GUION_WAV", wav}}, .projects = "proyectos"});
+  const korin_test::GuionRun r =
+      korin_test::run_guion({.script = "dialogos-wav",
+                             .env = {{"LANG", "es_PE.UTF-8"}, {"KORIN_GUION_WAV", wav}},
+                             .projects = "proyectos"});
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   ASSERT_EQ(r.frames.size(), 1u);
   const auto boxes = dialogs_boxes(r.out);

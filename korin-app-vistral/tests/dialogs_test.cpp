@@ -65,7 +65,9 @@ std::optional<Msg> dialogs_clicked(const ViewProbe& over, std::string_view text)
 }
 
 // The card of a lone modal layer.
-std::size_t dialogs_card(const ViewProbe& over) { return over.children(0).at(0); }
+std::size_t dialogs_card(const ViewProbe& over) {
+  return over.children(0).at(0);
+}
 
 // The fill of the control around the text.
 std::optional<Color> dialogs_fill(const ViewProbe& over, std::string_view text) {
@@ -115,8 +117,7 @@ TEST_F(CreationDialogs, GenerationFreshForm) {
   EXPECT_NEAR(r.x + r.w, over.rect(card).x + over.rect(card).w - 16.f, 0.5f);
   EXPECT_EQ(over.node(generate).fill, m.theme.accent);
   // The idea field is focused and shows the placeholder.
-  const std::size_t field =
-      over.find_role(vistral_compositor::SemanticRole::TextInput).value();
+  const std::size_t field = over.find_role(vistral_compositor::SemanticRole::TextInput).value();
   EXPECT_TRUE(over.node(field).semantics->focused.value_or(false));
 }
 
@@ -174,9 +175,9 @@ TEST_F(CreationDialogs, GenerationLanguageModelRows) {
     const char* model_chip;  // nullptr: no "Modelo" row
   };
   const Row rows[] = {
-      {0, {}, "anthropic", "default"},     {3, "command-r", "cohere", "command-r"},
+      {0, {}, "anthropic", "default"},       {3, "command-r", "cohere", "command-r"},
       {4, "llama3.1", "ollama", "llama3.1"}, {4, {}, "ollama", "default"},
-      {5, {}, "claude-cli", nullptr},      {6, "x", "mock", nullptr},
+      {5, {}, "claude-cli", nullptr},        {6, "x", "mock", nullptr},
       {7, {}, "auto (env)", nullptr},
   };
   for (const Row& r : rows) {
@@ -227,9 +228,11 @@ TEST_F(CreationDialogs, GenerationMessages) {
   };
   rows[7].text = "IA real (LLM) · on";
   const char* styles[] = {"Pop", "Rock", "Folk", "Electrónica", "Ambient", "Cine"};
-  for (std::size_t i = 0; i < 6; ++i) rows.push_back({styles[i], Msg::GenesisSetStyle{.style = i}});
+  for (std::size_t i = 0; i < 6; ++i)
+    rows.push_back({styles[i], Msg::GenesisSetStyle{.style = i}});
   const char* moods[] = {"Brillante", "Oscuro", "Calmo", "Enérgico", "Melanc.", "Onírico"};
-  for (std::size_t i = 0; i < 6; ++i) rows.push_back({moods[i], Msg::GenesisSetMood{.mood = i}});
+  for (std::size_t i = 0; i < 6; ++i)
+    rows.push_back({moods[i], Msg::GenesisSetMood{.mood = i}});
   const char* roots[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
   for (std::size_t i = 0; i < 12; ++i)
     rows.push_back({roots[i], Msg::GenesisSetRoot{.pitch_class = i}});
@@ -246,7 +249,8 @@ TEST_F(CreationDialogs, GenerationMessages) {
                        Msg::GenesisTempo{.delta = -4}, Msg::GenesisTempo{.delta = 4}};
   const std::size_t buttons[] = {over.children(cells[1]).at(0), over.children(cells[1]).at(2),
                                  over.children(cells[3]).at(0), over.children(cells[3]).at(2)};
-  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(over.click<Msg>(buttons[i]), steps[i]) << i;
+  for (std::size_t i = 0; i < 4; ++i)
+    EXPECT_EQ(over.click<Msg>(buttons[i]), steps[i]) << i;
   EXPECT_EQ(over.node(over.children(buttons[0]).at(0)).text->text, "\u2212");
 
   // The field's own events come wrapped.
@@ -325,8 +329,7 @@ TEST_F(CreationDialogs, StyleKeepChipsAndTheirLine) {
     ViewProbe& over = *w.overlay();
     EXPECT_TRUE(over.find_text(r.line));
     EXPECT_EQ(dialogs_fill(over, "melodía"), r.melody ? model.theme.accent : model.theme.bg_panel);
-    EXPECT_EQ(dialogs_fill(over, "armonía"),
-              r.harmony ? model.theme.accent : model.theme.bg_panel);
+    EXPECT_EQ(dialogs_fill(over, "armonía"), r.harmony ? model.theme.accent : model.theme.bg_panel);
   }
 }
 
@@ -345,9 +348,11 @@ TEST_F(CreationDialogs, StyleMessagesAndButtons) {
       {"Revestir", Msg::EstiloApply{}},
   };
   const char* styles[] = {"Pop", "Rock", "Folk", "Electrónica", "Ambient", "Cine"};
-  for (std::size_t i = 0; i < 6; ++i) rows.push_back({styles[i], Msg::EstiloSetStyle{.style = i}});
+  for (std::size_t i = 0; i < 6; ++i)
+    rows.push_back({styles[i], Msg::EstiloSetStyle{.style = i}});
   const char* moods[] = {"Brillante", "Oscuro", "Calmo", "Enérgico", "Melanc.", "Onírico"};
-  for (std::size_t i = 0; i < 6; ++i) rows.push_back({moods[i], Msg::EstiloSetMood{.mood = i}});
+  for (std::size_t i = 0; i < 6; ++i)
+    rows.push_back({moods[i], Msg::EstiloSetMood{.mood = i}});
   for (const Row& r : rows) {
     SCOPED_TRACE(r.text);
     EXPECT_EQ(dialogs_clicked(over, r.text), r.message);
@@ -361,7 +366,8 @@ TEST_F(CreationDialogs, StyleMessagesAndButtons) {
                        Msg::EstiloBars{.delta = -2}, Msg::EstiloBars{.delta = 2}};
   const std::size_t buttons[] = {over.children(cells[1]).at(0), over.children(cells[1]).at(2),
                                  over.children(cells[3]).at(0), over.children(cells[3]).at(2)};
-  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(over.click<Msg>(buttons[i]), steps[i]) << i;
+  for (std::size_t i = 0; i < 4; ++i)
+    EXPECT_EQ(over.click<Msg>(buttons[i]), steps[i]) << i;
 
   // The two buttons side by side from the card's left content edge.
   const std::size_t card = dialogs_card(over);
@@ -418,11 +424,15 @@ TEST_F(CreationDialogs, InstrumentMessages) {
   Window w(model);
   ViewProbe& over = *w.overlay();
   const std::pair<const char*, Msg> rows[] = {
-      {"IA real (LLM) · on", Msg::InstrToggleLlm{}}, {"anthropic", Msg::LlmNextBackend{}},
-      {"default", Msg::LlmNextModel{}},              {"Otra variante", Msg::InstrReseed{}},
-      {"Cancelar", Msg::InstrClose{}},               {"Generar", Msg::InstrSubmit{}},
+      {"IA real (LLM) · on", Msg::InstrToggleLlm{}},
+      {"anthropic", Msg::LlmNextBackend{}},
+      {"default", Msg::LlmNextModel{}},
+      {"Otra variante", Msg::InstrReseed{}},
+      {"Cancelar", Msg::InstrClose{}},
+      {"Generar", Msg::InstrSubmit{}},
   };
-  for (const auto& [text, message] : rows) EXPECT_EQ(dialogs_clicked(over, text), message) << text;
+  for (const auto& [text, message] : rows)
+    EXPECT_EQ(dialogs_clicked(over, text), message) << text;
   const std::size_t field = over.find_role(vistral_compositor::SemanticRole::TextInput).value();
   EXPECT_EQ(over.click_at<Msg>(field, 5.f, 5.f),
             Msg(Msg::InstrProseInput{.event = {TextInputEvent::Click{.x = 5.f, .y = 5.f}}}));
@@ -451,7 +461,8 @@ TEST_F(CreationDialogs, WavImportInEveryLocale) {
     for (const vistral_test::Cmd& c : vistral_test::commands(over.paint_subtree(field)))
       if (c.kind == vistral_test::Cmd::Kind::Glyphs) glyphs.push_back(c.color);
     ASSERT_FALSE(glyphs.empty());
-    for (const Color& c : glyphs) EXPECT_EQ(c, model.theme.fg_placeholder);
+    for (const Color& c : glyphs)
+      EXPECT_EQ(c, model.theme.fg_placeholder);
 
     EXPECT_EQ(dialogs_clicked(over, "Importar"), Msg(Msg::WavImportSubmit{}));
     EXPECT_EQ(dialogs_clicked(over, "Cancelar"), Msg(Msg::WavImportClose{}));
@@ -484,9 +495,8 @@ TEST_F(CreationDialogs, VoiceMeterByLevel) {
   const Color red = dialogs_rgb(230, 70, 70);
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const std::tuple<float, float, Color> rows[] = {
-      {0.f, 0.f, accent},    {0.6f, 120.f, accent}, {0.61f, 122.f, amber},
-      {0.9f, 180.f, amber},  {0.91f, 182.f, red},   {1.5f, 200.f, red},
-      {-0.2f, 0.f, accent},  {nan, 0.f, accent},
+      {0.f, 0.f, accent},  {0.6f, 120.f, accent}, {0.61f, 122.f, amber}, {0.9f, 180.f, amber},
+      {0.91f, 182.f, red}, {1.5f, 200.f, red},    {-0.2f, 0.f, accent},  {nan, 0.f, accent},
   };
   for (const auto& [level, width, colour] : rows) {
     SCOPED_TRACE(level);
@@ -501,8 +511,8 @@ TEST_F(CreationDialogs, VoiceMeterByLevel) {
 TEST_F(CreationDialogs, VoiceTime) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const std::pair<float, const char*> rows[] = {
-      {0.f, "0:00"},    {59.9f, "0:59"}, {61.f, "1:01"},           {3600.f, "60:00"},
-      {-5.f, "0:00"},   {nan, "0:00"},   {1e30f, "35791394:07"},
+      {0.f, "0:00"},  {59.9f, "0:59"}, {61.f, "1:01"},         {3600.f, "60:00"},
+      {-5.f, "0:00"}, {nan, "0:00"},   {1e30f, "35791394:07"},
   };
   for (const auto& [seconds, shown] : rows) {
     SCOPED_TRACE(shown);
@@ -584,9 +594,9 @@ TEST_F(CreationDialogs, Pictures) {
     m.wav_import = WavImportForm{};
     dialogs_picture(m, "dialog-wavimport.png", "Importar", accent);
   }
-  for (const auto& [level, file] : {std::pair{0.3f, "dialog-voz-030.png"},
-                                    std::pair{0.7f, "dialog-voz-070.png"},
-                                    std::pair{0.95f, "dialog-voz-095.png"}}) {
+  for (const auto& [level, file] :
+       {std::pair{0.3f, "dialog-voz-030.png"}, std::pair{0.7f, "dialog-voz-070.png"},
+        std::pair{0.95f, "dialog-voz-095.png"}}) {
     Model m = platform.start();
     auto rec = korin_playback::recorder::Recorder::start(*platform.host);
     ASSERT_TRUE(rec.has_value());

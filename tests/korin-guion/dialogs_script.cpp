@@ -15,8 +15,7 @@ namespace {
 
 // Control plus a letter, as the keyboard sends it.
 Step dialogs_control(std::string_view name) {
-  return {"key Ctrl+" + std::string(name),
-          Push{[n = std::string(name)](Uint32 window) {
+  return {"key Ctrl+" + std::string(name), Push{[n = std::string(name)](Uint32 window) {
             std::vector<SDL_Event> out;
             const SDL_Keycode sym = SDL_GetKeyFromName(n.c_str());
             for (const bool down : {true, false}) {
@@ -52,61 +51,60 @@ Step dialogs_export_kept(std::string keep) {
 // "voz" with its bar shown and the pointer away, "Detener"; Escape quits. Each dialog's frame is
 // kept with its primary control's box reported.
 Guion dialogos() {
-  return {
-      key("Escape"),
-      wait_until("the overview", 20, [](const Model& m) { return m.screen == 1; }),
-      click_text("génesis"),
-      wait_node(text("Génesis — componer con IA"), 20),
-      type_text("una balada melancólica en la menor"),
-      wait_until("the sentence typed", 40,
-                 [](const Model& m) {
-                   return m.genesis &&
-                          m.genesis->prompt.text() == "una balada melancólica en la menor";
-                 }),
-      pointer_move(5.f, 630.f),
-      wait_ticks(2),
-      checkpoint(),
-      wait_ticks(1),
-      report_box(parent(text("Generar"))),
-      click_text("Generar"),
-      wait_until("the generated piece", 40,
-                 [](const Model& m) { return !m.genesis && m.screen == 1; }),
-      dialogs_control("E"),
-      dialogs_export_kept("generada.mid"),
-      click_text("estilo"),
-      wait_node(text("Cambiar estilo"), 20),
-      pointer_move(5.f, 630.f),
-      wait_ticks(2),
-      checkpoint(),
-      wait_ticks(1),
-      report_box(parent(text("Revestir"))),
-      click_text("Revestir"),
-      wait_until("re-dressed", 40,
-                 [](const Model& m) { return !m.estilo && !m.status.starts_with("midi → "); }),
-      dialogs_control("E"),
-      dialogs_export_kept("revestida.mid"),
-      click_text("voz"),
-      wait_until("a take running", 20, [](const Model& m) { return m.voz.has_value(); }),
-      pointer_move(5.f, 630.f),
-      wait_ticks(6),
-      checkpoint(),
-      wait_ticks(1),
-      report_box(child(parent(text("Grabando voz")), 0)),
-      click_text("Detener"),
-      wait_until("the take as a track", 40,
-                 [](const Model& m) {
-                   if (m.voz) return false;
-                   for (const auto& t : m.editor.score.tracks)
-                     if (t.name.starts_with("voz ")) {
-                       std::cout << "activo " << m.proyectos.at(m.active_proyecto).nombre
-                                 << std::endl;
-                       return true;
-                     }
-                   return false;
-                 }),
-      key("Escape"),
-      wait_ticks(100),
-      end()};
+  return {key("Escape"),
+          wait_until("the overview", 20, [](const Model& m) { return m.screen == 1; }),
+          click_text("génesis"),
+          wait_node(text("Génesis — componer con IA"), 20),
+          type_text("una balada melancólica en la menor"),
+          wait_until("the sentence typed", 40,
+                     [](const Model& m) {
+                       return m.genesis &&
+                              m.genesis->prompt.text() == "una balada melancólica en la menor";
+                     }),
+          pointer_move(5.f, 630.f),
+          wait_ticks(2),
+          checkpoint(),
+          wait_ticks(1),
+          report_box(parent(text("Generar"))),
+          click_text("Generar"),
+          wait_until("the generated piece", 40,
+                     [](const Model& m) { return !m.genesis && m.screen == 1; }),
+          dialogs_control("E"),
+          dialogs_export_kept("generada.mid"),
+          click_text("estilo"),
+          wait_node(text("Cambiar estilo"), 20),
+          pointer_move(5.f, 630.f),
+          wait_ticks(2),
+          checkpoint(),
+          wait_ticks(1),
+          report_box(parent(text("Revestir"))),
+          click_text("Revestir"),
+          wait_until("re-dressed", 40,
+                     [](const Model& m) { return !m.estilo && !m.status.starts_with("midi → "); }),
+          dialogs_control("E"),
+          dialogs_export_kept("revestida.mid"),
+          click_text("voz"),
+          wait_until("a take running", 20, [](const Model& m) { return m.voz.has_value(); }),
+          pointer_move(5.f, 630.f),
+          wait_ticks(6),
+          checkpoint(),
+          wait_ticks(1),
+          report_box(child(parent(text("Grabando voz")), 0)),
+          click_text("Detener"),
+          wait_until("the take as a track", 40,
+                     [](const Model& m) {
+                       if (m.voz) return false;
+                       for (const auto& t : m.editor.score.tracks)
+                         if (t.name.starts_with("voz ")) {
+                           std::cout << "activo " << m.proyectos.at(m.active_proyecto).nombre
+                                     << std::endl;
+                           return true;
+                         }
+                       return false;
+                     }),
+          key("Escape"),
+          wait_ticks(100),
+          end()};
 }
 
 // Home → overview; "abrir wav", the path of KORIN_GUION_WAV typed, "Importar": a lane named after
@@ -115,30 +113,30 @@ Guion dialogos_wav() {
   const char* wav = std::getenv("KORIN_GUION_WAV");
   const std::string path = wav ? wav : "";
   const std::string stem = std::filesystem::path(path).stem().string();
-  return {
-      key("Escape"),
-      wait_until("the overview", 20, [](const Model& m) { return m.screen == 1; }),
-      click_text("abrir wav"),
-      wait_node(text("Importar WAV"), 20),
-      type_text(path),
-      wait_until("the path typed", 40,
-                 [path](const Model& m) { return m.wav_import && m.wav_import->path.text() == path; }),
-      pointer_move(5.f, 630.f),
-      wait_ticks(2),
-      checkpoint(),
-      wait_ticks(1),
-      report_box(parent(text("Importar"))),
-      click_text("Importar"),
-      wait_until("a lane named " + stem, 40,
-                 [stem](const Model& m) {
-                   for (const auto& t : m.editor.score.tracks)
-                     if (t.name == stem) return !m.wav_import;
-                   return false;
-                 }),
-      wait_ticks(2),
-      key("Escape"),
-      wait_ticks(100),
-      end()};
+  return {key("Escape"),
+          wait_until("the overview", 20, [](const Model& m) { return m.screen == 1; }),
+          click_text("abrir wav"),
+          wait_node(text("Importar WAV"), 20),
+          type_text(path),
+          wait_until(
+              "the path typed", 40,
+              [path](const Model& m) { return m.wav_import && m.wav_import->path.text() == path; }),
+          pointer_move(5.f, 630.f),
+          wait_ticks(2),
+          checkpoint(),
+          wait_ticks(1),
+          report_box(parent(text("Importar"))),
+          click_text("Importar"),
+          wait_until("a lane named " + stem, 40,
+                     [stem](const Model& m) {
+                       for (const auto& t : m.editor.score.tracks)
+                         if (t.name == stem) return !m.wav_import;
+                       return false;
+                     }),
+          wait_ticks(2),
+          key("Escape"),
+          wait_ticks(100),
+          end()};
 }
 
 }  // namespace korin_guion

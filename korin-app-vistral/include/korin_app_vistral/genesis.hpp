@@ -74,17 +74,17 @@ MsgView text_row(float height, std::string_view text, float size, vistral_theme:
 // A dialog's closing row: 30 high, 6 px below the rows, its buttons 8 px apart at the right.
 MsgView button_row(MsgViews buttons);
 
-// Appends the language-model rows of a dialog to `rows`: "IA" with the switch chip ("IA real (LLM) · on" active,
-// else "· off"), and while it is on "Backend" naming `backend` and, for the back ends with a
-// model list (0–4), "Modelo" with `model` or "default"; those two chips are never active.
+// Appends the language-model rows of a dialog to `rows`: "IA" with the switch chip ("IA real (LLM)
+// · on" active, else "· off"), and while it is on "Backend" naming `backend` and, for the back ends
+// with a model list (0–4), "Modelo" with `model` or "default"; those two chips are never active.
 void llm_rows(MsgViews& rows, const Theme& theme, bool use_llm, const msg::Msg& toggle,
               std::uint8_t backend, const std::optional<std::string>& model);
 
 // A segmented control over `options` with `selected` filled, picking option i yielding
 // `on_select`(i); the dialogs' palette: `bg_button` track, `bg_panel` selected segment with
 // `fg_text`, `fg_muted` for the others, `bg_row_hover`.
-MsgView segmented(const Theme& theme, const std::vector<std::string>& options,
-                  std::size_t selected, msg::Msg (*on_select)(std::size_t));
+MsgView segmented(const Theme& theme, const std::vector<std::string>& options, std::size_t selected,
+                  msg::Msg (*on_select)(std::size_t));
 
 // The colours of every dialog's text field, from the theme (input backgrounds and borders,
 // `fg_text` text and caret, `fg_placeholder`, `bg_selected`); sizes and flags as the default's.
