@@ -119,6 +119,15 @@ TEST_F(CreationDialogs, GenerationFreshForm) {
   // The idea field is focused and shows the placeholder.
   const std::size_t field = over.find_role(vistral_compositor::SemanticRole::TextInput).value();
   EXPECT_TRUE(over.node(field).semantics->focused.value_or(false));
+
+  // The ids are looked up on every build; the literal labels stay Spanish.
+  ASSERT_TRUE(loqen_localize::set_locale("en-US").has_value());
+  Window english(model);
+  EXPECT_TRUE(english.overlay()->find_text("Genesis — compose with AI"));
+  EXPECT_TRUE(english.overlay()->find_text("Mood"));
+  EXPECT_TRUE(english.overlay()->find_text("Root"));
+  EXPECT_TRUE(english.overlay()->find_text("Semilla"));
+  EXPECT_TRUE(english.overlay()->find_text("Generar"));
 }
 
 TEST_F(CreationDialogs, GenerationSummaryAndTempo) {
