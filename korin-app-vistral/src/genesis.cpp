@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "korin_app_vistral/llmcfg.hpp"
 #include "panel/panel.hpp"
+#include "segmented/segmented.hpp"
 
 namespace korin_app_vistral::genesis {
 
@@ -126,6 +128,67 @@ MsgView stepper(const Theme& theme, std::string_view value, const msg::Msg& minu
 MsgView text_grow(std::string_view text, float size, vistral_theme::Color color) {
   return sharing(MsgView().text_aligned(std::string(text), size, color, TextAlign::Start),
                  lay::auto_length);
+}
+
+MsgView text_row(float height, std::string_view text, float size, vistral_theme::Color color) {
+  return MsgView()
+      .size({lay::pct(100.f), lay::px(height)})
+      .flex_shrink(0.f)
+      .align_items(lay::AlignItems::Center)
+      .flex_direction(lay::FlexDirection::Row)
+      .child(text_grow(text, size, color));
+}
+
+MsgView button_row(MsgViews buttons) {
+  return MsgView()
+      .size({lay::pct(100.f), lay::px(30.f)})
+      .margin_top(lay::px(6.f))
+      .gap({.width = lay::px(8.f), .height = lay::px(0.f)})
+      .flex_shrink(0.f)
+      .align_items(lay::AlignItems::Center)
+      .justify_content(lay::AlignContent::End)
+      .flex_direction(lay::FlexDirection::Row)
+      .children(std::move(buttons));
+}
+
+void llm_rows(MsgViews& rows, const Theme& theme, bool use_llm, const msg::Msg& toggle,
+              std::uint8_t backend, const std::optional<std::string>& model) {
+  rows.push_back(dialog_row(vistral_compositor::views(
+      label_cell(theme, "IA"),
+      chip(theme, use_llm ? "IA real (LLM) · on" : "IA real (LLM) · off", use_llm, toggle))));
+  if (!use_llm) return;
+  rows.push_back(dialog_row(vistral_compositor::views(
+      label_cell(theme, "Backend"),
+      chip(theme, llmcfg::nombre(backend), false, msg::Msg::LlmNextBackend{}))));
+  // Only the back ends with a model list offer a model.
+  if (backend <= 4)
+    rows.push_back(dialog_row(vistral_compositor::views(
+        label_cell(theme, "Modelo"),
+        chip(theme, model.value_or("default"), false, msg::Msg::LlmNextModel{}))));
+}
+
+MsgView segmented(const Theme& theme, const std::vector<std::string>& options, std::size_t selected,
+                  msg::Msg (*on_select)(std::size_t)) {
+  const segmented::SegmentedPalette palette{.track = theme.bg_button,
+                                            .selected = theme.bg_panel,
+                                            .selected_text = theme.fg_text,
+                                            .text = theme.fg_muted,
+                                            .hover = theme.bg_row_hover};
+  return segmented::segmented_view<msg::Msg>(
+      options, selected, [on_select](std::uint64_t i) { return on_select(i); }, palette);
+}
+
+text_input::TextInputPalette field_palette(const Theme& theme) {
+  text_input::TextInputPalette palette;
+  palette.bg = theme.bg_input;
+  palette.bg_focus = theme.bg_input_focus;
+  palette.border = theme.border;
+  palette.border_focus = theme.border_focus;
+  palette.text = theme.fg_text;
+  palette.placeholder = theme.fg_placeholder;
+  palette.caret = theme.fg_text;
+  palette.selection = theme.bg_selected;
+  return palette;
 }
 
 }  // namespace korin_app_vistral::genesis

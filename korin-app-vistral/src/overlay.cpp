@@ -3,9 +3,14 @@
 #include <algorithm>
 
 #include "korin_app_vistral/escucha.hpp"
+#include "korin_app_vistral/estilo.hpp"
+#include "korin_app_vistral/genesis.hpp"
+#include "korin_app_vistral/instr.hpp"
 #include "korin_app_vistral/korin.hpp"
 #include "korin_app_vistral/llmhud.hpp"
 #include "korin_app_vistral/menus.hpp"
+#include "korin_app_vistral/voz.hpp"
+#include "korin_app_vistral/wavimport.hpp"
 #include "toast/toast.hpp"
 
 namespace korin_app_vistral::overlay {
@@ -31,10 +36,17 @@ Layers layers(const appmodel::Model& model) {
     out[3] = toast::toast_stack_view<msg::Msg>(toasts, window.width, window.height,
                                                msg::ctor::ToastExpire);
   }
+  if (model.voz) out[4] = voz::overlay(model.voz->level, model.voz->seconds, model.theme);
   if (model.llm_hud) out[5] = llmhud::overlay(*model.llm_hud, model.theme);
+  if (model.genesis)
+    out[6] = genesis::overlay(*model.genesis, model.llm_backend, model.llm_model, model.theme);
+  if (model.instr)
+    out[7] = instr::overlay(*model.instr, model.llm_backend, model.llm_model, model.theme);
   if (model.section_edit) out[8] = section_form(*model.section_edit, model.theme);
+  if (model.wav_import) out[9] = wavimport::overlay(*model.wav_import, model.theme);
   if (model.escucha)
     out[10] = escucha::overlay(*model.escucha, model.llm_backend, model.llm_model, model.theme);
+  if (model.estilo) out[11] = estilo::overlay(*model.estilo, model.theme);
   return out;
 }
 

@@ -15,35 +15,16 @@ namespace lay = plat::layout;
 namespace ids = loqen_localize::korin_ids;
 using msg::Msg;
 
-// The name field's colours from the theme; sizes and flags as the palette's defaults.
-text_input::TextInputPalette field_palette(const vistral_theme::Theme& theme) {
-  text_input::TextInputPalette palette;
-  palette.bg = theme.bg_input;
-  palette.bg_focus = theme.bg_input_focus;
-  palette.border = theme.border;
-  palette.border_focus = theme.border_focus;
-  palette.text = theme.fg_text;
-  palette.placeholder = theme.fg_placeholder;
-  palette.caret = theme.fg_text;
-  palette.selection = theme.bg_selected;
-  return palette;
-}
-
 }  // namespace
 
 MsgView section_form(const secedit::SectionEditForm& form, const vistral_theme::Theme& theme) {
   const std::string n = std::to_string(form.section + 1);
-  MsgView title = MsgView()
-                      .size({lay::pct(100.f), lay::px(26.f)})
-                      .flex_shrink(0.f)
-                      .align_items(lay::AlignItems::Center)
-                      .flex_direction(lay::FlexDirection::Row)
-                      .child(genesis::text_grow(loqen_localize::t_args(ids::section_n, {{"n", n}}),
-                                                14.f, theme.fg_text));
+  MsgView title = genesis::text_row(26.f, loqen_localize::t_args(ids::section_n, {{"n", n}}), 14.f,
+                                    theme.fg_text);
 
-  MsgView field =
-      text_input::text_input_view_full<Msg>(form.input, "intro, verso, estribillo, puente…", true,
-                                            field_palette(theme), msg::ctor::SectionEditInput);
+  MsgView field = text_input::text_input_view_full<Msg>(
+      form.input, "intro, verso, estribillo, puente…", true, genesis::field_palette(theme),
+      msg::ctor::SectionEditInput);
   MsgView holder = MsgView()
                        .size({lay::pct(0.f), lay::px(30.f)})
                        .flex_grow(1.f)
@@ -53,21 +34,11 @@ MsgView section_form(const secedit::SectionEditForm& form, const vistral_theme::
   MsgView name = genesis::dialog_row(
       vistral_compositor::views(genesis::label_cell(theme, "Nombre"), std::move(holder)));
 
-  MsgView buttons =
-      MsgView()
-          .size({lay::pct(100.f), lay::px(30.f)})
-          .margin_top(lay::px(6.f))
-          .gap({.width = lay::px(8.f), .height = lay::px(0.f)})
-          .flex_shrink(0.f)
-          .align_items(lay::AlignItems::Center)
-          .justify_content(lay::AlignContent::End)
-          .flex_direction(lay::FlexDirection::Row)
-          .children(vistral_compositor::views(
-              genesis::pill_button(theme, "Cancelar", Msg::SectionEditClose{}, false),
-              genesis::pill_button(theme, "Borrar", Msg::SectionEditDelete{}, false),
-              genesis::pill_button(theme, loqen_localize::t(ids::after), Msg::SectionEditAdd{},
-                                   false),
-              genesis::pill_button(theme, "Guardar", Msg::SectionEditRename{}, true)));
+  MsgView buttons = genesis::button_row(vistral_compositor::views(
+      genesis::pill_button(theme, "Cancelar", Msg::SectionEditClose{}, false),
+      genesis::pill_button(theme, "Borrar", Msg::SectionEditDelete{}, false),
+      genesis::pill_button(theme, loqen_localize::t(ids::after), Msg::SectionEditAdd{}, false),
+      genesis::pill_button(theme, "Guardar", Msg::SectionEditRename{}, true)));
 
   return genesis::modal(
       vistral_compositor::views(std::move(title), std::move(name), std::move(buttons)), theme,

@@ -6,6 +6,8 @@
 namespace korin_guion {
 
 Guion vista_general();  // overview_script.cpp
+Guion dialogos();       // dialogs_script.cpp
+Guion dialogos_wav();   // dialogs_script.cpp
 Guion piano_roll();     // roll_script.cpp
 Guion voz();            // voice_script.cpp
 Guion barra_proyectos();  // sidebar_script.cpp
@@ -112,6 +114,8 @@ constexpr std::array kScripts{
     Script{"cierre", &cierre},
     Script{"cierre-falla", &cierre_falla},
     Script{"cierre-guarda", &cierre_guarda},
+    Script{"dialogos", &dialogos},
+    Script{"dialogos-wav", &dialogos_wav},
     Script{"espera-senal", &espera_senal},
     Script{"espera-pantalla", &espera_pantalla},
     Script{"espera-nodo", &espera_nodo},

@@ -14,10 +14,16 @@
 //       Msg::EstiloBackdrop{});
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "korin_app_vistral/appmodel.hpp"
 #include "korin_app_vistral/msg.hpp"
 #include "korin_app_vistral/screens.hpp"
+#include "text_input/view.hpp"
 #include "vistral_theme/theme.hpp"
 
 namespace korin_app_vistral::genesis {
@@ -60,5 +66,34 @@ MsgView stepper(const Theme& theme, std::string_view value, const msg::Msg& minu
 
 // Left-aligned text that fills its row's free width and wraps there, without a line limit.
 MsgView text_grow(std::string_view text, float size, vistral_theme::Color color);
+
+// A full-width row `height` high, never squeezed, holding `text_grow` of the text: a dialog's
+// title, summary or consequence line.
+MsgView text_row(float height, std::string_view text, float size, vistral_theme::Color color);
+
+// A dialog's closing row: 30 high, 6 px below the rows, its buttons 8 px apart at the right.
+MsgView button_row(MsgViews buttons);
+
+// Appends the language-model rows of a dialog to `rows`: "IA" with the switch chip ("IA real (LLM)
+// · on" active, else "· off"), and while it is on "Backend" naming `backend` and, for the back ends
+// with a model list (0–4), "Modelo" with `model` or "default"; those two chips are never active.
+void llm_rows(MsgViews& rows, const Theme& theme, bool use_llm, const msg::Msg& toggle,
+              std::uint8_t backend, const std::optional<std::string>& model);
+
+// A segmented control over `options` with `selected` filled, picking option i yielding
+// `on_select`(i); the dialogs' palette: `bg_button` track, `bg_panel` selected segment with
+// `fg_text`, `fg_muted` for the others, `bg_row_hover`.
+MsgView segmented(const Theme& theme, const std::vector<std::string>& options, std::size_t selected,
+                  msg::Msg (*on_select)(std::size_t));
+
+// The colours of every dialog's text field, from the theme (input backgrounds and borders,
+// `fg_text` text and caret, `fg_placeholder`, `bg_selected`); sizes and flags as the default's.
+text_input::TextInputPalette field_palette(const Theme& theme);
+
+// The generation dialog for `form`: title, the idea field, the settings it derives (summary,
+// scale, style, mood, root, bars and tempo, parts), seed, the language-model rows for `backend`
+// and `model`, Cancelar / Generar. Its backdrop only ends a text drag in the field.
+MsgView overlay(const appmodel::GenesisForm& form, std::uint8_t backend,
+                const std::optional<std::string>& model, const Theme& theme);
 
 }  // namespace korin_app_vistral::genesis
