@@ -72,7 +72,7 @@ void paint_keyboard(pv::Scene& scene, vistral_text::TypesetterProsa& text, vc::P
   const float k_h = std::max(r.h - 24.f, 1.f);
   const float usable = std::max(r.w - 24.f, 1.f);
 
-  // Notes as bytes: past 127 they wrap, as the byte they are played as.
+  // Notes as bytes, as they are played (at octave 8 the top keys lie past MIDI's 127).
   const std::int64_t base = std::int64_t{octave} * 12 + 12;
   std::vector<std::uint8_t> notes;
   notes.reserve(kSemitones);
@@ -138,11 +138,15 @@ MsgView body(const appmodel::Model& model, const vistral_theme::Theme& theme) {
                   rec.beat, rec.count, rec.octave);
 
   MsgView title = screens::node()
-                      .text_aligned(header, 14.f, kHeader, vc::TextAlign::Start)
                       .size({lay::pct(0.f), lay::pct(100.f)})
                       .flex_grow(1.f)
                       .flex_shrink(1.f)
-                      .align_items(lay::AlignItems::Center);
+                      .align_items(lay::AlignItems::Center)
+                      .child(screens::node()
+                                 .text_aligned(header, 14.f, kHeader, vc::TextAlign::Start)
+                                 .size({lay::pct(0.f), lay::auto_length})
+                                 .flex_grow(1.f)
+                                 .flex_shrink(1.f));
   MsgView row =
       screens::node()
           .size({lay::pct(100.f), lay::px(44.f)})

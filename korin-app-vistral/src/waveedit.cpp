@@ -189,11 +189,17 @@ MsgView body(const appmodel::Model& model, const vistral_theme::Theme& theme) {
   const std::string label = fmt::format("onda · {}  —  {}",
                                         valid ? score.tracks[track].name : std::string(),
                                         selection_text);
+  // A text node draws over its whole box, padding or not: the text sits in a padded holder.
   MsgView label_line = screens::node()
-                           .text_aligned(label, 12.f, theme.fg_muted, vc::TextAlign::Start)
                            .size({lay::pct(100.f), lay::px(20.f)})
                            .padding({.right = lay::px(10.f), .left = lay::px(10.f)})
-                           .align_items(lay::AlignItems::Center);
+                           .align_items(lay::AlignItems::Center)
+                           .child(screens::node()
+                                      .text_aligned(label, 12.f, theme.fg_muted,
+                                                    vc::TextAlign::Start)
+                                      .size({lay::pct(0.f), lay::auto_length})
+                                      .flex_grow(1.f)
+                                      .flex_shrink(1.f));
 
   MsgView top = screens::node()
                     .flex_direction(lay::FlexDirection::Column)

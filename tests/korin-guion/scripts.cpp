@@ -12,6 +12,8 @@ Guion barra_proyectos();  // sidebar_script.cpp
 Guion menu_guardar();   // menu_script.cpp
 Guion teclas_reproduce();  // keys_script.cpp
 Guion teclas_salida();     // keys_script.cpp
+Guion editor_onda();       // waveedit_script.cpp
+Guion teclado_graba();     // waveedit_script.cpp
 
 namespace {
 
@@ -111,12 +113,14 @@ constexpr std::array kScripts{
     Script{"cierre-guarda", &cierre_guarda},
     Script{"espera-senal", &espera_senal},
     Script{"espera-pantalla", &espera_pantalla},
+    Script{"editor-onda", &editor_onda},
     Script{"espera-nodo", &espera_nodo},
     Script{"menu-archivo", &menu_archivo},
     Script{"menu-guardar", &menu_guardar},
     Script{"nodos", &nodos},
     Script{"piano-roll", &piano_roll},
     Script{"reproduce", &reproduce},
+    Script{"teclado-graba", &teclado_graba},
     Script{"teclas-reproduce", &teclas_reproduce},
     Script{"teclas-salida", &teclas_salida},
     Script{"vista-general", &vista_general},
