@@ -401,3 +401,64 @@ void BM_FrameAfterACharacterInTheSidebarSearch(benchmark::State& st) {
 }
 BENCHMARK(BM_FrameAfterACharacterInTheSidebarSearch)->Unit(benchmark::kMillisecond);
 
+
+// The waveform editor at 1200 × 640 on a clip-only track of the densest fixture recording, its
+// envelope spread over the clip: a full frame after one `WaveDrag` movement that widens the
+// selection, present included, goal ≤ 16 ms (rasterizing the envelope is most of it). The
+// recording panel: a full frame after a `RecordNoteOn` lights a key, goal ≤ 4 ms.
+namespace {
+
+korin_app_vistral::appmodel::Model wave_of_progression(korin_app_vistral::appmodel::Model m,
+                                                       vistral_ui::Handle<Msg>& h) {
+  korin_core::Score score;
+  score.tempo_bpm = 120.f;
+  score.add_track(korin_core::Track{.name = "progression",
+                                    .view = korin_core::TrackView::Onda,
+                                    .audio = fixture_clip("progression.f32")});
+  m.editor = korin_editor_core::EditorState::with_score(std::move(score));
+  m.onda_peaks[0] = korin_app_vistral::overview::compute_onda_peaks(m.editor.score, 0);
+  m.screen = 2;
+  return Korin::update(std::move(m), Msg::WavePress{200.f, 1200.f}, h);
+}
+
+void BM_FrameAfterAWaveDragOnTheWaveformEditor(benchmark::State& st) {
+  g_screen = 2;
+  g_prepare = wave_of_progression;
+  auto b = settle();
+  float dx = 40.f;
+  for (auto _ : st) {
+    b->mensaje(Msg::WaveDrag{dx, 200.f, vistral_compositor::DragPhase::Move});
+    b->redraw();
+    dx = -dx;
+  }
+  st.counters["goal_ms"] = 16.0;
+  b.reset();
+  g_prepare = nullptr;
+}
+BENCHMARK(BM_FrameAfterAWaveDragOnTheWaveformEditor)->Unit(benchmark::kMillisecond);
+
+korin_app_vistral::appmodel::Model recording_panel(korin_app_vistral::appmodel::Model m,
+                                                   vistral_ui::Handle<Msg>& h) {
+  m.screen = 2;
+  return Korin::update(std::move(m), Msg::RecordToggle{}, h);
+}
+
+void BM_FrameAfterANoteOnInTheRecordingPanel(benchmark::State& st) {
+  g_screen = 2;
+  g_prepare = recording_panel;
+  auto b = settle();
+  for (auto _ : st) {
+    b->mensaje(Msg::RecordNoteOn{60});
+    b->redraw();
+    st.PauseTiming();  // the release, its note recorded and its frame, are not measured
+    b->mensaje(Msg::RecordNoteOff{60});
+    b->redraw();
+    st.ResumeTiming();
+  }
+  st.counters["goal_ms"] = 4.0;
+  b.reset();
+  g_prepare = nullptr;
+}
+BENCHMARK(BM_FrameAfterANoteOnInTheRecordingPanel)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -19,3 +19,13 @@ std::optional<std::uint8_t> key_to_midi(std::string_view text, std::int32_t octa
 }
 
 }  // namespace korin_app_vistral::record
+
+namespace korin_app_vistral::record {
+
+std::optional<std::string_view> label_for_midi(std::uint8_t note, std::int32_t octave) {
+  const std::int64_t k = std::int64_t{note} - (std::int64_t{octave} * 12 + 12);
+  if (k < 0 || k >= static_cast<std::int64_t>(kLayoutLabels.size())) return std::nullopt;
+  return kLayoutLabels.substr(static_cast<std::size_t>(k), 1);
+}
+
+}  // namespace korin_app_vistral::record

@@ -131,11 +131,12 @@ TEST(RollSnapshot, CopiesTheEditorsContextAndTheTexts) {
   EXPECT_NE(snap.score, m.editor.score);
 }
 
-// The canvas: the node that paints and takes drags.
+// The canvas: the node that paints and takes drags and secondary presses.
 std::optional<std::size_t> canvas_of(korin_test::ViewProbe& v) {
   for (std::size_t i = 0; i < v.size(); ++i) {
     const auto& n = v.node(i);
-    if (n.paint_with && n.rare && n.rare->draggable_at) return i;
+    // The waveform editor's canvas paints and drags too; only the roll takes secondary presses.
+    if (n.paint_with && n.rare && n.rare->draggable_at && n.rare->on_right_click_at) return i;
   }
   return std::nullopt;
 }

@@ -16,6 +16,8 @@ Guion menu_guardar();   // menu_script.cpp
 Guion teclas_reproduce();  // keys_script.cpp
 Guion teclas_salida();     // keys_script.cpp
 Guion wav_soltado();       // start_script.cpp
+Guion editor_onda();       // waveedit_script.cpp
+Guion teclado_graba();     // waveedit_script.cpp
 
 namespace {
 
@@ -116,6 +118,7 @@ constexpr std::array kScripts{
     Script{"cierre-guarda", &cierre_guarda},
     Script{"dialogos", &dialogos},
     Script{"dialogos-wav", &dialogos_wav},
+    Script{"editor-onda", &editor_onda},
     Script{"espera-senal", &espera_senal},
     Script{"espera-pantalla", &espera_pantalla},
     Script{"espera-nodo", &espera_nodo},
@@ -124,6 +127,7 @@ constexpr std::array kScripts{
     Script{"nodos", &nodos},
     Script{"piano-roll", &piano_roll},
     Script{"reproduce", &reproduce},
+    Script{"teclado-graba", &teclado_graba},
     Script{"teclas-reproduce", &teclas_reproduce},
     Script{"teclas-salida", &teclas_salida},
     Script{"vista-general", &vista_general},

@@ -3,6 +3,7 @@
 //
 //   record::key_to_midi("z", 4);   // 60, middle C
 //   record::key_to_midi("P", 8);   // none: 136 is past MIDI's range
+//   record::label_for_midi(61, 4); // "s"
 #pragma once
 
 #include <array>
@@ -31,5 +32,12 @@ inline constexpr std::array<LayoutKey, 29> kLayout{{
 // The note of a key's text at `octave`: the text lower-cased in ASCII must equal a layout key
 // whole; then (octave + offset) × 12 + semitone + 12, none unless that lies in 0..127.
 std::optional<std::uint8_t> key_to_midi(std::string_view text, std::int32_t octave);
+
+// The layout's keys as one string, by index.
+inline constexpr std::string_view kLayoutLabels = "zsxdcvgbhnjmq2w3er5t6y7ui9o0p";
+
+// The key that plays `note` at `octave`, one character of `kLayoutLabels`; none for a note below
+// the octave's C or 29 and more semitones above it. The inverse of `key_to_midi`.
+std::optional<std::string_view> label_for_midi(std::uint8_t note, std::int32_t octave);
 
 }  // namespace korin_app_vistral::record
