@@ -5,6 +5,8 @@
 
 namespace korin_guion {
 
+Guion acordes_cinta();   // chord_script.cpp
+Guion acordes_vuelta();  // chord_script.cpp
 Guion vista_general();  // overview_script.cpp
 Guion piano_roll();     // roll_script.cpp
 Guion voz();            // voice_script.cpp
@@ -104,6 +106,8 @@ Guion espera_nodo() {
 }
 
 constexpr std::array kScripts{
+    Script{"acordes-cinta", &acordes_cinta},
+    Script{"acordes-vuelta", &acordes_vuelta},
     Script{"arranque", &arranque},
     Script{"barra-proyectos", &barra_proyectos},
     Script{"cierre", &cierre},
