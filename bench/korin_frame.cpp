@@ -401,7 +401,6 @@ void BM_FrameAfterACharacterInTheSidebarSearch(benchmark::State& st) {
 }
 BENCHMARK(BM_FrameAfterACharacterInTheSidebarSearch)->Unit(benchmark::kMillisecond);
 
-
 // The chord screen with the circle on, 16 slots and 20 patterns (the 11 factory ones and 9 of
 // 16 steps, one of them shown) with slot 3 selected: a full frame after one `Seleccionar`,
 // present included, goal ≤ 6 ms; `acordes::body` built alone, goal ≤ 0.15 ms.
@@ -448,10 +447,10 @@ void BM_ChordScreenBody(benchmark::State& st) {
   p.env = plat::sys::Env::of({});
   p.audio_host = nullptr;
   plat::sys::CapturedLines quiet;
-  const korin_app_vistral::appmodel::Model m = busy_chord_screen(
-      korin_app_vistral::appmodel::iniciar(korin_app_vistral::appmodel::Handle::Detached(),
-                                           std::move(p)),
-      handle);
+  const korin_app_vistral::appmodel::Model m =
+      busy_chord_screen(korin_app_vistral::appmodel::iniciar(
+                            korin_app_vistral::appmodel::Handle::Detached(), std::move(p)),
+                        handle);
   for (auto _ : st) {
     auto view = korin_app_vistral::acordes::body(m.acordes, m.theme, false);
     benchmark::DoNotOptimize(view);
