@@ -599,6 +599,9 @@ TEST(ChordScreenGuion, ACadenceTransposedLoopedAndFoundAgainInTheNextRun) {
       korin_test::run_guion({.script = "acordes-cinta", .projects = "proyectos"});
   ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
   keep_chord_frames(run, "acordes_guion_");
+  // The second Escape quit, before the script's last wait ran out.
+  EXPECT_TRUE(run.out.contains("\napplied 129 Quit\n")) << run.out;
+  EXPECT_FALSE(run.out.contains("step 32 end")) << run.out;
 
   // "■ detener" on the panel colour while the loop plays, "▶ tocar en loop" on the accent after.
   const auto boxes = chord_guion_boxes(run.out);
