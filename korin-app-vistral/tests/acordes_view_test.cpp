@@ -519,6 +519,42 @@ TEST(ChordScreen, ThePlayButtonIsPrimaryOnlyWhileStopped) {
   }
 }
 
+TEST(ChordScreen, RowsKeepTheirHeightsAndChipsShareWhatIsLeft) {
+  TestPlatform p;
+  Model m = chord_screen(p, starting_state());
+  Window w(m);
+  const auto body = w.content_rect();
+  const auto rows = screen_rows(w);
+  const float heights[] = {30.f, 30.f, 46.f, 30.f, 46.f, 30.f, 52.f,
+                           30.f, 30.f, 38.f, 30.f, 30.f, 30.f};
+  ASSERT_EQ(rows.size(), std::size(heights));
+  float y = body.y + 8.f;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const auto r = w.main().rect(rows[i]);
+    EXPECT_EQ(r.x, body.x + 10.f) << i;
+    EXPECT_EQ(r.w, body.w - 20.f) << i;
+    EXPECT_EQ(r.y, y) << i;
+    EXPECT_EQ(r.h, heights[i]) << i;
+    y += heights[i] + 6.f;
+  }
+
+  // The tools row's nine chips share what its two labels, its stepper and eleven gaps leave:
+  // the last one's label wraps inside its 26 px.
+  const auto tools = w.main().children(rows[kTools]);
+  const float chip = (body.w - 20.f - 2.f * 84.f - 96.f - 11.f * 6.f) / 9.f;
+  EXPECT_NEAR(w.main().rect(tools.back()).w, chip, 1.f);
+  EXPECT_NEAR(chip, 94.f, 1.f);
+  EXPECT_EQ(w.main().rect(tools.back()).h, 26.f);
+
+  // The chord buttons of a row share it equally.
+  const auto degrees = w.main().children(rows[kDegrees]);
+  ASSERT_EQ(degrees.size(), 7u);
+  for (std::size_t d : degrees) {
+    EXPECT_NEAR(w.main().rect(d).w, (body.w - 20.f - 6.f * 4.f) / 7.f, 1.f);
+    EXPECT_EQ(w.main().rect(d).h, 46.f);
+  }
+}
+
 TEST(ChordScreenPictures, StartingSongCircleAndFreePalette) {
   TestPlatform p;
   const fs::path dir = fs::path(KORIN_TEST_OUTPUT_DIR) / "pantallas";
