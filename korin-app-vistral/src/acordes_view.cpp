@@ -4,10 +4,13 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "korin_acordes/banco.hpp"
@@ -31,7 +34,6 @@ namespace ids = loqen_localize::korin_ids;
 using korin_core::ChordQuality;
 using loqen_localize::t;
 using msg::Msg;
-using vistral_compositor::TextAlign;
 using vistral_theme::Theme;
 using Views = vistral_compositor::Views<Msg>;
 
