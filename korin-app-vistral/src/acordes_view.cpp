@@ -395,24 +395,24 @@ MsgView celda_paso(const Theme& theme, std::string_view symbol, StepCellLook loo
           MsgView().text(std::string(symbol), 13.f, look.active ? theme.bg_app : theme.fg_muted));
 }
 
-MsgView nodo_circulo(const Theme& theme, std::string_view label, const CircleNodeSpec& spec,
+MsgView nodo_circulo(const Theme& theme, std::string_view label, const CircleNode& node,
                      const msg::Msg& message) {
   // 104 is the centre of the 208 px box; angle 0 points left.
   constexpr float kCentre = 104.f;
   constexpr float kQuarter = 1.5707964f;
-  const float left = kCentre + spec.radius * std::sin(spec.angle - kQuarter) - spec.size / 2.f;
-  const float top = kCentre - spec.radius * std::cos(spec.angle - kQuarter) - spec.size / 2.f;
+  const float left = kCentre + node.radius * std::sin(node.angle - kQuarter) - node.size / 2.f;
+  const float top = kCentre - node.radius * std::cos(node.angle - kQuarter) - node.size / 2.f;
   const vistral_theme::Color fill =
-      spec.selected ? theme.accent : (spec.near ? theme.bg_selected : theme.bg_panel);
+      node.selected ? theme.accent : (node.near ? theme.bg_selected : theme.bg_panel);
   const vistral_theme::Color text =
-      spec.selected ? theme.bg_app : (spec.near ? theme.fg_text : theme.fg_muted);
+      node.selected ? theme.bg_app : (node.near ? theme.fg_text : theme.fg_muted);
   return MsgView()
       .position(lay::Position::Absolute)
       .inset({.top = lay::px(top), .left = lay::px(left)})
-      .size({lay::px(spec.size), lay::px(spec.size)})
+      .size({lay::px(node.size), lay::px(node.size)})
       .align_items(lay::AlignItems::Center)
       .justify_content(lay::AlignContent::Center)
-      .radius(static_cast<double>(spec.size) / 2.0)
+      .radius(static_cast<double>(node.size) / 2.0)
       .fill(fill)
       .hover_fill(theme.bg_row_hover)
       .on_click(message)

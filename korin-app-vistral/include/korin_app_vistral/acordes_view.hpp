@@ -45,7 +45,7 @@ MsgView celda_paso(const vistral_theme::Theme& theme, std::string_view symbol, S
 
 // Where a circle node sits and how it is drawn: `accent` when selected, else `bg_selected` when
 // near, else `bg_panel`.
-struct CircleNodeSpec {
+struct CircleNode {
   float angle = 0.f;  // radians, clockwise from the left of the circle
   float radius = 0.f;
   float size = 0.f;
@@ -53,11 +53,11 @@ struct CircleNodeSpec {
   bool near = false;
 };
 
-// A disc of the spec's size absolutely placed in the 208 × 208 circle box: its centre lies
+// A disc of the node's size absolutely placed in the 208 × 208 circle box: its centre lies
 // `radius` from the box's centre (104, 104) at `angle`, so angle 0 is on the left and the angles
 // run clockwise through the top. The label is 11 px, centred.
 MsgView nodo_circulo(const vistral_theme::Theme& theme, std::string_view label,
-                     const CircleNodeSpec& spec, const msg::Msg& message);
+                     const CircleNode& node, const msg::Msg& message);
 
 // A length in bars: the whole number when within 0.01 of it ("2"), otherwise one decimal
 // ("3.5").
