@@ -401,7 +401,6 @@ void BM_FrameAfterACharacterInTheSidebarSearch(benchmark::State& st) {
 }
 BENCHMARK(BM_FrameAfterACharacterInTheSidebarSearch)->Unit(benchmark::kMillisecond);
 
-
 // The waveform editor at 1200 × 640 on a clip-only track of the densest fixture recording, its
 // envelope spread over the clip: a full frame after one `WaveDrag` movement that widens the
 // selection, present included, goal ≤ 16 ms (rasterizing the envelope is most of it). The
@@ -462,3 +461,61 @@ void BM_FrameAfterANoteOnInTheRecordingPanel(benchmark::State& st) {
 BENCHMARK(BM_FrameAfterANoteOnInTheRecordingPanel)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// The chord screen with the circle on, 16 slots and 20 patterns (the 11 factory ones and 9 of
+// 16 steps, one of them shown) with slot 3 selected: a full frame after one `Seleccionar`,
+// present included, goal ≤ 6 ms; `acordes::body` built alone, goal ≤ 0.15 ms.
+korin_app_vistral::appmodel::Model busy_chord_screen(korin_app_vistral::appmodel::Model m,
+                                                     vistral_ui::Handle<Msg>&) {
+  namespace ka = korin_acordes;
+  auto& e = m.acordes;
+  e.ver_circulo = true;
+  e.cancion.progresion.ranuras.clear();
+  for (std::size_t i = 0; i < 16; ++i)
+    e.cancion.progresion.ranuras.push_back(
+        {.acorde = e.cancion.paleta.grado(i % 7), .compases = i % 3 == 0 ? 0.5f : 1.f});
+  for (std::size_t p = 0; p < 9; ++p) {
+    ka::Patron patron = ka::Patron::vacio("ritmo " + std::to_string(p + 1), 16);
+    for (std::size_t s = 0; s < 16; s += 2)
+      patron.pasos[s].golpe = ka::Golpe{ka::Golpe::Rasgueo{}};
+    e.banco.agregar(std::move(patron));
+  }
+  e.patron_sel = e.banco.patrones.size() - 1;
+  e.ranura_sel = 3;
+  m.screen = 3;
+  return m;
+}
+
+void BM_FrameAfterASelectionOnTheChordScreen(benchmark::State& st) {
+  g_screen = 3;
+  g_prepare = busy_chord_screen;
+  auto b = settle();
+  std::size_t i = 0;
+  for (auto _ : st) {
+    using korin_app_vistral::acordes::Accion;
+    b->mensaje(Msg::Acordes{Accion{Accion::Seleccionar{i++ % 16}}});
+    b->redraw();
+  }
+  st.counters["goal_ms"] = 6.0;
+  b.reset();
+  g_prepare = nullptr;
+}
+BENCHMARK(BM_FrameAfterASelectionOnTheChordScreen)->Unit(benchmark::kMillisecond);
+
+void BM_ChordScreenBody(benchmark::State& st) {
+  vistral_ui::Handle<Msg> handle = vistral_ui::Handle<Msg>::Detached();
+  korin_app_vistral::appmodel::Plataforma p = korin_app_vistral::appmodel::Plataforma::sistema();
+  p.env = plat::sys::Env::of({});
+  p.audio_host = nullptr;
+  plat::sys::CapturedLines quiet;
+  const korin_app_vistral::appmodel::Model m =
+      busy_chord_screen(korin_app_vistral::appmodel::iniciar(
+                            korin_app_vistral::appmodel::Handle::Detached(), std::move(p)),
+                        handle);
+  for (auto _ : st) {
+    auto view = korin_app_vistral::acordes::body(m.acordes, m.theme, false);
+    benchmark::DoNotOptimize(view);
+  }
+  st.counters["goal_ms"] = 0.15;
+}
+BENCHMARK(BM_ChordScreenBody)->Unit(benchmark::kMicrosecond);

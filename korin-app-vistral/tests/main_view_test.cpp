@@ -85,9 +85,9 @@ TEST(MainView, HomeHasTheMenubarAndTheContentTheOtherScreensTheToolbarBetween) {
     EXPECT_EQ(content.w, 1200.f);
 
     // The stub bodies are a panel; the root is the window's background, and so are the
-    // overview's body and the track editor's canvas.
+    // overview's and the chord screen's bodies and the track editor's canvas.
     EXPECT_EQ(w.main().node(0).fill, m.theme.bg_app);
-    if (screen == 1) {
+    if (screen == 1 || screen == 3) {
       EXPECT_EQ(w.main().node(*w.content()).fill, m.theme.bg_app);
     } else if (screen != 2) {
       EXPECT_EQ(w.main().node(*w.content()).fill, m.theme.bg_panel);

@@ -5,6 +5,8 @@
 
 namespace korin_guion {
 
+Guion acordes_cinta();   // chord_script.cpp
+Guion acordes_vuelta();  // chord_script.cpp
 Guion vista_general();  // overview_script.cpp
 Guion dialogos();       // dialogs_script.cpp
 Guion dialogos_wav();   // dialogs_script.cpp
@@ -110,6 +112,8 @@ Guion espera_nodo() {
 }
 
 constexpr std::array kScripts{
+    Script{"acordes-cinta", &acordes_cinta},
+    Script{"acordes-vuelta", &acordes_vuelta},
     Script{"arranque", &arranque},
     Script{"barra", &barra},
     Script{"barra-proyectos", &barra_proyectos},
