@@ -9,6 +9,7 @@ Guion vista_general();  // overview_script.cpp
 Guion piano_roll();     // roll_script.cpp
 Guion voz();            // voice_script.cpp
 Guion barra_proyectos();  // sidebar_script.cpp
+Guion right_dock();     // dock_script.cpp
 Guion menu_guardar();   // menu_script.cpp
 Guion teclas_reproduce();  // keys_script.cpp
 Guion teclas_salida();     // keys_script.cpp
@@ -109,6 +110,7 @@ constexpr std::array kScripts{
     Script{"cierre", &cierre},
     Script{"cierre-falla", &cierre_falla},
     Script{"cierre-guarda", &cierre_guarda},
+    Script{"dock", &right_dock},
     Script{"espera-senal", &espera_senal},
     Script{"espera-pantalla", &espera_pantalla},
     Script{"espera-nodo", &espera_nodo},
