@@ -17,6 +17,8 @@
 #include "korin_synth/soundfont_multi.hpp"
 #include "loqen_localize/localize.hpp"
 #include "plat/vector/png.hpp"
+#include "rag_sidebar/drawer.hpp"
+#include "support/scene_commands.hpp"
 #include "test_platform.hpp"
 #include "window_probe.hpp"
 
@@ -241,6 +243,20 @@ TEST_F(Dock, TheOptionsHighlightFollowsTheTrimmedSearchOnTheTrackList) {
   }
 }
 
+// The drawer header's options icon painted in the palette's accent: the widget's highlight.
+bool dock_options_lit(Window& w, const vistral_theme::Theme& theme) {
+  const auto options = w.main().find_if(
+      [](const auto& n) {
+        return n.semantics && n.semantics->label && *n.semantics->label == "Opciones de disposición";
+      },
+      dock_of(w));
+  EXPECT_TRUE(options.has_value());
+  const auto accent = rag_sidebar::RagSidebarPalette::from_theme(theme).accent;
+  for (const vistral_test::Cmd& c : vistral_test::commands(w.main().paint_subtree(options.value_or(0))))
+    if (c.color == accent) return true;
+  return false;
+}
+
 TEST_F(Dock, TheTrackListFollowsTheUntrimmedSearch) {
   Model m = roll_with(0, dock_score({"la a", "bajo", "coro"}));
   m.editor.active_track = 2;
@@ -251,6 +267,11 @@ TEST_F(Dock, TheTrackListFollowsTheUntrimmedSearch) {
   EXPECT_FALSE(dock_text(w, "  bajo").has_value());
   EXPECT_FALSE(dock_text(w, "\u25b6 coro").has_value());
   EXPECT_TRUE(dock_text(w, "+ pista nueva").has_value());
+  EXPECT_TRUE(dock_options_lit(w, m.theme));
+
+  m.sidebar_der.query = "zz";
+  Window none(m);
+  EXPECT_FALSE(dock_options_lit(none, m.theme));
 }
 
 TEST_F(Dock, TrackRowsLabelsColoursAndMessages) {
