@@ -401,7 +401,6 @@ void BM_FrameAfterACharacterInTheSidebarSearch(benchmark::State& st) {
 }
 BENCHMARK(BM_FrameAfterACharacterInTheSidebarSearch)->Unit(benchmark::kMillisecond);
 
-
 // The right dock's track list open beside the piano roll: 16 tracks of 125 notes (2,000 in
 // all) and no save path. A full frame after one movement of a "vol" slider (its
 // `AdjustTrackVolume`, alternately up and down), present included: goal ≤ 8 ms. Building

@@ -68,7 +68,9 @@ MsgView panel_column(vc::Views<Msg> rows) {
   return screens::node()
       .flex_direction(lay::FlexDirection::Column)
       .size({lay::pct(100.f), lay::pct(100.f)})
-      .padding({.top = lay::px(8.f), .right = lay::px(10.f), .bottom = lay::px(8.f),
+      .padding({.top = lay::px(8.f),
+                .right = lay::px(10.f),
+                .bottom = lay::px(8.f),
                 .left = lay::px(10.f)})
       .gap({lay::px(0.f), lay::px(4.f)})
       .flex_shrink(1.f)
@@ -141,16 +143,14 @@ MsgView mini_button(std::string_view label, float width, bool pressed,
       .child(button::button_view<Msg>(label, palette, std::move(on_click)));
 }
 
-MsgView mini_full_button(std::string_view label, const vistral_theme::Theme& theme,
-                         Msg on_click) {
+MsgView mini_full_button(std::string_view label, const vistral_theme::Theme& theme, Msg on_click) {
   return screens::node()
       .size({lay::pct(0.f), lay::px(30.f)})
       .flex_grow(1.f)
       .child(button::button_view<Msg>(label, plain(theme), std::move(on_click)));
 }
 
-MsgView mini_wide_button(std::string_view label, const vistral_theme::Theme& theme,
-                         Msg on_click) {
+MsgView mini_wide_button(std::string_view label, const vistral_theme::Theme& theme, Msg on_click) {
   return screens::node()
       .size({lay::pct(100.f), lay::px(30.f)})
       .child(button::button_view<Msg>(label, plain(theme), std::move(on_click)));
@@ -166,16 +166,16 @@ MsgView button_row(vc::Views<Msg> buttons) {
 
 MsgView switch_row(std::string_view label, bool on, Msg on_click,
                    const vistral_theme::Theme& theme) {
-  MsgView text = screens::node()
-                     .size({lay::pct(0.f), lay::pct(100.f)})
-                     .flex_grow(1.f)
-                     .flex_shrink(1.f)
-                     .align_items(lay::AlignItems::Center)
-                     .child(MsgView()
-                                .text_aligned(std::string(label), 12.f, theme.fg_text,
-                                              vc::TextAlign::Start)
-                                .size({lay::pct(100.f), lay::auto_length})
-                                .flex_shrink(1.f));
+  MsgView text =
+      screens::node()
+          .size({lay::pct(0.f), lay::pct(100.f)})
+          .flex_grow(1.f)
+          .flex_shrink(1.f)
+          .align_items(lay::AlignItems::Center)
+          .child(MsgView()
+                     .text_aligned(std::string(label), 12.f, theme.fg_text, vc::TextAlign::Start)
+                     .size({lay::pct(100.f), lay::auto_length})
+                     .flex_shrink(1.f));
   MsgView knob = screens::node()
                      .size({lay::px(44.f), lay::px(24.f)})
                      .child(switch_::switch_view<Msg>(
@@ -213,19 +213,17 @@ void mixer_rows(const korin_core::Track& track, std::size_t i, bool active,
                      .size({lay::pct(100.f), lay::px(28.f)})
                      .gap({lay::px(4.f), lay::px(0.f)})
                      .align_items(lay::AlignItems::Center)
-                     .children(vc::views(
-                         std::move(name),
-                         mini_button("M", 30.f, track.mute, theme,
-                                     dock_edit(EditCommand::ToggleTrackMute{i})),
-                         mini_button("S", 30.f, track.solo, theme,
-                                     dock_edit(EditCommand::ToggleTrackSolo{i})))));
+                     .children(vc::views(std::move(name),
+                                         mini_button("M", 30.f, track.mute, theme,
+                                                     dock_edit(EditCommand::ToggleTrackMute{i})),
+                                         mini_button("S", 30.f, track.solo, theme,
+                                                     dock_edit(EditCommand::ToggleTrackSolo{i})))));
   const slider::SliderPalette palette = dock_slider_palette(theme);
   // The slider reports the movement since its previous event, which the command adds.
-  rows.push_back(slider::slider_view<Msg>("vol", track.volume, 0.f, 1.5f, palette,
-                                          [i](float delta) {
-                                            return dock_edit(EditCommand::AdjustTrackVolume{
-                                                .delta = delta, .track = i});
-                                          }));
+  rows.push_back(
+      slider::slider_view<Msg>("vol", track.volume, 0.f, 1.5f, palette, [i](float delta) {
+        return dock_edit(EditCommand::AdjustTrackVolume{.delta = delta, .track = i});
+      }));
   rows.push_back(slider::slider_view<Msg>("pan", track.pan, -1.f, 1.f, palette, [i](float delta) {
     return dock_edit(EditCommand::AdjustTrackPan{.delta = delta, .track = i});
   }));

@@ -1,12 +1,12 @@
 // The four panels the dock's rail opens: the active track's instrument, the master effects, the
 // key and snapping (with the voice of an audio track) and automation.
+#include <fmt/format.h>
+
 #include <array>
 #include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <fmt/format.h>
 
 #include "korin_app_vistral/dock.hpp"
 #include "korin_editor_core/describe.hpp"
@@ -28,9 +28,9 @@ using msg::Msg;
 using Rows = vc::Views<Msg>;
 
 constexpr std::array<const char*, 16> kFamilies = {
-    "Piano",  "Chromatic Perc.", "Organ",      "Guitar",        "Bass",   "Strings",
-    "Ensemble", "Brass",         "Reed",       "Pipe",          "Synth Lead", "Synth Pad",
-    "Synth Effects", "Ethnic",   "Percussive", "Sound Effects"};
+    "Piano",         "Chromatic Perc.", "Organ",      "Guitar",       "Bass",       "Strings",
+    "Ensemble",      "Brass",           "Reed",       "Pipe",         "Synth Lead", "Synth Pad",
+    "Synth Effects", "Ethnic",          "Percussive", "Sound Effects"};
 
 // In the order of `EditCommand::SetDelayTime`'s and `SetReverbRoom`'s index.
 const std::vector<std::string> kDelayNames = {"1/8", "1/4", "1/4\u00b7", "1/8\u00b7", "1/16"};
@@ -90,20 +90,20 @@ Rows instrument_panel(const appmodel::Model& model, const vistral_theme::Theme& 
   rows.push_back(section_label("Instrumento IA (osciladores)", theme));
   const std::optional<korin_core::Patch>& patch =
       track ? track->instrument : std::optional<korin_core::Patch>();
-  rows.push_back(text_row("actual: " + (patch ? patch->name : std::string("default (seno)")),
-                          theme));
+  rows.push_back(
+      text_row("actual: " + (patch ? patch->name : std::string("default (seno)")), theme));
   const auto named = [&](std::string_view name) { return patch && patch->name == name; };
   // The pad preset's own patch name: the catalog's text may be another language's.
   const std::string pad = korin_genesis::pad().name;
   const auto preset = [&](const char* label, std::uint8_t n, bool pressed) {
     return mini_button(label, 56.f, pressed, theme, Msg(Msg::InstrumentPreset{n}));
   };
-  rows.push_back(button_row(vc::views(preset("lead", 0, named("Lead")),
-                                      preset("pad", 1, named(pad)),
-                                      preset("bajo", 2, named("Bajo")))));
-  rows.push_back(button_row(vc::views(preset("pluck", 3, named("Pluck")),
-                                      preset("teclas", 4, named("Teclas")),
-                                      preset("limpiar", 5, false))));
+  rows.push_back(
+      button_row(vc::views(preset("lead", 0, named("Lead")), preset("pad", 1, named(pad)),
+                           preset("bajo", 2, named("Bajo")))));
+  rows.push_back(
+      button_row(vc::views(preset("pluck", 3, named("Pluck")), preset("teclas", 4, named("Teclas")),
+                           preset("limpiar", 5, false))));
   rows.push_back(
       mini_wide_button(loqen_localize::t(ids::describe_sound), theme, Msg(Msg::InstrOpen{})));
   return rows;
@@ -138,10 +138,9 @@ Rows key_panel(const appmodel::Model& model, const vistral_theme::Theme& theme) 
   rows.push_back(section_label("Tonalidad", theme));
   rows.push_back(
       text_row("actual: " + korin_editor_core::describe::describe_key(editor.score.key), theme));
-  rows.push_back(button_row(
-      vc::views(mini_full_button(loqen_localize::t(ids::root), theme,
-                                 dock_edit(EditCommand::CycleKeyRoot{})),
-                mini_full_button("Modo", theme, dock_edit(EditCommand::CycleKeyMode{})))));
+  rows.push_back(button_row(vc::views(
+      mini_full_button(loqen_localize::t(ids::root), theme, dock_edit(EditCommand::CycleKeyRoot{})),
+      mini_full_button("Modo", theme, dock_edit(EditCommand::CycleKeyMode{})))));
   rows.push_back(switch_row(loqen_localize::t(ids::snap_key), editor.snap_to_key,
                             dock_edit(EditCommand::ToggleSnapToKey{}), theme));
   rows.push_back(section_label(loqen_localize::t(ids::snap_edit), theme));
@@ -164,9 +163,9 @@ Rows key_panel(const appmodel::Model& model, const vistral_theme::Theme& theme) 
                                           [](float delta) { return Msg(Msg::VoicePitch{delta}); }));
   rows.push_back(
       text_row(fmt::format("formante {:+.2f} semitonos", clip.formant_semitones), theme));
-  rows.push_back(slider::slider_view<Msg>(
-      "formante", clip.formant_semitones, -12.f, 12.f, palette,
-      [](float delta) { return Msg(Msg::VoiceFormant{delta}); }));
+  rows.push_back(
+      slider::slider_view<Msg>("formante", clip.formant_semitones, -12.f, 12.f, palette,
+                               [](float delta) { return Msg(Msg::VoiceFormant{delta}); }));
   rows.push_back(button_row(
       vc::views(mini_full_button("afinar suave", theme, Msg(Msg::VoiceTune{.hard = false})),
                 mini_full_button("afinar duro", theme, Msg(Msg::VoiceTune{.hard = true})))));

@@ -23,9 +23,8 @@ std::optional<MsgView> right_multiselect_overlay(const appmodel::Model& model,
   if (!state.options_open) return std::nullopt;
   MsgView card = rag_sidebar::rag_multiselect_view<Msg>(
       state, {.rail = true, .space = true, .hide = true, .teeth = true, .background = false},
-      vc::MsgMaker<RagSidebarMsg>([](RagSidebarMsg m) {
-        return vc::MsgBox::of(Msg(Msg::SidebarRight{std::move(m)}));
-      }),
+      vc::MsgMaker<RagSidebarMsg>(
+          [](RagSidebarMsg m) { return vc::MsgBox::of(Msg(Msg::SidebarRight{std::move(m)})); }),
       rag_sidebar::RagSidebarPalette::from_theme(theme));
   // A width that is not a number fails the comparison and leaves the card at the minimum.
   const float wanted = window_width - kDockRailWidth - state.width + 4.f;

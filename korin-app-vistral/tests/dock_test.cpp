@@ -1,6 +1,8 @@
 // The right dock in the window: its rail and the sidebar's events, the search over the track
 // list, the track list's rows and sliders, the four panels, the layout-options popup, and
 // pictures of each for a person to look at.
+#include "korin_app_vistral/dock.hpp"
+
 #include <gtest/gtest.h>
 #include <unicode/uloc.h>
 
@@ -11,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "korin_app_vistral/dock.hpp"
 #include "korin_app_vistral/update.hpp"
 #include "korin_genesis/instrument.hpp"
 #include "korin_synth/soundfont_multi.hpp"
@@ -63,7 +64,8 @@ class Dock : public ::testing::Test {
   void TearDown() override { (void)loqen_localize::set_locale("es-PE"); }
 
   // The piano-roll screen with the dock's drawer on `open`.
-  Model roll_with(std::optional<std::uint64_t> open, Score score = dock_score({"melodía", "bajo"})) {
+  Model roll_with(std::optional<std::uint64_t> open,
+                  Score score = dock_score({"melodía", "bajo"})) {
     Model m = p_.start();
     m.editor.score = std::move(score);
     m.editor.active_track = 0;
@@ -148,9 +150,8 @@ TEST_F(Dock, TheRailHoldsFourTeethInOrderAndEveryEventIsSidebarRight) {
   Window w(m);
   // The rail's teeth: whatever sends `SelectTooth`, top to bottom.
   std::vector<std::pair<float, std::uint64_t>> teeth;
-  for (std::size_t i : dock_all(w, [](const auto& n) {
-         return n.on_click || (n.rare && n.rare->on_click_at);
-       })) {
+  for (std::size_t i :
+       dock_all(w, [](const auto& n) { return n.on_click || (n.rare && n.rare->on_click_at); })) {
     const auto sent = dock_click(w, i);
     ASSERT_TRUE(sent.has_value());
     const auto* right = sent->get_if<Msg::SidebarRight>();
@@ -175,8 +176,8 @@ TEST_F(Dock, TheRailHoldsFourTeethInOrderAndEveryEventIsSidebarRight) {
   // The open drawer's resize divider reaches the sidebar state untouched.
   Model open = roll_with(2);
   Window wo(open);
-  const auto divider = wo.main().find_if([](const auto& n) { return n.rare && n.rare->draggable; },
-                                         dock_of(wo));
+  const auto divider =
+      wo.main().find_if([](const auto& n) { return n.rare && n.rare->draggable; }, dock_of(wo));
   ASSERT_TRUE(divider.has_value());
   EXPECT_EQ(wo.main().drag<Msg>(*divider, DragPhase::Move, 12.f, 0.f),
             Msg(Msg::SidebarRight{rs::ResizeBy{-12.f}}))
@@ -201,9 +202,9 @@ TEST(DockSearch, TrackMatchesByFullLowerCase) {
     bool listed;
   };
   const Case cases[] = {
-      {"bajo", "", true},        {"", "", true},          {"Bajo", "BA", true},
-      {"la a", " a", true},      {"bajo", " a", false},   {"árbol", "ÁRBOL", true},
-      {"ÁRBOL", "árbol", true},  {"melodía", "x", false}, {"Straße", "STRASSE", false},
+      {"bajo", "", true},       {"", "", true},          {"Bajo", "BA", true},
+      {"la a", " a", true},     {"bajo", " a", false},   {"árbol", "ÁRBOL", true},
+      {"ÁRBOL", "árbol", true}, {"melodía", "x", false}, {"Straße", "STRASSE", false},
       {"STRASSE", "ß", false},
   };
   for (const Case& c : cases)
@@ -247,12 +248,14 @@ TEST_F(Dock, TheOptionsHighlightFollowsTheTrimmedSearchOnTheTrackList) {
 bool dock_options_lit(Window& w, const vistral_theme::Theme& theme) {
   const auto options = w.main().find_if(
       [](const auto& n) {
-        return n.semantics && n.semantics->label && *n.semantics->label == "Opciones de disposición";
+        return n.semantics && n.semantics->label &&
+               *n.semantics->label == "Opciones de disposición";
       },
       dock_of(w));
   EXPECT_TRUE(options.has_value());
   const auto accent = rag_sidebar::RagSidebarPalette::from_theme(theme).accent;
-  for (const vistral_test::Cmd& c : vistral_test::commands(w.main().paint_subtree(options.value_or(0))))
+  for (const vistral_test::Cmd& c :
+       vistral_test::commands(w.main().paint_subtree(options.value_or(0))))
     if (c.color == accent) return true;
   return false;
 }
@@ -349,8 +352,8 @@ TEST_F(Dock, SlidersSendTheMovementSinceTheLastEvent) {
       return n.semantics && n.semantics->label && *n.semantics->label == label;
     });
     EXPECT_GT(rows.size(), k);
-    const auto bar = w.main().find_if([](const auto& n) { return n.rare && n.rare->draggable; },
-                                      rows.at(k));
+    const auto bar =
+        w.main().find_if([](const auto& n) { return n.rare && n.rare->draggable; }, rows.at(k));
     EXPECT_TRUE(bar.has_value());
     return bar.value_or(0);
   };
@@ -398,10 +401,8 @@ TEST_F(Dock, EffectsPanelPicksTheNearestOption) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Model m = roll_with(2);
-    if (c.delay)
-      m.editor.score.master_delay = korin_core::DelayParams{.time_beats = *c.delay};
-    if (c.room)
-      m.editor.score.master_reverb = korin_core::ReverbParams{.room_size = *c.room};
+    if (c.delay) m.editor.score.master_delay = korin_core::DelayParams{.time_beats = *c.delay};
+    if (c.room) m.editor.score.master_reverb = korin_core::ReverbParams{.room_size = *c.room};
     Window w(m);
     // text → its box → the switch's row → the panel's column.
     const std::size_t column =
@@ -481,19 +482,21 @@ TEST_F(Dock, InstrumentPanelProgramsAndHints) {
   Model m = roll_with(1);
   Window w(m);
   EXPECT_EQ(dock_texts(w, "Instrumento IA (osciladores)", 2),
-            (std::vector<std::string>{"pista activa: melodía",
-                                      "sin SF2 cargado — síntesis por osciladores",
-                                      "(KORIN_SF2=<soundfont> para timbres GM)",
-                                      "Instrumento IA (osciladores)", "actual: default (seno)",
-                                      "lead", "pad", "bajo", "pluck", "teclas", "limpiar",
-                                      "\u2728 describir sonido\u2026"}));
+            (std::vector<std::string>{
+                "pista activa: melodía", "sin SF2 cargado — síntesis por osciladores",
+                "(KORIN_SF2=<soundfont> para timbres GM)", "Instrumento IA (osciladores)",
+                "actual: default (seno)", "lead", "pad", "bajo", "pluck", "teclas", "limpiar",
+                "\u2728 describir sonido\u2026"}));
   const struct {
     const char* label;
     Msg expected;
   } buttons[] = {
-      {"lead", Msg(Msg::InstrumentPreset{0})},    {"pad", Msg(Msg::InstrumentPreset{1})},
-      {"bajo", Msg(Msg::InstrumentPreset{2})},    {"pluck", Msg(Msg::InstrumentPreset{3})},
-      {"teclas", Msg(Msg::InstrumentPreset{4})},  {"limpiar", Msg(Msg::InstrumentPreset{5})},
+      {"lead", Msg(Msg::InstrumentPreset{0})},
+      {"pad", Msg(Msg::InstrumentPreset{1})},
+      {"bajo", Msg(Msg::InstrumentPreset{2})},
+      {"pluck", Msg(Msg::InstrumentPreset{3})},
+      {"teclas", Msg(Msg::InstrumentPreset{4})},
+      {"limpiar", Msg(Msg::InstrumentPreset{5})},
       {"\u2728 describir sonido\u2026", Msg(Msg::InstrOpen{})},
   };
   for (const auto& b : buttons)
@@ -595,11 +598,11 @@ TEST_F(Dock, AutomationPanelCountsTheActiveTracksPoints) {
       korin_core::AutomationLane{.points = {{0.f, 1.f}, {4.f, 0.5f}}};
   m.editor.score.tracks[1].pan_automation = korin_core::AutomationLane{};
   Window w(m);
-  EXPECT_EQ(dock_texts(w, "Limpiar", 2), (std::vector<std::string>{
-                               "pista activa #1", "vol: 2 pt \u00b7 pan: 0 pt",
-                               "Anclar punto (al playhead/selección)", "Anclar volumen",
-                               "Anclar pan", "Limpiar", "Borrar automación",
-                               "(arrastra los dots en el grid para editar)"}));
+  EXPECT_EQ(dock_texts(w, "Limpiar", 2),
+            (std::vector<std::string>{"pista activa #1", "vol: 2 pt \u00b7 pan: 0 pt",
+                                      "Anclar punto (al playhead/selección)", "Anclar volumen",
+                                      "Anclar pan", "Limpiar", "Borrar automación",
+                                      "(arrastra los dots en el grid para editar)"}));
   const struct {
     const char* label;
     Msg expected;
@@ -628,10 +631,10 @@ TEST_F(Dock, ColumnButtonsTakeTheColumnsWidthAndRowButtonsShareTheRow) {
   Model key = roll_with(3);
   key.editor.score.tracks[0].audio = korin_core::AudioClip{.sample_rate = 16000};
   Window wk(key);
-  const auto soft = wk.main().rect(*wk.main().parent(
-      *wk.main().clickable_around(*wk.main().find_text("afinar suave"))));
-  const auto hard = wk.main().rect(*wk.main().parent(
-      *wk.main().clickable_around(*wk.main().find_text("afinar duro"))));
+  const auto soft = wk.main().rect(
+      *wk.main().parent(*wk.main().clickable_around(*wk.main().find_text("afinar suave"))));
+  const auto hard = wk.main().rect(
+      *wk.main().parent(*wk.main().clickable_around(*wk.main().find_text("afinar duro"))));
   EXPECT_EQ(soft.w, hard.w);
   EXPECT_GT(soft.w, 50.f);
   EXPECT_EQ(hard.x, soft.x + soft.w + 6.f);
@@ -712,12 +715,9 @@ TEST_F(Dock, Pictures) {
     bool popup;
   };
   const Shot shots[] = {
-      {"dock_instrumento.png", 1, "", false, false},
-      {"dock_efectos.png", 2, "", false, false},
-      {"dock_tonalidad.png", 3, "", true, false},
-      {"dock_automacion.png", 4, "", false, false},
-      {"dock_pistas.png", 0, "a", false, false},
-      {"dock_popup.png", 2, "", false, true},
+      {"dock_instrumento.png", 1, "", false, false}, {"dock_efectos.png", 2, "", false, false},
+      {"dock_tonalidad.png", 3, "", true, false},    {"dock_automacion.png", 4, "", false, false},
+      {"dock_pistas.png", 0, "a", false, false},     {"dock_popup.png", 2, "", false, true},
   };
   for (const Shot& s : shots) {
     SCOPED_TRACE(s.file);

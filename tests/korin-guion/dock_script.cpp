@@ -40,15 +40,15 @@ Node name_ending(std::string end) {
 
 // The last node with this accessible label: the dock comes after the project sidebar.
 Node last_label(std::string name) {
-  return Node{"the last " + name,
-              [name](const LaidTree& t, std::optional<std::size_t>) -> std::optional<std::size_t> {
-                const auto& nodes = t.mounted.nodes;
-                for (std::size_t i = nodes.size(); i-- > 0;)
-                  if (nodes[i].semantics && nodes[i].semantics->label &&
-                      *nodes[i].semantics->label == name)
-                    return i;
-                return std::nullopt;
-              }};
+  return Node{
+      "the last " + name,
+      [name](const LaidTree& t, std::optional<std::size_t>) -> std::optional<std::size_t> {
+        const auto& nodes = t.mounted.nodes;
+        for (std::size_t i = nodes.size(); i-- > 0;)
+          if (nodes[i].semantics && nodes[i].semantics->label && *nodes[i].semantics->label == name)
+            return i;
+        return std::nullopt;
+      }};
 }
 
 bool saved(const Model& m) {
@@ -60,9 +60,9 @@ bool saved(const Model& m) {
 Guion right_dock() {
   // The delay row's switch, and the effects panel's column that holds the row.
   const Node delay_row = parent(parent(text("Delay master")));
-  const Node tono_bar = inside(label("tono"), where("a draggable bar", [](const auto& n) {
-                                 return n.rare && n.rare->draggable;
-                               }));
+  const Node tono_bar =
+      inside(label("tono"),
+             where("a draggable bar", [](const auto& n) { return n.rare && n.rare->draggable; }));
   return {
       prepare("a clip track", add_clip_track),
       key("Escape"),

@@ -22,8 +22,13 @@
 namespace korin_app_vistral::chrome {
 
 // The panel a drawer of the dock shows; the right sidebar's open drawer id holds one of these.
-enum class DockItem : std::uint8_t { Pistas = 0, Instrumento = 1, Efectos = 2, Tonalidad = 3,
-                                     Automacion = 4 };
+enum class DockItem : std::uint8_t {
+  Pistas = 0,
+  Instrumento = 1,
+  Efectos = 2,
+  Tonalidad = 3,
+  Automacion = 4
+};
 
 inline constexpr float kDockRailWidth = 46.f;
 
