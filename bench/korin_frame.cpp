@@ -519,3 +519,69 @@ void BM_ChordScreenBody(benchmark::State& st) {
   st.counters["goal_ms"] = 0.15;
 }
 BENCHMARK(BM_ChordScreenBody)->Unit(benchmark::kMicrosecond);
+
+// The right dock's track list open beside the piano roll: 16 tracks of 125 notes (2,000 in
+// all) and no save path. A full frame after one movement of a "vol" slider (its
+// `AdjustTrackVolume`, alternately up and down), present included: goal ≤ 8 ms. Building
+// `right_sidebar` with that track list alone: goal ≤ 0.1 ms.
+namespace {
+
+korin_core::Score sixteen_tracks() {
+  korin_core::Score score;
+  score.tempo_bpm = 120.f;
+  for (int t = 0; t < 16; ++t) {
+    korin_core::Track track{.name = "pista " + std::to_string(t + 1)};
+    for (int j = 0; j < 125; ++j)
+      track.add(korin_core::ScoreNote::make(
+          korin_core::Pitch{static_cast<std::uint8_t>(48 + (j * 7 + t * 5) % 24)},
+          static_cast<float>(j) * 0.5f, 0.5f, 90));
+    score.add_track(std::move(track));
+  }
+  return score;
+}
+
+korin_app_vistral::appmodel::Model dock_track_list(korin_app_vistral::appmodel::Model m,
+                                                   vistral_ui::Handle<Msg>&) {
+  m.editor = korin_editor_core::EditorState::with_score(sixteen_tracks());
+  m.sidebar_der.open_tooth = 0;
+  m.sidebar_der.last_tooth = 0;
+  m.screen = 2;
+  return m;
+}
+
+void BM_FrameAfterAVolumeSliderMovementInTheDock(benchmark::State& st) {
+  g_screen = 2;
+  g_prepare = dock_track_list;
+  auto b = settle();
+  float delta = 0.125f;
+  for (auto _ : st) {
+    b->mensaje(Msg::Edit{korin_editor_core::EditCommand{
+        korin_editor_core::EditCommand::AdjustTrackVolume{.delta = delta, .track = 3}}});
+    b->redraw();
+    delta = -delta;
+  }
+  st.counters["goal_ms"] = 8.0;
+  b.reset();
+  g_prepare = nullptr;
+}
+BENCHMARK(BM_FrameAfterAVolumeSliderMovementInTheDock)->Unit(benchmark::kMillisecond);
+
+void BM_RightSidebarWithATrackListOf16(benchmark::State& st) {
+  vistral_ui::Handle<Msg> handle = vistral_ui::Handle<Msg>::Detached();
+  korin_app_vistral::appmodel::Plataforma p = korin_app_vistral::appmodel::Plataforma::sistema();
+  p.env = plat::sys::Env::of({});
+  plat::sys::CapturedLines quiet;
+  const korin_app_vistral::appmodel::Model m =
+      dock_track_list(korin_app_vistral::appmodel::iniciar(
+                          korin_app_vistral::appmodel::Handle::Detached(), std::move(p)),
+                      handle);
+  for (auto _ : st) {
+    auto view = korin_app_vistral::chrome::right_sidebar(m, m.theme);
+    benchmark::DoNotOptimize(view);
+  }
+  st.counters["goal_ms"] = 0.1;
+  st.counters["tracks"] = static_cast<double>(m.editor.score.tracks.size());
+}
+BENCHMARK(BM_RightSidebarWithATrackListOf16)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -178,7 +178,7 @@ TEST(RollCanvas, FillsTheContentBetweenTheSidebarRailsInTheAppBackground) {
   const auto r = w.main().rect(*canvas);
   const auto content = w.content_rect();
   // Both sidebars inline by default: the left one's 46 px rail with its drawer open on the
-  // project, the right one an empty 46 px rail for now.
+  // project, the right dock's 46 px rail with its drawer closed.
   const float left = 46.f + m.sidebar_izq.width;
   EXPECT_EQ(r.x, left);
   EXPECT_EQ(r.y, content.y);

@@ -108,6 +108,7 @@ struct AtNode {
   float dx = 0.f;
   float dy = 0.f;
   std::optional<std::pair<float, float>> offset;
+  int moves = 4;  // a drag's movement events
 };
 // Waits until the frame on screen satisfies `holds`, at most `bound` more ticks.
 struct WaitShown {

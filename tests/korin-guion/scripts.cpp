@@ -14,6 +14,7 @@ Guion piano_roll();     // roll_script.cpp
 Guion voz();            // voice_script.cpp
 Guion barra_proyectos();  // sidebar_script.cpp
 Guion barra();            // toolbar_script.cpp
+Guion right_dock();     // dock_script.cpp
 Guion menu_guardar();   // menu_script.cpp
 Guion teclas_reproduce();  // keys_script.cpp
 Guion teclas_salida();     // keys_script.cpp
@@ -123,6 +124,7 @@ constexpr std::array kScripts{
     Script{"dialogos", &dialogos},
     Script{"dialogos-wav", &dialogos_wav},
     Script{"editor-onda", &editor_onda},
+    Script{"dock", &right_dock},
     Script{"espera-senal", &espera_senal},
     Script{"espera-pantalla", &espera_pantalla},
     Script{"espera-nodo", &espera_nodo},

@@ -156,8 +156,7 @@ std::vector<SDL_Event> gesture_events(const AtNode& at, Uint32 window, float x, 
     case AtNode::Gesture::Drag:
       break;
   }
-  // A drag in the four moves of `drag`.
-  Step d = drag(x, y, x + at.dx, y + at.dy);
+  Step d = drag(x, y, x + at.dx, y + at.dy, at.moves);
   return std::get<Push>(d.action).events(window);
 }
 

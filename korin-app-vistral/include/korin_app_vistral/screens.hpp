@@ -64,9 +64,10 @@ namespace chrome {
 // editor's two items (screen 2 only), transport, edit, tracks, file, and the voice group while the
 // active track's clip holds samples; pressed states read from the model.
 MsgView toolbar_bar(const appmodel::Model& model, const vistral_theme::Theme& theme);
-// The right dock sidebar beside or over the piano roll; until it is built, an empty 46 px rail.
+// The right dock beside or over the piano roll: a rail of four panels (dock.hpp has its pieces).
 MsgView right_sidebar(const appmodel::Model& model, const vistral_theme::Theme& theme);
-// The right sidebar's layout-option popup when it is open (none until the dock is built).
+// The right dock's layout-option popup while it is open, its card's left edge by the drawer's
+// (`window_width` is the overlay's estimate of the window's width).
 std::optional<MsgView> right_multiselect_overlay(const appmodel::Model& model,
                                                  const vistral_theme::Theme& theme,
                                                  float window_width, float top);

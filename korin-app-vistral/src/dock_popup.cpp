@@ -1,0 +1,50 @@
+// The right dock's layout-options card in the overlay layer, beside the dock, over a backdrop
+// that closes it.
+#include <utility>
+
+#include "korin_app_vistral/dock.hpp"
+#include "rag_sidebar/unified.hpp"
+
+namespace korin_app_vistral::chrome {
+
+namespace {
+namespace lay = plat::layout;
+namespace vc = vistral_compositor;
+using msg::Msg;
+using rag_sidebar::RagSidebarMsg;
+
+constexpr float kCardMinLeft = 4.f;
+}  // namespace
+
+std::optional<MsgView> right_multiselect_overlay(const appmodel::Model& model,
+                                                 const vistral_theme::Theme& theme,
+                                                 float window_width, float top) {
+  const rag_sidebar::RagSidebarState& state = model.sidebar_der;
+  if (!state.options_open) return std::nullopt;
+  MsgView card = rag_sidebar::rag_multiselect_view<Msg>(
+      state, {.rail = true, .space = true, .hide = true, .teeth = true, .background = false},
+      vc::MsgMaker<RagSidebarMsg>(
+          [](RagSidebarMsg m) { return vc::MsgBox::of(Msg(Msg::SidebarRight{std::move(m)})); }),
+      rag_sidebar::RagSidebarPalette::from_theme(theme));
+  // A width that is not a number fails the comparison and leaves the card at the minimum.
+  const float wanted = window_width - kDockRailWidth - state.width + 4.f;
+  const float left = wanted > kCardMinLeft ? wanted : kCardMinLeft;
+  MsgView holder = MsgView()
+                       .position(lay::Position::Absolute)
+                       .inset({.top = lay::px(top), .left = lay::px(left)})
+                       .flex_shrink(1.f)
+                       .child(std::move(card));
+  const lay::LengthOrAuto edge = lay::px(0.f);
+  MsgView backdrop = MsgView()
+                         .position(lay::Position::Absolute)
+                         .inset({.top = edge, .right = edge, .bottom = edge, .left = edge})
+                         .size({lay::pct(100.f), lay::pct(100.f)})
+                         .flex_shrink(1.f)
+                         .on_click(Msg(Msg::SidebarRight{rag_sidebar::msg::ToggleOptions{}}));
+  return MsgView()
+      .size({lay::pct(100.f), lay::pct(100.f)})
+      .flex_shrink(1.f)
+      .children(vc::views(std::move(backdrop), std::move(holder)));
+}
+
+}  // namespace korin_app_vistral::chrome
