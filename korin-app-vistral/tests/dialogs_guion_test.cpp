@@ -143,8 +143,7 @@ std::string dialogs_front_center() {
   return {};
 }
 
-// Disabled until the WAV dialog's open and import messages are handled by the update.
-TEST(DialogsGuion, DISABLED_ImportingAWavAddsALaneNamedAfterIt) {
+TEST(DialogsGuion, ImportingAWavAddsALaneNamedAfterIt) {
   const std::string wav = dialogs_front_center();
   ASSERT_FALSE(wav.empty()) << "alsa-utils is not installed";
   const korin_test::GuionRun r =

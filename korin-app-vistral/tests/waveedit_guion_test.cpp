@@ -84,10 +84,6 @@ TEST(WaveformEditorGuion, ADroppedClipSilencedExportedAndUndone) {
   if (!fs::exists("/usr/share/sounds/alsa/Front_Center.wav"))
     GTEST_SKIP() << "alsa-utils is not installed";
   const korin_test::GuionRun run = korin_test::run_guion({.script = "editor-onda"});
-  // The drop's import belongs to the WAV import flow; without it nothing else here can run.
-  if (run.exit_code == 2 &&
-      run.out.find("ran out of ticks: wait until the clip as track 2") != std::string::npos)
-    GTEST_SKIP() << "this build does not import a dropped WAV";
   ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
   waveedit_guion_keep(run, "waveedit_guion_");
   const auto boxes = waveedit_guion_boxes(run.out);

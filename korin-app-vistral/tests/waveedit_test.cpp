@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "korin_app/clipstore.hpp"
+#include "korin_app_vistral/overview.hpp"
 #include "korin_app_vistral/overview_screen.hpp"
 #include "korin_app_vistral/update.hpp"
 #include "korin_core/score_json.hpp"

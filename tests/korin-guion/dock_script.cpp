@@ -1,9 +1,7 @@
 // The right dock driven by hand: the master delay switched on and set to a quarter, the pad
-// preset on track 0, a clip track's pitch dragged up an octave on the key panel's slider, both
+// preset on track 0, a dropped WAV's pitch dragged up an octave on the key panel's slider, both
 // saved; then the layout-options popup opened and closed again.
 #include <cmath>
-#include <numbers>
-#include <vector>
 
 #include "guion.hpp"
 #include "korin_app_vistral/overview_screen.hpp"
@@ -11,19 +9,6 @@
 namespace korin_guion {
 
 namespace {
-
-// One second of a 440 Hz tone at 16 kHz as a third track, shown as a waveform.
-void add_clip_track(Model& m) {
-  constexpr std::uint32_t kRate = 16000;
-  std::vector<float> samples(kRate);
-  for (std::size_t i = 0; i < samples.size(); ++i)
-    samples[i] = static_cast<float>(
-        0.3 * std::sin(2 * std::numbers::pi * 440.0 * static_cast<double>(i) / kRate));
-  m.editor.score.add_track(korin_core::Track{
-      .name = "Front_Center",
-      .view = korin_core::TrackView::Onda,
-      .audio = korin_core::AudioClip{.sample_rate = kRate, .samples = std::move(samples)}});
-}
 
 Node overview_lane(std::size_t i) {
   return where("lane " + std::to_string(i), [i](const vistral_compositor::MountedNode& n) {
@@ -64,7 +49,6 @@ Guion right_dock() {
       inside(label("tono"),
              where("a draggable bar", [](const auto& n) { return n.rare && n.rare->draggable; }));
   return {
-      prepare("a clip track", add_clip_track),
       key("Escape"),
       wait_until("the overview", 20, [](const Model& m) { return m.screen == 1; }),
       wait_node(name_ending("melodía"), 20),
@@ -99,8 +83,12 @@ Guion right_dock() {
       wait_ticks(10),
       checkpoint(),
       wait_ticks(2),
-      key("Escape"),
-      wait_until("the overview", 20, [](const Model& m) { return m.screen == 1; }),
+      drop_file("/usr/share/sounds/alsa/Front_Center.wav"),
+      wait_until("the dropped clip's lane on the overview", 20,
+                 [](const Model& m) {
+                   return m.screen == 1 && m.editor.score.tracks.size() == 3 &&
+                          m.editor.score.tracks[2].audio.has_value();
+                 }),
       wait_node(inside(overview_lane(2), text("onda")), 20),
       click_node(inside(overview_lane(2), text("onda"))),
       wait_until("the clip's lane shows notes", 20,
