@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 
 #include "raster_internal.hpp"
 
@@ -22,7 +23,17 @@ float erf7(float x) {
 
 // Larger blurs are computed every time rather than kept.
 constexpr int kMaxKeptBlurPixels = 512 * 512;
-constexpr std::size_t kMaxKeptBlurs = 32;
+// What all kept blurs may hold together (8 MB): a screen of buttons casts a shadow each, and a
+// shadow computed again on every frame costs more than the rest of its button.
+constexpr std::int64_t kMaxKeptBlurPixelsInAll = 2 * 1024 * 1024;
+
+std::int64_t kept_pixels(const Caches& caches) {
+  std::int64_t n = 0;
+  for (const CachedBlur& kept : caches.blurs)
+    n += std::int64_t{cairo_image_surface_get_width(kept.surface)} *
+         cairo_image_surface_get_height(kept.surface);
+  return n;
+}
 
 }  // namespace
 
@@ -120,7 +131,8 @@ void draw_blur(const Layer& layer, const std::uint32_t* d, Caches& caches) {
   }
   cairo_surface_mark_dirty(s);
   composite(s);
-  if (bw * bh <= kMaxKeptBlurPixels && caches.blurs.size() < kMaxKeptBlurs)
+  if (bw * bh <= kMaxKeptBlurPixels &&
+      kept_pixels(caches) + std::int64_t{bw} * bh <= kMaxKeptBlurPixelsInAll)
     caches.blurs.push_back({key, s, caches.render_count});
   else
     cairo_surface_destroy(s);

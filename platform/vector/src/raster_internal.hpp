@@ -107,7 +107,7 @@ struct CachedBlur {
 struct Caches {
   GlyphCache glyphs;
   std::unordered_map<std::uint64_t, CachedImage> images;
-  std::vector<CachedBlur> blurs;  // few: the shadows of one frame
+  std::vector<CachedBlur> blurs;  // the shadows of one frame, within a pixel budget
   std::uint64_t render_count = 0;
 
   Caches() = default;
