@@ -348,3 +348,152 @@ TEST_F(HomeWizard, PicturesOfTheThreeSteps) {
 }
 
 }  // namespace inicio_test
+
+#include "guion_run.hpp"
+
+#ifdef KORIN_GUION
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+
+#include "korin_acordes/cancion.hpp"
+#include "korin_acordes/paleta.hpp"
+#include "korin_core/audio_clip.hpp"
+
+namespace inicio_test {
+
+// The committed hum (mono, 16 kHz, 32-bit float) as the capture opens it: 48 kHz, same format.
+std::string inicio_capture(float& seconds) {
+  std::ifstream in(fs::path(KORIN_FIXTURES_DIR) / "korin-escucha" / "tarareo.f32",
+                   std::ios::binary);
+  const std::string raw{std::istreambuf_iterator<char>(in), {}};
+  std::vector<float> samples(raw.size() / sizeof(float));
+  std::memcpy(samples.data(), raw.data(), samples.size() * sizeof(float));
+  seconds = static_cast<float>(samples.size()) / 16000.f;
+  const korin_core::AudioClip clip{.sample_rate = 16000, .samples = std::move(samples)};
+  const std::vector<float> at48 = clip.resampled(48000);
+  std::string bytes(at48.size() * sizeof(float), '\0');
+  std::memcpy(bytes.data(), at48.data(), bytes.size());
+  return bytes;
+}
+
+// The boxes the run reported, in order: x, y, w, h.
+std::vector<std::array<float, 4>> inicio_boxes(const std::string& out) {
+  std::vector<std::array<float, 4>> boxes;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.starts_with("box ")) continue;
+    std::istringstream words(line);
+    std::vector<std::string> w{std::istream_iterator<std::string>(words), {}};
+    const std::size_t n = w.size();
+    boxes.push_back(
+        {std::stof(w[n - 4]), std::stof(w[n - 3]), std::stof(w[n - 2]), std::stof(w[n - 1])});
+  }
+  return boxes;
+}
+
+// Per track of a `midicsv` listing, the pitches its notes start on, in order.
+std::vector<std::vector<int>> inicio_note_pitches(const std::string& csv) {
+  std::map<int, std::vector<int>> tracks;
+  std::istringstream lines(csv);
+  for (std::string line; std::getline(lines, line);) {
+    std::vector<std::string> f;
+    std::istringstream fields(line);
+    for (std::string x; std::getline(fields, x, ',');)
+      f.push_back(x.erase(0, x.find_first_not_of(' ')));
+    if (f.size() == 6 && f[2] == "Note_on_c" && std::stoi(f[5]) > 0)
+      tracks[std::stoi(f[0])].push_back(std::stoi(f[4]));
+  }
+  std::vector<std::vector<int>> out;
+  for (auto& [track, pitches] : tracks) out.push_back(std::move(pitches));
+  return out;
+}
+
+std::string inicio_front_center() {
+  std::FILE* listing = ::popen("dpkg -L alsa-utils", "r");
+  if (!listing) return {};
+  std::string all;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, listing)) > 0;)
+    all.append(buffer, n);
+  ::pclose(listing);
+  std::istringstream lines(all);
+  for (std::string line; std::getline(lines, line);)
+    if (line.ends_with("/Front_Center.wav")) return line;
+  return {};
+}
+
+TEST(HomeWizardKorinGuion, EveryCardTakenByHandUnderTheDiskDriver) {
+  const std::string wav = inicio_front_center();
+  ASSERT_FALSE(wav.empty()) << "alsa-utils is not installed";
+  float hum_seconds = 0.f;
+  std::string capture = inicio_capture(hum_seconds);
+  ASSERT_GT(hum_seconds, 8.f);
+  const korin_test::GuionRun r = korin_test::run_guion(
+      {.script = "inicio-tarjetas",
+       .env = {{"LANG", "es_PE.UTF-8"},
+               {"SDL_AUDIODRIVER", "disk"},
+               {"SDL_DISKAUDIOFILEIN", "../captura.raw"},
+               {"SDL_DISKAUDIOFILE", "../salida.raw"},
+               {"KORIN_GUION_WAV", wav},
+               {"KORIN_GUION_TAKE_SECONDS", std::to_string(hum_seconds + 0.1f)}},
+       .projects = "proyectos",
+       .files = {{"captura.raw", std::move(capture)}}});
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_TRUE(r.out.contains(" Quit\n")) << r.out;
+
+  // The frames stay for a person to look at: cards, recording, summary, chords step, chord
+  // screen, generation dialog, the imported lane, the new project.
+  const fs::path dir = fs::path(KORIN_TEST_OUTPUT_DIR) / "pantallas";
+  fs::create_directories(dir);
+  const char* frame_names[] = {"tarjetas", "grabando", "resumen",      "acordes",
+                         "cinta",    "genesis",  "wav_importado", "lienzo"};
+  ASSERT_EQ(r.frames.size(), std::size(frame_names));
+  for (std::size_t i = 0; i < r.frames.size(); ++i) {
+    const korin_test::KeptFrame& f = r.frames[i];
+    plat::vector::Pixmap image{.width = static_cast<std::uint32_t>(f.width),
+                               .height = static_cast<std::uint32_t>(f.height)};
+    for (const auto& p : f.pixels) image.data.insert(image.data.end(), {p[0], p[1], p[2], 255});
+    EXPECT_TRUE(
+        plat::vector::write_png(dir / (std::string("inicio_guion_") + frame_names[i] + ".png"), image));
+  }
+
+  // The hum's song: one track holds its sixteen pitches one after another.
+  const fs::path csv = r.dir->path() / "tarareo.csv";
+  ASSERT_EQ(std::system(("midicsv '" + (r.work() / "tarareo.mid").string() + "' '" +
+                         csv.string() + "'")
+                            .c_str()),
+            0);
+  const std::vector<int> hum{67, 71, 74, 71, 72, 69, 66, 69, 71, 69, 67, 71, 74, 72, 66, 67};
+  bool found = false;
+  for (const auto& pitches : inicio_note_pitches(korin_test::read_file(csv)))
+    found = found || std::search(pitches.begin(), pitches.end(), hum.begin(), hum.end()) !=
+                         pitches.end();
+  EXPECT_TRUE(found) << korin_test::read_file(csv);
+
+  // The chord screen's tape left to right, and the song written on the way home.
+  const auto boxes = inicio_boxes(r.out);
+  ASSERT_EQ(boxes.size(), 4u) << r.out;
+  for (std::size_t i = 1; i < boxes.size(); ++i) {
+    EXPECT_LT(boxes[i - 1][0], boxes[i][0]);
+    EXPECT_EQ(boxes[i - 1][1], boxes[i][1]);
+  }
+  const std::string text =
+      korin_test::read_file(r.dir->path() / "proyectos" / korin_acordes::kArchivoCancion);
+  const auto song = korin_acordes::leer_cancion(text);
+  ASSERT_TRUE(song.has_value()) << text;
+  std::vector<std::string> names;
+  for (const auto& slot : song->progresion.ranuras) names.push_back(slot.nombre());
+  EXPECT_EQ(names, (std::vector<std::string>{"F", "Dm", "Am", "Em"}));
+  EXPECT_EQ(song->paleta.tonica, korin_core::PitchClass::A);
+  EXPECT_EQ(song->paleta.tipo, korin_acordes::TipoTonalidad::Menor);
+}
+
+}  // namespace inicio_test
+#endif
