@@ -4,6 +4,9 @@
 // korin redraws after each of the twenty ticks a second), and an unchanged redraw (≤ 1 ms). Run
 // with VISTRAL_PERF=60 for the phases of each frame. Screens join as they are built.
 //
+// The home screen's hum step while a take records: a frame after a `Tick` that moves the level
+// bar and the seconds, goal ≤ 4 ms.
+//
 // The overview of 8 lanes while playing (4 waveform lanes of the listening fixtures' recordings,
 // 4 note lanes of 250 notes): a frame after a `Tick` that moves the playhead, goal ≤ 12 ms (the
 // envelopes' rasterizing is most of it); its body built, laid out and painted into a scene
@@ -14,6 +17,8 @@
 // snapshot taken and painted into a scene without rasterizing, goal ≤ 0.6 ms.
 #include <benchmark/benchmark.h>
 
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -111,6 +116,46 @@ void BM_FrameAfterATickOnHome(benchmark::State& st) {
   }
 }
 BENCHMARK(BM_FrameAfterATickOnHome)->Unit(benchmark::kMillisecond);
+
+// The hum step of the home screen with a take recording: the level bar and the seconds.
+korin_app_vistral::appmodel::Model humming(korin_app_vistral::appmodel::Model m,
+                                           vistral_ui::Handle<Msg>& h) {
+  m.inicio.step = 1;
+  return Korin::update(std::move(m), Msg::HumRecordStart{}, h);
+}
+
+// 10 ms of the microphone, a tone whose loudness changes from one block to the next.
+bool hum_a_little(std::size_t block) {
+  std::array<float, 480> samples{};
+  const float gain = 0.2f + 0.1f * static_cast<float>(block % 7);
+  for (std::size_t i = 0; i < samples.size(); ++i)
+    samples[i] = gain * std::sin(static_cast<float>(i) * 0.06f);
+  return g_host->input_stream()->push<float>(samples);
+}
+
+void BM_FrameAfterATickOnTheHumStepWhileATakeRuns(benchmark::State& st) {
+  g_screen = 0;
+  g_host = std::make_shared<plat::audio_io::FakeHost>();
+  g_prepare = humming;
+  auto b = settle();
+  if (!g_host->input_stream() || !hum_a_little(0)) {
+    st.SkipWithError("the take did not start");
+    return;
+  }
+  std::size_t block = 1;
+  for (auto _ : st) {
+    st.PauseTiming();
+    hum_a_little(block++);
+    st.ResumeTiming();
+    b->mensaje(Msg::Tick{});
+    b->redraw();
+  }
+  st.counters["goal_ms"] = 4.0;
+  b.reset();
+  g_prepare = nullptr;
+  g_host = nullptr;
+}
+BENCHMARK(BM_FrameAfterATickOnTheHumStepWhileATakeRuns)->Unit(benchmark::kMillisecond);
 
 void BM_FrameAfterATickOnTheOverview(benchmark::State& st) {
   auto b = settled(1);

@@ -85,9 +85,12 @@ TEST(MainView, HomeHasTheMenubarAndTheContentTheOtherScreensTheToolbarBetween) {
     EXPECT_EQ(content.w, 1200.f);
 
     // The stub bodies are a panel; the root is the window's background, and so are the
-    // overview's and the chord screen's bodies and the track editor's canvas.
+    // overview's and the chord screen's bodies and the track editor's canvas; the home screen's
+    // body leaves it showing around its panel.
     EXPECT_EQ(w.main().node(0).fill, m.theme.bg_app);
-    if (screen == 1 || screen == 3) {
+    if (screen == 0) {
+      EXPECT_EQ(w.main().node(*w.content()).fill, std::nullopt);
+    } else if (screen == 1 || screen == 3) {
       EXPECT_EQ(w.main().node(*w.content()).fill, m.theme.bg_app);
     } else if (screen != 2) {
       EXPECT_EQ(w.main().node(*w.content()).fill, m.theme.bg_panel);

@@ -26,16 +26,21 @@ using vistral_test::ViewProbe;
 inline constexpr float kWindowW = 1200.f;
 inline constexpr float kWindowH = 640.f;
 
+// The fonts the window's text is set in: the embedded ones alone (measurements that do not
+// depend on the machine), or the machine's too (pictures that show colour emoji).
+enum class WindowFonts { Embedded, System };
+
 class Window {
  public:
   explicit Window(const korin_app_vistral::appmodel::Model& model, float w = kWindowW,
-                  float h = kWindowH)
+                  float h = kWindowH, WindowFonts fonts = WindowFonts::Embedded)
       : w_(w),
         h_(h),
         key_(korin_app_vistral::main_view::animation_key(model)),
-        main_(std::make_unique<ViewProbe>(korin_app_vistral::Korin::view(model), w, h)) {
+        main_(std::make_unique<ViewProbe>(korin_app_vistral::Korin::view(model), w, h,
+                                          text_engine(fonts))) {
     if (auto over = korin_app_vistral::Korin::view_overlay(model))
-      overlay_ = std::make_unique<ViewProbe>(std::move(*over), w, h);
+      overlay_ = std::make_unique<ViewProbe>(std::move(*over), w, h, text_engine(fonts));
   }
 
   ViewProbe& main() { return *main_; }
@@ -85,6 +90,11 @@ class Window {
   }
 
  private:
+  static std::unique_ptr<vistral_text::TypesetterProsa> text_engine(WindowFonts fonts) {
+    if (fonts == WindowFonts::Embedded) return nullptr;
+    return std::make_unique<vistral_text::TypesetterProsa>();
+  }
+
   const ViewProbe& under(float x, float y) const {
     if (overlay_ && vistral_compositor::render::hit::hit_test_takes_pointer(
                         overlay_->mounted().nodes, overlay_->layout(), x, y))

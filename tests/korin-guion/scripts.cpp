@@ -21,6 +21,7 @@ Guion teclas_salida();     // keys_script.cpp
 Guion wav_soltado();       // start_script.cpp
 Guion editor_onda();       // waveedit_script.cpp
 Guion teclado_graba();     // waveedit_script.cpp
+Guion inicio_tarjetas();   // inicio_script.cpp
 
 namespace {
 
@@ -128,6 +129,7 @@ constexpr std::array kScripts{
     Script{"espera-senal", &espera_senal},
     Script{"espera-pantalla", &espera_pantalla},
     Script{"espera-nodo", &espera_nodo},
+    Script{"inicio-tarjetas", &inicio_tarjetas},
     Script{"menu-archivo", &menu_archivo},
     Script{"menu-guardar", &menu_guardar},
     Script{"nodos", &nodos},

@@ -44,8 +44,16 @@ class ViewProbe {
   template <class Msg>
   ViewProbe(vistral_compositor::View<Msg>&& view, float width, float height)
       : ViewProbe(std::move(view).take_core(), width, height) {}
-  ViewProbe(vistral_compositor::ViewCore&& view, float width, float height)
-      : engine_(std::make_unique<vistral_text::TypesetterProsa>(engine())),
+  // Laid out and painted with `text` instead of the embedded fonts alone (one that sees the
+  // machine's fonts, say, for a picture that must show colour emoji).
+  template <class Msg>
+  ViewProbe(vistral_compositor::View<Msg>&& view, float width, float height,
+            std::unique_ptr<vistral_text::TypesetterProsa> text)
+      : ViewProbe(std::move(view).take_core(), width, height, std::move(text)) {}
+  ViewProbe(vistral_compositor::ViewCore&& view, float width, float height,
+            std::unique_ptr<vistral_text::TypesetterProsa> text = nullptr)
+      : engine_(text ? std::move(text)
+                     : std::make_unique<vistral_text::TypesetterProsa>(engine())),
         tree_(vistral_compositor::LayoutTree::make()),
         mounted_(vistral_compositor::render::montaje::mount(tree_, std::move(view))),
         width_(width),
