@@ -99,8 +99,8 @@ class Shown {
   bool has_overlay_ = false;
 };
 
-// A gesture on a node: at its centre, or at `offset` from its box's top-left. A node no tree
-// holds ends the run with 2.
+// A gesture on a node: at its centre, or at `offset` from its box's top-left. It waits up to 20
+// ticks for a frame that shows the node; a node no tree then holds ends the run with 2.
 struct AtNode {
   enum class Gesture : std::uint8_t { Click, Press, Drag, SecondaryClick };
   Node node;

@@ -52,6 +52,9 @@ struct Runner {
   // Ticks the steps have waited for a checkpoint's frame.
   static constexpr int kFrameWaitBound = 400;
   int frame_waited = 0;
+  // Ticks a gesture has waited for its node: the model can be a frame ahead of the screen.
+  static constexpr int kNodeWaitBound = 20;
+  int node_waited = 0;
 
   void announce(const Step& s) const { print(fmt::format("step {} {}", next, s.what)); }
 
@@ -101,6 +104,11 @@ struct Runner {
         const auto [width, height] = window_size();
         if (waits(s, u->bound, u->holds(shown, width, height))) return;
         continue;
+      }
+      if (const auto* at = std::get_if<AtNode>(&s.action)) {
+        const auto [width, height] = window_size();
+        if (!shown.find(at->node, width, height) && ++node_waited <= kNodeWaitBound) return;
+        node_waited = 0;
       }
       announce(s);
       ++next;
