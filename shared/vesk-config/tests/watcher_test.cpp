@@ -90,11 +90,12 @@ TEST_F(Watcher, WritesWithoutPausePostponeTheReload) {
   std::size_t during = 0;
   for (int i = 0; i < 10; ++i) {
     std::this_thread::sleep_until(next);
-    const auto now = Clock::now();
-    if (i > 0) longest_gap = std::max(longest_gap, now - last);
     during = calls.count();
     save("config.json", fmt::format(R"({{"theme_drift": false, "tenvo_opacidad": {}}})", i));
-    last = Clock::now();
+    // Between the ends of two saves: a slow save on a loaded disk widens the gap too.
+    const auto now = Clock::now();
+    if (i > 0) longest_gap = std::max(longest_gap, now - last);
+    last = now;
     next += 100ms;
   }
   // A machine that stalled a writer past the quiet period has rightly reloaded in between.
