@@ -36,7 +36,7 @@ Node last_label(std::string name) {
       }};
 }
 
-bool saved(const Model& m) {
+bool dock_saved(const Model& m) {
   return m.status.starts_with("saved");
 }
 
@@ -78,7 +78,7 @@ Guion right_dock() {
                  }),
       wait_node(text("actual: Pad cálido"), 20),
       key("s", "s"),
-      wait_until("saved", 20, saved),
+      wait_until("saved", 20, dock_saved),
       pointer_move(700.f, 632.f),
       wait_ticks(10),
       checkpoint(),
@@ -111,7 +111,7 @@ Guion right_dock() {
                    return a && std::fabs(a->pitch_semitones - 12.f) < 1e-4f;
                  }),
       key("s", "s"),
-      wait_until("saved again", 20, saved),
+      wait_until("saved again", 20, dock_saved),
       pointer_move(700.f, 632.f),
       wait_ticks(10),
       checkpoint(),

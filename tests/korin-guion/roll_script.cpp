@@ -46,7 +46,7 @@ Node lane_name() {
   });
 }
 
-Node canvas() {
+Node roll_canvas() {
   return where("the piano-roll canvas", [](const vistral_compositor::MountedNode& n) {
     return n.paint_with && n.rare && n.rare->draggable_at;
   });
@@ -61,7 +61,7 @@ const korin_core::ScoreNote* added(const korin_core::Score& s) {
 }
 
 // The score as last saved to its file.
-std::optional<korin_core::Score> saved(const Model& m) {
+std::optional<korin_core::Score> saved_score(const Model& m) {
   if (!m.editor.save_path) return std::nullopt;
   std::ifstream in(*m.editor.save_path, std::ios::binary);
   const std::string text{std::istreambuf_iterator<char>(in), {}};
@@ -69,7 +69,7 @@ std::optional<korin_core::Score> saved(const Model& m) {
   return score ? std::optional(std::move(*score)) : std::nullopt;
 }
 
-SDL_Event motion(Uint32 window, float x, float y, float dx = 0.f, float dy = 0.f) {
+SDL_Event roll_motion(Uint32 window, float x, float y, float dx = 0.f, float dy = 0.f) {
   SDL_Event e{};
   e.type = SDL_MOUSEMOTION;
   e.motion.windowID = window;
@@ -99,11 +99,12 @@ Step press_at(std::string what, std::function<std::pair<float, float>()> where,
   return {std::move(what), Push{[where, by](Uint32 window) {
             const auto [x0, y0] = where();
             const float dx = by ? by() : 0.f;
-            std::vector<SDL_Event> out{motion(window, x0, y0), button_event(window, x0, y0, true)};
+            std::vector<SDL_Event> out{roll_motion(window, x0, y0),
+                                       button_event(window, x0, y0, true)};
             float px = x0;
             for (int i = 1; dx != 0.f && i <= 4; ++i) {
               const float x = x0 + dx * static_cast<float>(i) / 4.f;
-              out.push_back(motion(window, x, y0, x - px, 0.f));
+              out.push_back(roll_motion(window, x, y0, x - px, 0.f));
               px = x;
             }
             out.push_back(button_event(window, x0 + dx, y0, false));
@@ -146,7 +147,7 @@ Guion piano_roll() {
       wait_ticks(10),  // past the screen's entry slide
       Step{"learn the canvas",
            WaitShown{[learnt](Shown& shown, float w, float h) {
-                       const auto box = shown.find(canvas(), w, h);
+                       const auto box = shown.find(roll_canvas(), w, h);
                        if (box) learnt->canvas = *box;
                        return box.has_value();
                      },
@@ -158,7 +159,7 @@ Guion piano_roll() {
                    learnt->beats = geo::visible_beats(m.editor.score, loop ? loop->end : 0.f);
                    return learnt->grid().has_value();
                  }),
-      report_box(canvas()),
+      report_box(roll_canvas()),
       press_at("click the empty cell of pitch 70 at beat 2.25",
                [learnt] {
                  const geo::GridGeometry g = *learnt->grid();
@@ -168,7 +169,7 @@ Guion piano_roll() {
                }),
       wait_until("the saved score holds the added note", 20,
                  [learnt](const Model& m) {
-                   const auto file = saved(m);
+                   const auto file = saved_score(m);
                    const korin_core::ScoreNote* n = file ? added(*file) : nullptr;
                    if (n) learnt->start = n->start;
                    if (n) learnt->duration = n->duration;
@@ -193,7 +194,7 @@ Guion piano_roll() {
           [learnt] { return learnt->note_centre(learnt->start + kMoveBeats, learnt->duration); }),
       wait_until("the saved score holds the note two beats later", 20,
                  [learnt](const Model& m) {
-                   const auto file = saved(m);
+                   const auto file = saved_score(m);
                    const korin_core::ScoreNote* n = file ? added(*file) : nullptr;
                    return n && n->start == learnt->start + kMoveBeats;
                  }),

@@ -8,7 +8,7 @@ namespace {
 
 // The piano-roll canvas: the one node that takes presses, drags and secondary presses with
 // their positions.
-Node canvas() {
+Node sidebar_canvas() {
   return where("the piano-roll canvas", [](const vistral_compositor::MountedNode& n) {
     return n.rare && n.rare->on_click_at && n.rare->draggable_at && n.rare->on_right_click_at;
   });
@@ -43,7 +43,7 @@ Guion barra_proyectos() {
                  [](const Model& m) { return m.screen == 2 && m.editor.active_track == 0; }),
       wait_node(save, 20), click_node(save),
       wait_until("one version", 20, [](const Model& m) { return versions_of(m, 0) == 1; }),
-      click_node(canvas(), std::pair(560.f, 40.f)),
+      click_node(sidebar_canvas(), std::pair(560.f, 40.f)),
       wait_until("a note added", 20, [](const Model& m) { return notes_of(m) == 25; }),
       click_node(save),
       wait_until("two versions", 20, [](const Model& m) { return versions_of(m, 0) == 2; }),

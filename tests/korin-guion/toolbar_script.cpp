@@ -15,7 +15,7 @@ Step wait_without(Node node, int bound) {
                                      bound}};
 }
 
-bool saved(const Model& m) {
+bool toolbar_saved(const Model& m) {
   return m.status.starts_with("saved → ");
 }
 
@@ -58,7 +58,7 @@ Guion barra() {
       key("Escape"),
       wait_until("the overview", 20, [](const Model& m) { return m.screen == 1; }),
       key("S", "s"),
-      wait_until("the score saved", 20, saved),
+      wait_until("the score saved", 20, toolbar_saved),
       key("Escape"),  // quits from the overview, before the script's own end
       wait_ticks(100),
       end(),
