@@ -37,14 +37,14 @@ function(korin_warnings target)
   # Designated initializers leave fields to their defaults on purpose.
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wdouble-promotion -Wconversion
                                            -Wno-missing-field-initializers)
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  if(KORIN_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
-  else()
+  endif()
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # clang's -Wconversion includes -Wsign-conversion, which g++'s does not. libstdc++ 12's own
     # std::stable_sort calls a function it marks deprecated, which only clang reports; the g++
     # tree still treats real deprecations as errors.
-    target_compile_options(${target} PRIVATE -Werror -Wno-sign-conversion
-                                             -Wno-deprecated-declarations)
+    target_compile_options(${target} PRIVATE -Wno-sign-conversion -Wno-deprecated-declarations)
   endif()
 endfunction()
 
