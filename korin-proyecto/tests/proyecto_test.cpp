@@ -145,6 +145,23 @@ TEST(Proyecto, HistoriaWalksMergesOnceAndSkipsUnreadableVersions) {
   EXPECT_EQ(p.historia().back().second.message, "d");
 }
 
+TEST(Proyecto, HistoriaWalksAHeadWithManyMissingParents) {
+  // More keys met than the store holds objects: the walk's table of seen keys has to grow.
+  Proyecto p = Proyecto::nuevo("x", {});
+  std::vector<Key> parents;
+  for (std::uint8_t i = 0; i < 40; ++i) {
+    Key missing{};
+    missing.fill(i);
+    parents.push_back(missing);
+    parents.push_back(missing);  // each named twice, walked once
+  }
+  const Key root = p.put_bytes(*encode(Commit{.message = "root"}));
+  parents.push_back(root);
+  const Key head = p.put_bytes(*encode(Commit{.parents = parents, .message = "head"}));
+  p.head = head;
+  EXPECT_EQ(keys(p), (std::vector<Key>{root, head}));
+}
+
 TEST(Proyecto, HistoriaOfALongChainNeedsNoRecursion) {
   Proyecto p = Proyecto::nuevo("x", {});
   Key prev{};
