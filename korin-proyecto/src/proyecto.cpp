@@ -147,9 +147,32 @@ bool Proyecto::checkout(const Key& key) {
   return true;
 }
 
+// A walk reads nothing but the head and the objects under the keys it looks up: the same head
+// and the same bytes under those keys (or the same keys missing) give the same list.
+struct HistoriaMemo {
+  Key head{};
+  std::vector<std::pair<Key, std::optional<Bytes>>> read;
+  std::vector<std::pair<Key, Commit>> versions;
+
+  bool holds_for(const Key& current_head, const Objetos& objetos) const {
+    if (head != current_head) return false;
+    for (const auto& [key, bytes] : read) {
+      const auto found = objetos.find(key);
+      if ((found == objetos.end()) != !bytes) return false;
+      if (bytes && found->second != *bytes) return false;
+    }
+    return true;
+  }
+};
+
 std::vector<std::pair<Key, Commit>> Proyecto::historia() const {
-  std::vector<std::pair<Key, Commit>> out;
-  if (!head) return out;
+  if (!head) return {};
+  if (const auto memo = historia_memo.load(); memo && memo->holds_for(*head, objetos))
+    return memo->versions;
+
+  auto memo = std::make_shared<HistoriaMemo>();
+  memo->head = *head;
+  std::vector<std::pair<Key, Commit>>& out = memo->versions;
 
   // Depth-first, parents in list order, each key emitted after its parents: an explicit stack
   // instead of recursion, as a history can hold any number of versions.
@@ -165,8 +188,18 @@ std::vector<std::pair<Key, Commit>> Proyecto::historia() const {
   std::vector<Frame> stack;
   stack.reserve(expected);
   out.reserve(expected);
+  memo->read.reserve(expected);
   auto enter = [&](const Key& key) {
-    if (visited.insert(key)) stack.push_back({key, commit(key)});
+    if (!visited.insert(key)) return;
+    const auto found = objetos.find(key);
+    if (found == objetos.end()) {
+      memo->read.emplace_back(key, std::nullopt);
+      stack.push_back({key, std::nullopt});
+      return;
+    }
+    memo->read.emplace_back(key, found->second);
+    auto decoded = decode_commit(found->second);
+    stack.push_back({key, decoded ? std::optional<Commit>(std::move(*decoded)) : std::nullopt});
   };
 
   enter(*head);
@@ -180,7 +213,9 @@ std::vector<std::pair<Key, Commit>> Proyecto::historia() const {
     if (top.commit) out.emplace_back(top.key, std::move(*top.commit));
     stack.pop_back();
   }
-  return out;
+  std::vector<std::pair<Key, Commit>> result = out;
+  historia_memo.store(std::move(memo));
+  return result;
 }
 
 std::expected<void, ProyectoError> Proyecto::guardar(const std::filesystem::path& path) const {
