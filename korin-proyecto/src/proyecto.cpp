@@ -1,12 +1,63 @@
 #include "korin_proyecto/proyecto.hpp"
 
-#include <set>
+#include <cstdint>
+#include <cstring>
+#include <utility>
 
 #include "plat/sys/atomic_file.hpp"
 
 namespace korin_proyecto {
 
 using korin_core::Score;
+
+namespace {
+
+// The keys a walk has met, in open addressing on a digest's first eight bytes (a BLAKE3 digest
+// spreads them evenly): one table for the whole walk instead of a tree node per version.
+class SeenKeys {
+ public:
+  explicit SeenKeys(std::size_t expected) { grow_to(expected); }
+
+  // True when the key is new.
+  bool insert(const Key& key) {
+    if (2 * (count_ + 1) > slots_.size()) grow_to(slots_.size());
+    if (!place(key)) return false;
+    ++count_;
+    return true;
+  }
+
+ private:
+  bool place(const Key& key) {
+    std::uint64_t h = 0;
+    std::memcpy(&h, key.data(), sizeof h);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = static_cast<std::size_t>(h) & mask;; i = (i + 1) & mask) {
+      if (!used_[i]) {
+        used_[i] = 1;
+        slots_[i] = key;
+        return true;
+      }
+      if (slots_[i] == key) return false;
+    }
+  }
+
+  // Room for at least twice `n` keys, the ones held moved over.
+  void grow_to(std::size_t n) {
+    std::size_t size = 16;
+    while (size < 2 * n + 2)
+      size *= 2;
+    std::vector<Key> old_slots = std::exchange(slots_, std::vector<Key>(size));
+    std::vector<std::uint8_t> old_used = std::exchange(used_, std::vector<std::uint8_t>(size, 0));
+    for (std::size_t i = 0; i < old_slots.size(); ++i)
+      if (old_used[i]) place(old_slots[i]);
+  }
+
+  std::vector<Key> slots_;
+  std::vector<std::uint8_t> used_;
+  std::size_t count_ = 0;
+};
+
+}  // namespace
 
 std::string to_string(const ProyectoError& e) {
   if (const auto* f = std::get_if<ProyectoError::Formato>(&e.kind)) {
@@ -96,9 +147,32 @@ bool Proyecto::checkout(const Key& key) {
   return true;
 }
 
+// A walk reads nothing but the head and the objects under the keys it looks up: the same head
+// and the same bytes under those keys (or the same keys missing) give the same list.
+struct HistoriaMemo {
+  Key head{};
+  std::vector<std::pair<Key, std::optional<Bytes>>> read;
+  std::vector<std::pair<Key, Commit>> versions;
+
+  bool holds_for(const Key& current_head, const Objetos& objetos) const {
+    if (head != current_head) return false;
+    for (const auto& [key, bytes] : read) {
+      const auto found = objetos.find(key);
+      if ((found == objetos.end()) != !bytes) return false;
+      if (bytes && found->second != *bytes) return false;
+    }
+    return true;
+  }
+};
+
 std::vector<std::pair<Key, Commit>> Proyecto::historia() const {
-  std::vector<std::pair<Key, Commit>> out;
-  if (!head) return out;
+  if (!head) return {};
+  if (const auto memo = historia_memo.load(); memo && memo->holds_for(*head, objetos))
+    return memo->versions;
+
+  auto memo = std::make_shared<HistoriaMemo>();
+  memo->head = *head;
+  std::vector<std::pair<Key, Commit>>& out = memo->versions;
 
   // Depth-first, parents in list order, each key emitted after its parents: an explicit stack
   // instead of recursion, as a history can hold any number of versions.
@@ -107,10 +181,25 @@ std::vector<std::pair<Key, Commit>> Proyecto::historia() const {
     std::optional<Commit> commit;
     std::size_t next_parent = 0;
   };
-  std::set<Key> visited;
+  // About half the objects are commits (each version stores its score too): one allocation
+  // each for the walk and the list in the usual case.
+  const std::size_t expected = objetos.size() / 2 + 1;
+  SeenKeys visited(expected);
   std::vector<Frame> stack;
+  stack.reserve(expected);
+  out.reserve(expected);
+  memo->read.reserve(expected);
   auto enter = [&](const Key& key) {
-    if (visited.insert(key).second) stack.push_back({key, commit(key)});
+    if (!visited.insert(key)) return;
+    const auto found = objetos.find(key);
+    if (found == objetos.end()) {
+      memo->read.emplace_back(key, std::nullopt);
+      stack.push_back({key, std::nullopt});
+      return;
+    }
+    memo->read.emplace_back(key, found->second);
+    auto decoded = decode_commit(found->second);
+    stack.push_back({key, decoded ? std::optional<Commit>(std::move(*decoded)) : std::nullopt});
   };
 
   enter(*head);
@@ -124,7 +213,9 @@ std::vector<std::pair<Key, Commit>> Proyecto::historia() const {
     if (top.commit) out.emplace_back(top.key, std::move(*top.commit));
     stack.pop_back();
   }
-  return out;
+  std::vector<std::pair<Key, Commit>> result = out;
+  historia_memo.store(std::move(memo));
+  return result;
 }
 
 std::expected<void, ProyectoError> Proyecto::guardar(const std::filesystem::path& path) const {

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "plat/binform.hpp"
@@ -143,6 +144,83 @@ TEST(Proyecto, HistoriaWalksMergesOnceAndSkipsUnreadableVersions) {
   p.head = d;
   EXPECT_EQ(keys(p), (std::vector<Key>{a, b, c, d}));
   EXPECT_EQ(p.historia().back().second.message, "d");
+}
+
+TEST(Proyecto, HistoriaWalksAHeadWithManyMissingParents) {
+  // More keys met than the store holds objects: the walk's table of seen keys has to grow.
+  Proyecto p = Proyecto::nuevo("x", {});
+  std::vector<Key> parents;
+  for (std::uint8_t i = 0; i < 40; ++i) {
+    Key missing{};
+    missing.fill(i);
+    parents.push_back(missing);
+    parents.push_back(missing);  // each named twice, walked once
+  }
+  const Key root = p.put_bytes(*encode(Commit{.message = "root"}));
+  parents.push_back(root);
+  const Key head = p.put_bytes(*encode(Commit{.parents = parents, .message = "head"}));
+  p.head = head;
+  EXPECT_EQ(keys(p), (std::vector<Key>{root, head}));
+}
+
+std::vector<std::string> historia_messages(const Proyecto& p) {
+  std::vector<std::string> out;
+  for (const auto& [k, c] : p.historia())
+    out.push_back(c.message);
+  return out;
+}
+
+TEST(Proyecto, HistoriaFollowsEveryChangeAfterAnEarlierWalk) {
+  // gone ← a ← b (head), "gone" not stored; each case walks once, changes the project, walks
+  // again, and must see the change however the last walk is kept.
+  struct Case {
+    const char* what;
+    std::function<void(Proyecto&, const Key& a, const Key& b, const Bytes& gone_bytes)> change;
+    std::vector<std::string> messages;
+  };
+  const Commit gone_commit{.message = "gone"};
+  const Bytes gone_bytes = *encode(gone_commit);
+  const Key gone = format::cable::hash(gone_bytes);
+  const std::vector<Case> cases = {
+      {"nothing", [](Proyecto&, const Key&, const Key&, const Bytes&) {}, {"a", "b"}},
+      {"a new head on top",
+       [](Proyecto& p, const Key&, const Key& b, const Bytes&) {
+         p.head = p.put_bytes(*encode(Commit{.parents = {b}, .message = "c"}));
+       },
+       {"a", "b", "c"}},
+      {"the head moved back",
+       [](Proyecto& p, const Key& a, const Key&, const Bytes&) { p.head = a; },
+       {"a"}},
+      {"the missing parent stored at last",
+       [](Proyecto& p, const Key&, const Key&, const Bytes& bytes) { p.put_bytes(bytes); },
+       {"gone", "a", "b"}},
+      {"a listed version's bytes replaced in the store",
+       [](Proyecto& p, const Key& a, const Key&, const Bytes&) {
+         p.objetos[a] = *encode(Commit{.message = "otra"});
+       },
+       {"otra", "b"}},
+      {"a listed version's bytes made unreadable",
+       [](Proyecto& p, const Key& a, const Key&, const Bytes&) { p.objetos[a] = {9}; },
+       {"b"}},
+      {"a listed version removed from the store",
+       [](Proyecto& p, const Key& a, const Key&, const Bytes&) { p.objetos.erase(a); },
+       {"b"}},
+      {"no head any more", [](Proyecto& p, const Key&, const Key&, const Bytes&) { p.head.reset(); },
+       {}},
+  };
+  for (const Case& c : cases) {
+    Proyecto p = Proyecto::nuevo("x", {});
+    const Key a = p.put_bytes(*encode(Commit{.parents = {gone}, .message = "a"}));
+    const Key b = p.put_bytes(*encode(Commit{.parents = {a}, .message = "b"}));
+    p.head = b;
+    EXPECT_EQ(historia_messages(p), (std::vector<std::string>{"a", "b"})) << c.what;
+    const Proyecto before = p;  // shares the walk
+    c.change(p, a, b, gone_bytes);
+    EXPECT_EQ(historia_messages(p), c.messages) << c.what;
+    EXPECT_EQ(historia_messages(p), c.messages) << c.what << ", walked again";
+    EXPECT_EQ(historia_messages(before), (std::vector<std::string>{"a", "b"}))
+        << c.what << ": a copy made before keeps its own history";
+  }
 }
 
 TEST(Proyecto, HistoriaOfALongChainNeedsNoRecursion) {

@@ -3,11 +3,56 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
+#include <new>
 
 #include "plat/sys/diag.hpp"
+#include "vistral_compositor/block_cache.hpp"
 #include "vistral_compositor/view_access.hpp"
 
 namespace vistral_compositor {
+
+namespace {
+
+static_assert(alignof(Style) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+static_assert(alignof(ViewRare) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+static_assert(alignof(TextSpec) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+
+// The text records' blocks, shared pointer's count included, from the thread's cache of texts.
+template <class T>
+struct TextBlocks {
+  using value_type = T;
+  TextBlocks() = default;
+  template <class U>
+  explicit TextBlocks(const TextBlocks<U>&) noexcept {}
+  T* allocate(std::size_t n) {
+    if (n != 1) return static_cast<T*>(::operator new(n * sizeof(T)));
+    return static_cast<T*>(take_record(Recycled::Text, sizeof(T)));
+  }
+  void deallocate(T* p, std::size_t n) noexcept {
+    if (n != 1) return ::operator delete(p, n * sizeof(T));
+    give_record(Recycled::Text, p, sizeof(T));
+  }
+  template <class U>
+  bool operator==(const TextBlocks<U>&) const noexcept {
+    return true;
+  }
+};
+
+}  // namespace
+
+void* ViewRare::operator new(std::size_t size) {
+  return take_record(Recycled::Rare, size);
+}
+
+void ViewRare::operator delete(void* block, std::size_t size) noexcept {
+  give_record(Recycled::Rare, block, size);
+}
+
+void StyleRelease::operator()(Style* style) const noexcept {
+  style->~Style();
+  give_record(Recycled::Style, style, sizeof(Style));
+}
 
 void halt(std::string_view what) {
   plat::sys::write_line(plat::sys::Stream::Err, "vistral-compositor: " + std::string(what));
@@ -20,7 +65,7 @@ ViewRare& ViewData::raro() {
 }
 
 Style& ViewData::style_for_change() {
-  if (!style) style = std::make_unique<Style>();
+  if (!style) style.reset(::new (take_record(Recycled::Style, sizeof(Style))) Style());
   return *style;
 }
 
@@ -36,7 +81,7 @@ SemanticsSpec& ViewData::semantics_for_change() {
 }
 
 void ViewData::set_text(std::string t, float size, Color color, TextAlign align) {
-  auto spec = std::make_shared<TextSpec>();
+  auto spec = std::allocate_shared<TextSpec>(TextBlocks<TextSpec>());
   spec->text = std::move(t);
   spec->size = size;
   spec->color = color;

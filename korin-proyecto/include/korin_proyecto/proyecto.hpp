@@ -2,9 +2,11 @@
 // scores and commits, the current version and the audio of its clips kept apart from the scores.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +38,28 @@ struct ProyectoError {
 // "serialización: trabajo", "io: No such file or directory".
 std::string to_string(const ProyectoError& e);
 
+// The last walk of `Proyecto::historia` (proyecto.cpp).
+struct HistoriaMemo;
+
+// Where a project keeps its last history walk. Copies share the walk, which is never changed
+// once made; reading and replacing it are atomic, so `historia` may run on several threads.
+class HistoriaMemoSlot {
+ public:
+  HistoriaMemoSlot() = default;
+  HistoriaMemoSlot(const HistoriaMemoSlot& other) noexcept : memo_(other.load()) {}
+  HistoriaMemoSlot& operator=(const HistoriaMemoSlot& other) noexcept {
+    store(other.load());
+    return *this;
+  }
+  std::shared_ptr<const HistoriaMemo> load() const noexcept { return memo_.load(); }
+  void store(std::shared_ptr<const HistoriaMemo> memo) const noexcept {
+    memo_.store(std::move(memo));
+  }
+
+ private:
+  mutable std::atomic<std::shared_ptr<const HistoriaMemo>> memo_;
+};
+
 struct Proyecto {
   std::string nombre;
   korin_core::Score trabajo;  // the working copy
@@ -66,11 +90,15 @@ struct Proyecto {
   bool checkout(const Key& key);
 
   // The versions reachable from the head, each once, every parent before its children, the head
-  // last. Unreadable commits are left out. Walks without recursion.
+  // last. Unreadable commits are left out. Walks without recursion; the last walk is reused
+  // while the head and the bytes under every key it read are the same.
   std::vector<std::pair<Key, Commit>> historia() const;
   std::size_t num_versiones() const { return historia().size(); }
 
   void set_score(korin_core::Score score) { trabajo = std::move(score); }
+
+  // The last walk of `historia`; nothing else reads it.
+  HistoriaMemoSlot historia_memo;
 
   // Writes the project file atomically through `<path with extension "korinproj.tmp">`. The
   // project is not changed; on failure the target is untouched and no temporary remains. A

@@ -22,6 +22,11 @@ class ViewCore;
 template <class Msg>
 class View;
 
+// Destroys a view's style and keeps its block for the thread's next style (view.cpp).
+struct StyleRelease {
+  void operator()(Style* style) const noexcept;
+};
+
 // What a view holds. Widgets and applications never see it: they build it through the builders,
 // so it can change without touching them. The compositor and the runtime reach it through
 // `ViewAccess` (their own include folder).
@@ -29,7 +34,7 @@ struct ViewData {
   std::shared_ptr<TextSpec> text;  // makes the node a text leaf; shared with its mounted node
   // The layout style is boxed: a tree is built, moved into place and mounted on every frame, and
   // inline it would be most of every move; many nodes (text leaves) never set one.
-  std::unique_ptr<Style> style;    // none: the default style
+  std::unique_ptr<Style, StyleRelease> style;  // none: the default style
   std::vector<ViewCore> children;  // in paint and hit order
   MsgBox on_click;
   std::optional<float> alpha;  // 0..1 when set through its builder

@@ -430,6 +430,10 @@ struct MemoNode {
 
 // The rarely used attributes, allocated on first use. A fresh one holds every default.
 struct ViewRare {
+  // Its block is kept for the thread's next rare record (view.cpp): trees come and go each frame.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* block, std::size_t size) noexcept;
+
   // Shape, decoration and clipping.
   std::optional<CornerRadii> radii;  // replaces `radius` when present
   std::optional<Shadow> shadow;

@@ -124,20 +124,21 @@ vc::ViewCore slider_core(std::string_view label, float value, float min, float m
       .role(vc::SemanticRole::Slider)
       .aria_label(std::string(label))
       .aria_value(shown)
-      .child(column(palette.label_width)
-                 .text_aligned(std::string(label), 12.f, palette.label, vc::TextAlign::Start)
-                 .weight(400.f)
-                 .line_height(1.2f))
-      .child(vc::ViewCore()
-                 .size({px(track_w), pct(100.f)})
-                 .flex_shrink(0.f)
-                 .align_items(plat::layout::AlignItems::Center)
-                 .justify_content(plat::layout::AlignContent::Center)
-                 .child(std::move(bar)))
-      .child(column(palette.value_width)
-                 .text_aligned(std::move(shown), 12.f, palette.value, vc::TextAlign::End)
-                 .weight(400.f)
-                 .line_height(1.2f));
+      .children(vc::views(
+          column(palette.label_width)
+              .text_aligned(std::string(label), 12.f, palette.label, vc::TextAlign::Start)
+              .weight(400.f)
+              .line_height(1.2f),
+          vc::ViewCore()
+              .size({px(track_w), pct(100.f)})
+              .flex_shrink(0.f)
+              .align_items(plat::layout::AlignItems::Center)
+              .justify_content(plat::layout::AlignContent::Center)
+              .child(std::move(bar)),
+          column(palette.value_width)
+              .text_aligned(std::move(shown), 12.f, palette.value, vc::TextAlign::End)
+              .weight(400.f)
+              .line_height(1.2f)));
 }
 
 }  // namespace slider
