@@ -54,6 +54,13 @@ function(korin_test_options target)
   target_compile_options(${target} PRIVATE -O0)
 endfunction()
 
+# A precompiled header records the absolute paths of the headers it holds: one taken from ccache
+# that another checkout of the tree compiled names that checkout's headers, which `#pragma once`
+# then does not recognize. Precompiled headers are therefore always compiled afresh.
+function(_korin_pch_uncached target)
+  set_target_properties(${target} PROPERTIES C_COMPILER_LAUNCHER "" CXX_COMPILER_LAUNCHER "")
+endfunction()
+
 # Test executables share one precompiled header (GoogleTest, GMock, fmt and the standard headers
 # the tests use most), compiled once by this target and reused by every test executable.
 function(_korin_test_pch)
@@ -70,6 +77,7 @@ function(_korin_test_pch)
     <algorithm> <array> <cmath> <cstdint> <cstring> <expected> <filesystem> <functional>
     <map> <memory> <optional> <span> <string> <string_view> <utility> <variant> <vector>)
   korin_warnings(korin_test_pch)
+  _korin_pch_uncached(korin_test_pch)
 endfunction()
 
 # The toolkit's widget, screen and application code shares another precompiled header: the
@@ -92,6 +100,7 @@ function(_korin_app_pch)
   target_link_libraries(korin_app_pch PRIVATE vistral_ui fmt::fmt)
   target_precompile_headers(korin_app_pch PRIVATE ${KORIN_APP_PCH_HEADERS})
   korin_warnings(korin_app_pch)
+  _korin_pch_uncached(korin_app_pch)
 endfunction()
 
 function(_korin_app_test_pch)
@@ -106,6 +115,7 @@ function(_korin_app_test_pch)
   target_precompile_headers(korin_app_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>
                                                        ${KORIN_APP_PCH_HEADERS})
   korin_warnings(korin_app_test_pch)
+  _korin_pch_uncached(korin_app_test_pch)
 endfunction()
 
 # korin_app_pch(<target>): <target> (a library or executable on the toolkit) uses the
