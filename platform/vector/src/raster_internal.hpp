@@ -75,8 +75,10 @@ cairo_pattern_t* sweep_pattern(const std::uint32_t* data, std::span<const ColorS
 
 struct Caches;
 // Blurred rounded rectangles (raster_blur.cpp), composited source-over onto `layer`; the
-// computed pixels are kept in `caches` while every render draws the same one.
-void draw_blur(const Layer& layer, const std::uint32_t* data, Caches& caches);
+// computed pixels are kept in `caches` while every render draws the same one. With `limit`,
+// only the pixels within it are computed and drawn.
+void draw_blur(const Layer& layer, const std::uint32_t* data, Caches& caches,
+               const PixelBox* limit = nullptr);
 
 // Reads a float stored as a draw-data word.
 float f32(std::uint32_t word);
@@ -150,6 +152,8 @@ struct PathCursor {
   Style style;
   // False when the path cannot be drawn (unknown tag, short data, non-finite or singular).
   bool read(const Encoding& enc, std::vector<PathEl>& path);
+  // Moves past the next path as read() would, without reading it.
+  void skip(const Encoding& enc);
 };
 Stroke decode_stroke(const Style& style);
 // A plain layer (normal, source-over, opaque) can be a clip on its parent's surface, unless a

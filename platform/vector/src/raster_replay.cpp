@@ -58,6 +58,38 @@ bool PathCursor::read(const Encoding& enc, std::vector<PathEl>& path) {
   return finite && transform.inverse().has_value();
 }
 
+void PathCursor::skip(const Encoding& enc) {
+  const auto& tags = enc.path_tags;
+  while (tag_at < tags.size()) {
+    const std::uint8_t tag = tags[tag_at++];
+    switch (tag) {
+      case path_tag::PathEnd:
+        return;
+      case path_tag::Transform:
+        if (transform_at < enc.transforms.size())
+          transform = enc.transforms[transform_at++].to_affine();
+        break;
+      case path_tag::Style:
+        if (style_at < enc.styles.size()) style = enc.styles[style_at++];
+        break;
+      case path_tag::Close:
+        break;
+      case path_tag::MoveTo:
+      case path_tag::LineTo:
+      case path_tag::QuadTo:
+      case path_tag::CurveTo: {
+        const std::size_t words = tag == path_tag::CurveTo ? 6 : tag == path_tag::QuadTo ? 4 : 2;
+        // read() stops at short data without consuming it: so does this.
+        if (data_at + words > enc.path_data.size()) return;
+        data_at += words;
+        break;
+      }
+      default:
+        return;  // where read() stops too
+    }
+  }
+}
+
 Stroke decode_stroke(const Style& s) {
   Stroke k;
   k.width = static_cast<double>(f32(s.line_width));
@@ -92,9 +124,10 @@ class Replay {
       const std::uint32_t size = draw_data_size(tag, data.data() + dd);
       if ((size == 0 && tag != draw_tag::EndClip) || dd + size > data.size()) break;  // malformed
       const std::uint32_t* d = data.data() + dd;
-      const bool path_ok = draw_has_path(tag) ? read_path() : true;
       // Outside the damage: skipped, a layer with everything in it.
       const bool skip = plan_ && !plan_->touches(index);
+      if (skip && draw_has_path(tag)) cursor_.skip(enc_);
+      const bool path_ok = draw_has_path(tag) && !skip ? read_path() : true;
       if (tag == draw_tag::BeginClip) skipped_.push_back(skip);
       if (skip && tag != draw_tag::EndClip) {
         dd += size;
@@ -111,7 +144,7 @@ class Replay {
           break;
         }
         case draw_tag::BlurRect:
-          draw_blur(stack_.back(), d, impl_);
+          draw_blur(stack_.back(), d, impl_, plan_ ? &plan_->area : nullptr);
           break;
         case draw_tag::Glyphs:
           glyphs(d, static_cast<std::uint32_t>(dd));
