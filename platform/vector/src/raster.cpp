@@ -169,6 +169,7 @@ struct Rasterizer::Impl : Caches {
   DamageStats stats;
   DamagePlan plan;
   std::vector<std::uint64_t> hashes, tiles;  // kept for their storage
+  std::vector<std::uint32_t> sampled, cut;
   // Forgets the canvas that was just drawn on (after a failed render).
   void drop_canvas() { drop(canvases[0]); }
   cairo_surface_t* canvas_for(int w, int h) {
@@ -328,7 +329,7 @@ std::expected<void, RasterError> Rasterizer::render_native(const Scene& scene,
       std::bit_cast<std::uint32_t>(base.b), std::bit_cast<std::uint32_t>(base.a)};
   bool analysed = false;
   if (grid) {
-    analysed = analyze(scene.encoding(), m, w, h, m.plan.boxes, m.hashes);
+    analysed = analyze(scene.encoding(), m, w, h, m.plan.boxes, m.hashes, m.sampled, m.cut);
     if (analysed) tile_hashes(m.plan.boxes, m.hashes, cols, rows, m.tiles);
     // Any doubt draws everything.
     const bool comparable = analysed && was_valid && grid->width_ == width &&
@@ -348,10 +349,16 @@ std::expected<void, RasterError> Rasterizer::render_native(const Scene& scene,
             changed[y * c + x] = 1;
       }
       areas = damage_areas(changed, cols, rows, w, h);
-      std::uint32_t n = 0;
+      widen_areas(areas, m.plan.boxes, m.sampled, m.cut);
+      // Tiles under some area (areas grown over sampled objects may overlap).
+      std::fill(changed.begin(), changed.end(), 0);
       for (const PixelBox& a : areas)
-        n += static_cast<std::uint32_t>(((a.x1 - a.x0 + DamagePlan::kTile - 1) / DamagePlan::kTile) *
-                                        ((a.y1 - a.y0 + DamagePlan::kTile - 1) / DamagePlan::kTile));
+        for (int y = a.y0 / DamagePlan::kTile; y < (a.y1 + DamagePlan::kTile - 1) / DamagePlan::kTile; ++y)
+          for (int x = a.x0 / DamagePlan::kTile; x < (a.x1 + DamagePlan::kTile - 1) / DamagePlan::kTile; ++x)
+            changed[static_cast<std::size_t>(y * cols + x)] = 1;
+      std::uint32_t n = 0;
+      for (const std::uint8_t c : changed)
+        n += c;
       m.stats.full = false;
       m.stats.tiles_drawn = n;
       partial = true;

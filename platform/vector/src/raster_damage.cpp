@@ -47,8 +47,9 @@ PixelBox grow(const PixelBox& b, int by) {
 class Analysis {
  public:
   Analysis(const Encoding& enc, Caches& caches, int w, int h, std::vector<PixelBox>& boxes,
-           std::vector<std::uint64_t>& hashes)
-      : enc_(enc), caches_(caches), boxes_(boxes), hashes_(hashes) {
+           std::vector<std::uint64_t>& hashes, std::vector<std::uint32_t>& sampled,
+           std::vector<std::uint32_t>& cut)
+      : enc_(enc), caches_(caches), boxes_(boxes), hashes_(hashes), sampled_(sampled), cut_(cut) {
     for (const Patch& p : enc.resources.patches) {
       if (const auto* r = std::get_if<RampPatch>(&p)) ramps_[r->draw_data_offset] = r;
       if (const auto* i = std::get_if<ImagePatch>(&p)) images_[i->draw_data_offset] = i;
@@ -64,6 +65,8 @@ class Analysis {
     const std::size_t n = enc_.draw_tags.size();
     boxes_.assign(n, PixelBox{});
     hashes_.assign(n, 0);
+    sampled_.clear();
+    cut_.clear();
     std::size_t dd = 0;
     for (std::size_t index = 0; index < n; ++index) {
       const std::uint32_t tag = enc_.draw_tags[index];
@@ -83,6 +86,8 @@ class Analysis {
           if (open_.size() > 1) {
             box = open_.back();
             open_.pop_back();
+            if (open_group_.back()) --groups_;
+            open_group_.pop_back();
           }
           break;
         case draw_tag::BlurRect:
@@ -97,6 +102,14 @@ class Analysis {
       }
       boxes_[index] = box.empty() ? PixelBox{} : box;
       hashes_[index] = h.h;
+      if (sampled_brush_ && !box.empty()) sampled_.push_back(static_cast<std::uint32_t>(index));
+      // Drawn on the canvas (a group's surface is never clipped to the damage) with edges that
+      // an area's side may cut.
+      if (!edges_safe_ && groups_ == 0 && !box.empty())
+        cut_.push_back(static_cast<std::uint32_t>(index));
+      sampled_brush_ = false;
+      edges_safe_ = true;
+      if (tag == draw_tag::BeginClip && group_next_) ++groups_;
       dd += size;
     }
     return true;
@@ -106,6 +119,8 @@ class Analysis {
   const PixelBox& top() const { return open_.back(); }
 
   void add_brush(std::uint32_t tag, std::uint32_t at, Hash& h) {
+    sampled_brush_ =
+        tag == draw_tag::Linear || tag == draw_tag::Radial || tag == draw_tag::Image;
     if (tag == draw_tag::Linear || tag == draw_tag::Radial || tag == draw_tag::Sweep) {
       const auto it = ramps_.find(at);
       if (it == ramps_.end()) return;
@@ -131,7 +146,37 @@ class Analysis {
     }
   }
 
+  // Whether the path under the transform has only horizontal and vertical lines.
+  bool rectilinear() const {
+    Point start, current;
+    const Affine& m = cursor_.transform;
+    for (const PathEl& el : path_) {
+      switch (el.kind) {
+        case PathEl::Kind::MoveTo:
+          start = current = m * el.p[0];
+          break;
+        case PathEl::Kind::LineTo: {
+          const Point p = m * el.p[0];
+          if (p.x != current.x && p.y != current.y) return false;
+          current = p;
+          break;
+        }
+        case PathEl::Kind::ClosePath:
+          if (start.x != current.x && start.y != current.y) return false;
+          current = start;
+          break;
+        default:
+          return false;
+      }
+    }
+    return true;
+  }
+
   PixelBox begin_clip(const std::uint32_t* d, bool path_ok, bool isolated, Hash& h) {
+    const float alpha = f32(d[1]);
+    group_next_ = isolated || d[0] != 0 || !(alpha >= 1.f);
+    open_group_.push_back(group_next_);
+    edges_safe_ = !path_ok || rectilinear();
     h.add(std::uint64_t{d[0]});
     h.add(std::uint64_t{d[1]});
     h.add(std::uint64_t{isolated});
@@ -172,8 +217,11 @@ class Analysis {
     h.add(cursor_.transform);
     h.add(path_);
     double margin = 2.0;
+    edges_safe_ = rectilinear();
     if (style.flags_and_miter_limit & 2u) {
       const Stroke k = decode_stroke(style);
+      edges_safe_ = edges_safe_ && k.start_cap != Cap::Round && k.end_cap != Cap::Round &&
+                    (path_.size() <= 2 || (k.join == Join::Miter && k.miter_limit >= 1.5));
       if (!(k.width > 0.0) || !std::isfinite(k.width)) return {};
       const Affine& t = cursor_.transform;
       const double scale = std::max(std::abs(t.a) + std::abs(t.c), std::abs(t.b) + std::abs(t.d));
@@ -192,6 +240,7 @@ class Analysis {
       h.add(std::uint64_t{d[i]});
     add_brush(d[1], at + 2, h);
     const GlyphRun& run = res.glyph_runs[d[0]];
+    edges_safe_ = false;
     h.add(run.font.data.id());
     h.add(std::uint64_t{run.font.index});
     h.add(run.transform);
@@ -232,8 +281,10 @@ class Analysis {
     }
     const float font_size = run.font_size;
     if (!(font_size > 0.f) || !std::isfinite(font_size) || !(x0 <= x1) || !(y0 <= y1)) return {};
-    const auto em = caches_.glyphs.em_bounds(run.font);
-    if (!em) return {};
+    const auto bounds = caches_.glyphs.em_bounds(run.font);
+    if (!bounds) return {};
+    if (bounds->bitmaps) sampled_brush_ = true;  // scaled colour bitmaps
+    const auto* em = &bounds->box;
     // Each glyph lies within the font's box (widened by a quarter em) scaled to the size,
     // placed by the glyph transform and the run's linear part, around its origin.
     const double s = static_cast<double>(font_size);
@@ -273,6 +324,13 @@ class Analysis {
   Caches& caches_;
   std::vector<PixelBox>& boxes_;
   std::vector<std::uint64_t>& hashes_;
+  std::vector<std::uint32_t>& sampled_;
+  std::vector<std::uint32_t>& cut_;
+  bool sampled_brush_ = false;
+  bool edges_safe_ = true;
+  bool group_next_ = false;        // the BeginClip just read opens a group
+  std::vector<bool> open_group_;   // per open layer
+  int groups_ = 0;                 // open groups
   std::unordered_map<std::uint32_t, const RampPatch*> ramps_;
   std::unordered_map<std::uint32_t, const ImagePatch*> images_;
   std::vector<bool> isolated_;
@@ -284,8 +342,34 @@ class Analysis {
 }  // namespace
 
 bool analyze(const Encoding& enc, Caches& caches, int width, int height,
-             std::vector<PixelBox>& boxes, std::vector<std::uint64_t>& hashes) {
-  return Analysis(enc, caches, width, height, boxes, hashes).run();
+             std::vector<PixelBox>& boxes, std::vector<std::uint64_t>& hashes,
+             std::vector<std::uint32_t>& sampled, std::vector<std::uint32_t>& cut) {
+  return Analysis(enc, caches, width, height, boxes, hashes, sampled, cut).run();
+}
+
+void widen_areas(std::vector<PixelBox>& areas, const std::vector<PixelBox>& boxes,
+                 const std::vector<std::uint32_t>& sampled, const std::vector<std::uint32_t>& cut) {
+  for (PixelBox& a : areas) {
+    for (bool grown = true; grown;) {
+      grown = false;
+      for (const std::uint32_t i : sampled) {
+        const PixelBox& b = boxes[i];
+        if (b.intersect(a).empty() ||
+            (b.x0 >= a.x0 && b.y0 >= a.y0 && b.x1 <= a.x1 && b.y1 <= a.y1))
+          continue;
+        a = {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1),
+             std::max(a.y1, b.y1)};
+        grown = true;
+      }
+      for (const std::uint32_t i : cut) {
+        const PixelBox& b = boxes[i];
+        if (b.intersect(a).empty() || (b.x0 >= a.x0 && b.x1 <= a.x1)) continue;
+        a.x0 = std::min(a.x0, b.x0);
+        a.x1 = std::max(a.x1, b.x1);
+        grown = true;
+      }
+    }
+  }
 }
 
 void tile_hashes(const std::vector<PixelBox>& boxes, const std::vector<std::uint64_t>& hashes,

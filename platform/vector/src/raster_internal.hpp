@@ -135,10 +135,20 @@ struct Caches {
   void note_image_change(std::uint64_t id);
 };
 
-// The device box (within the canvas) and the content hash of every draw object; false when the
-// encoding is malformed (raster_damage.cpp).
+// The device box (within the canvas) and the content hash of every draw object; the objects
+// painted from a sampled pattern (gradients, images, colour glyphs); and those drawn on the
+// canvas with edges that are neither horizontal nor vertical. False when the encoding is
+// malformed (raster_damage.cpp).
 bool analyze(const Encoding& enc, Caches& caches, int width, int height,
-             std::vector<PixelBox>& boxes, std::vector<std::uint64_t>& hashes);
+             std::vector<PixelBox>& boxes, std::vector<std::uint64_t>& hashes,
+             std::vector<std::uint32_t>& sampled, std::vector<std::uint32_t>& cut);
+// Clipped to an area, cairo cuts a shape's edges where they cross the area's sides, which moves
+// their coverage a little; pixman fills a row of a sampled pattern stepping from where the row's
+// run starts, and cairo picks how to sample an image from the operation's extents. So each area
+// grows sideways over every shape with such edges that it cuts (rows are not cut: an area's top
+// and bottom only limit the rows drawn), and over the whole of every sampled object it touches.
+void widen_areas(std::vector<PixelBox>& areas, const std::vector<PixelBox>& boxes,
+                 const std::vector<std::uint32_t>& sampled, const std::vector<std::uint32_t>& cut);
 // Per tile (DamagePlan::kTile pixels, cols × rows, row by row), the hashes of the objects whose
 // box touches it, combined in order.
 void tile_hashes(const std::vector<PixelBox>& boxes, const std::vector<std::uint64_t>& hashes,

@@ -39,6 +39,7 @@ struct DamageParams {
   std::array<std::uint8_t, 4> image_rgba = {200, 40, 40, 255};
   bool extra = true;
   double clipped_x = 0;
+  double marker_x = 150;
   Compose compose = Compose::SrcOver;
 };
 
@@ -101,6 +102,18 @@ void damage_scene(Scene& s, const DamageParams& p) {
   px[0] = 10;  // not one flat colour
   s.draw_image({Blob::with_id(px, kDamageImageId), ImageFormat::Rgba8, ImageAlphaType::Alpha, 4, 4},
                Affine::translate(150.5, 98) * Affine::scale(5));
+  // Long rows of sampled patterns (a gradient, a scaled image) under a marker that may move.
+  s.fill(FillRule::NonZero, {},
+         Gradient{LinearGradient{{10, 0}, {195, 9}},
+                  Extend::Pad,
+                  {{0.f, Color{0.2f, 0.9f, 0.3f, 0.98f}}, {1.f, Color{0.05f, 0.3f, 0.1f, 0.96f}}}},
+         std::nullopt, rect(10.4, 126.2, 195, 134.6));
+  static const Blob strip(std::vector<std::uint8_t>{255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255,
+                                                    255, 255, 255, 0, 200});
+  s.draw_image({strip, ImageFormat::Rgba8, ImageAlphaType::Alpha, 4, 1},
+               Affine::translate(5.3, 36) * Affine::scale(47.3, 3.1) * Affine::rotate(0.004));
+  s.fill(FillRule::NonZero, {}, Color{1, 1, 1, 1}, std::nullopt,
+         rect(p.marker_x, 124, p.marker_x + 4, 137));
   // A rounded clip on the canvas itself, over a shape that may move.
   s.push_layer({}, 1.f, Affine::rotate(-0.05),
                RoundedRect::make({8, 118, 70, 138}, 7).to_path());
@@ -125,7 +138,8 @@ struct DamageFrame {
 struct DamageCase {
   const char* name;
   std::vector<DamageFrame> frames;  // after the first, each is drawn over the one before
-  bool partial;                     // the last frame redraws some tiles, not all
+  // The last frame redraws some tiles, not all; everything from scratch; or as it comes.
+  enum class Last { Partial, Full, Any } last;
 };
 
 std::vector<std::uint8_t> damage_full_render(const DamageFrame& f) {
@@ -149,51 +163,63 @@ TEST(RasterDamage, RedrawnTilesGiveThePixelsOfAFullRender) {
   auto params = [](std::function<void(DamageParams&)> change) {
     return damage_with([&](DamageFrame& f) { change(f.params); });
   };
+  constexpr auto P = DamageCase::Last::Partial, F = DamageCase::Last::Full,
+                 A = DamageCase::Last::Any;
   const DamageCase cases[] = {
-      {"a moved shape", {start, params([](DamageParams& p) { p.shape_x = 61.7; })}, true},
-      {"changed text", {start, params([](DamageParams& p) { p.text = {43, 68, 80, 79}; })}, true},
+      {"a moved shape", {start, params([](DamageParams& p) { p.shape_x = 61.7; })}, P},
+      {"changed text", {start, params([](DamageParams& p) { p.text = {43, 68, 80, 79}; })}, P},
       {"text moved by a fraction",
        {start, params([](DamageParams& p) { p.text_x = 20.3; })},
-       true},
-      {"a wider stroke", {start, params([](DamageParams& p) { p.stroke_width = 6.5; })}, true},
-      {"a moved blur", {start, params([](DamageParams& p) { p.blur_x = 34.5; })}, true},
-      {"a wider blur", {start, params([](DamageParams& p) { p.blur_sd = 9; })}, true},
-      {"the layer's alpha", {start, params([](DamageParams& p) { p.layer_alpha = 0.5f; })}, true},
+       P},
+      {"a wider stroke", {start, params([](DamageParams& p) { p.stroke_width = 6.5; })}, P},
+      {"a moved blur", {start, params([](DamageParams& p) { p.blur_x = 34.5; })}, P},
+      {"a wider blur", {start, params([](DamageParams& p) { p.blur_sd = 9; })}, P},
+      {"the layer's alpha", {start, params([](DamageParams& p) { p.layer_alpha = 0.5f; })}, P},
       {"the layer's blend", {start, params([](DamageParams& p) { p.layer_mix = Mix::Screen; })},
-       true},
+       P},
       {"the layer's compose",
        {start, params([](DamageParams& p) { p.compose = Compose::DestIn; })},
-       true},
+       P},
       {"a nested clip moved", {start, params([](DamageParams& p) { p.inner_clip_x = 126; })},
-       true},
+       P},
       {"a shape moved under a rounded clip",
        {start, params([](DamageParams& p) { p.clipped_x = 40; })},
-       true},
-      {"an item removed", {start, params([](DamageParams& p) { p.extra = false; })}, true},
+       P},
+      {"a marker moved over long gradient and image rows",
+       {start, params([](DamageParams& p) { p.marker_x = 171.5; }),
+        params([](DamageParams& p) { p.marker_x = 100; })},
+       P},
+      {"a sampled row touched together with other changes",
+       {start, params([](DamageParams& p) {
+          p.marker_x = 100;
+          p.shape_x = 140;
+        })},
+       A},
+      {"an item removed", {start, params([](DamageParams& p) { p.extra = false; })}, P},
       {"an image changed under its identity",
        {start, damage_with([](DamageFrame& f) {
           f.params.image_rgba = {30, 60, 220, 255};
           f.mark_image = true;
         })},
-       true},
+       P},
       {"a write by someone else",
        {start, damage_with([](DamageFrame& f) { f.foreign = PixelRect{70, 100, 75, 104}; })},
-       true},
+       P},
       {"a write by someone else beside a change",
        {start, damage_with([](DamageFrame& f) {
           f.foreign = PixelRect{0, 0, 200, 3};
           f.params.shape_x = 25;
         })},
-       true},
+       P},
       {"another size",
        {start, damage_with([](DamageFrame& f) {
           f.width = 230;
           f.height = 150;
         })},
-       false},
+       F},
       {"another base colour",
        {start, damage_with([](DamageFrame& f) { f.base = Color{0.2f, 0, 0, 1}; })},
-       false},
+       F},
       {"several changes in a row",
        {start, params([](DamageParams& p) { p.shape_x = 40; }),
         params([](DamageParams& p) {
@@ -207,7 +233,7 @@ TEST(RasterDamage, RedrawnTilesGiveThePixelsOfAFullRender) {
           p.layer_alpha = 0.3f;
         }),
         start},
-       true},
+       A},
   };
   for (const DamageCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -240,9 +266,11 @@ TEST(RasterDamage, RedrawnTilesGiveThePixelsOfAFullRender) {
       if (i == 0) {
         EXPECT_TRUE(d.full);
       }
-      if (i + 1 == c.frames.size()) {
-        EXPECT_EQ(!d.full && d.tiles_drawn > 0 && d.tiles_drawn < d.tiles, c.partial)
+      if (i + 1 == c.frames.size() && c.last != DamageCase::Last::Any) {
+        EXPECT_EQ(!d.full && d.tiles_drawn > 0 && d.tiles_drawn < d.tiles,
+                  c.last == DamageCase::Last::Partial)
             << d.tiles_drawn << " of " << d.tiles << (d.full ? " (full)" : "");
+        EXPECT_EQ(d.full, c.last == DamageCase::Last::Full);
       }
     }
   }
