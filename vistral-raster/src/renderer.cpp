@@ -59,21 +59,50 @@ std::expected<void, RasterError> Renderer::render_to_view(const vistral_hal::Hal
   const plat::gpu::Texture& texture = view.texture();
   const bool native = texture.format() == plat::gpu::TextureFormat::Bgra8Unorm;
   const plat::gpu::Extent size{width, height};
+  damage_ = {};
   if (native && texture.size() == size && width > 0 && height > 0) {
+    // The texture still holds what was drawn into it last unless another mark was taken since;
+    // what others wrote meanwhile is drawn again.
+    plat::vector::KeptPixels kept;
+    std::size_t found = targets_.size();
+    for (std::size_t i = 0; i < targets_.size() && found == targets_.size(); ++i) {
+      if (const auto box = texture.writes_since(targets_[i].mark)) {
+        found = i;
+        kept.foreign = {box->x0, box->y0, box->x1, box->y1};
+      }
+    }
+    if (found == targets_.size()) {
+      found = targets_.size() - 1;
+      targets_[found].grid.forget();
+    }
+    std::rotate(targets_.begin(), targets_.begin() + static_cast<std::ptrdiff_t>(found),
+                targets_.begin() + static_cast<std::ptrdiff_t>(found) + 1);
+    Target& target = targets_[0];
+    target.mark = 0;
+    kept.grid = &target.grid;
     // The rasterizer's own words are the texture's texels: drawn where they stay.
     struct Job {
       Renderer& r;
       const plat::vector::Scene& scene;
       const plat::vector::Color& base;
       plat::gpu::Extent size;
+      const plat::vector::KeptPixels& kept;
+      bool ran = false;
       std::expected<void, plat::vector::RasterError> done;
-    } job{*this, scene, base, size, {}};
+    } job{*this, scene, base, size, kept, false, {}};
     gpu.queue.fill_texture({texture}, size, [&job](std::span<std::byte> px, std::uint32_t row) {
+      job.ran = true;
       job.done = job.r.inner_.render_native(job.scene, job.size.width, job.size.height, job.base,
-                                            px, row);
+                                            px, row, job.kept);
     });
-    if (!job.done)
-      return std::unexpected(RasterError{RasterError::Kind::Render, job.done.error().message});
+    if (!job.ran || !job.done) {
+      target.grid.forget();
+      if (!job.done)
+        return std::unexpected(RasterError{RasterError::Kind::Render, job.done.error().message});
+      return {};
+    }
+    target.mark = texture.mark_writes();
+    damage_ = inner_.last_damage();
     return {};
   }
   if (pixmaps_[0].width != width || pixmaps_[0].height != height)

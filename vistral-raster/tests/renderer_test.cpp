@@ -208,3 +208,96 @@ TEST(Renderer, ARenderErrorCarriesTheRasterizersText) {
 }
 
 }  // namespace
+
+namespace {
+
+// A scene over a 96 × 64 frame: a field of small squares and one that moves.
+vec::Scene dano_escena(double x) {
+  vec::Scene s;
+  for (int i = 0; i < 40; ++i) {
+    const double cx = 3 + (i % 10) * 9.3, cy = 4 + (i / 10) * 15.1;
+    s.fill(vec::FillRule::NonZero, {}, vec::Color{0.2f, 0.6f, 0.9f, 0.8f}, std::nullopt,
+           vec::rect_path({cx, cy, cx + 5.5, cy + 6.25}));
+  }
+  s.fill(vec::FillRule::NonZero, {}, vec::Color{1, 0.5f, 0, 1}, std::nullopt,
+         vec::rect_path({x, 30.5, x + 7, 37}));
+  return s;
+}
+
+std::vector<std::byte> dano_referencia(const Pila& pila, const vec::Scene& s) {
+  auto fresca = renderer_de(pila.hal);
+  const auto t = pila.textura(96, 64, gpu::TextureFormat::Bgra8Unorm);
+  EXPECT_TRUE(fresca.render_to_view(pila.hal, s, t.create_view(), 96, 64, {0, 0, 0, 1}));
+  return gpu::read_back(t).bytes;
+}
+
+// Frames drawn in place redraw the tiles whose content changed, and all that others wrote into
+// the texture since; anything else that makes the texture's content unknown draws everything.
+TEST(Renderer, AFrameDrawnInPlaceRedrawsOnlyWhatChangedOrWasWrittenByOthers) {
+  struct Paso {
+    const char* que;
+    double x;                                         // the moving square
+    std::function<void(const Pila&, const gpu::Texture&)> antes;  // someone else, before
+    bool entero;                                      // drawn whole
+    std::uint32_t maximo;                             // at most these tiles otherwise
+  };
+  const auto escribe = [](const Pila& pila, const gpu::Texture& t) {
+    const std::vector<std::byte> bytes(4 * 4 * 4, std::byte{0x7f});
+    pila.hal.queue.write_texture({t, 70, 50}, bytes, {0, 16, 4}, {4, 4});
+  };
+  const auto otro_renderer = [](const Pila& pila, const gpu::Texture& t) {
+    auto otro = renderer_de(pila.hal);
+    EXPECT_TRUE(otro.render_to_view(pila.hal, dano_escena(50), t.create_view(), 96, 64,
+                                    {0, 0, 0, 1}));
+  };
+  const Paso pasos[] = {
+      {"the first frame", 10, {}, true, 0},
+      {"the same scene", 10, {}, false, 0},
+      {"the square moved", 40, {}, false, 4},
+      {"a write by someone else", 40, escribe, false, 1},
+      {"a frame by another renderer", 40, otro_renderer, true, 0},
+      {"the square moved back", 10, {}, false, 4},
+  };
+  Pila pila;
+  auto r = renderer_de(pila.hal);
+  const auto t = pila.textura(96, 64, gpu::TextureFormat::Bgra8Unorm);
+  for (const Paso& p : pasos) {
+    SCOPED_TRACE(p.que);
+    if (p.antes) p.antes(pila, t);
+    const auto s = dano_escena(p.x);
+    ASSERT_TRUE(r.render_to_view(pila.hal, s, t.create_view(), 96, 64, {0, 0, 0, 1}));
+    EXPECT_EQ(gpu::read_back(t).bytes, dano_referencia(pila, s));
+    const auto& d = r.last_damage();
+    EXPECT_EQ(d.full, p.entero);
+    if (!p.entero) {
+      EXPECT_LE(d.tiles_drawn, p.maximo);
+    }
+  }
+}
+
+// Two targets keep what they hold (a frame and its overlay layer); a third one pushes out the
+// one drawn least recently. Through the pixmap, nothing is kept.
+TEST(Renderer, KeepsWhatTheLastTwoTexturesHold) {
+  Pila pila;
+  auto r = renderer_de(pila.hal);
+  const auto a = pila.textura(96, 64, gpu::TextureFormat::Bgra8Unorm);
+  const auto b = pila.textura(96, 64, gpu::TextureFormat::Bgra8Unorm);
+  const auto c = pila.textura(96, 64, gpu::TextureFormat::Bgra8Unorm);
+  const auto s = dano_escena(20);
+  auto dibuja = [&](const gpu::Texture& t) {
+    EXPECT_TRUE(r.render_to_view(pila.hal, s, t.create_view(), 96, 64, {0, 0, 0, 1}));
+    return r.last_damage().full;
+  };
+  EXPECT_TRUE(dibuja(a));
+  EXPECT_TRUE(dibuja(b));
+  EXPECT_FALSE(dibuja(a));
+  EXPECT_FALSE(dibuja(b));
+  EXPECT_TRUE(dibuja(c));   // pushes out a
+  EXPECT_FALSE(dibuja(b));
+  EXPECT_TRUE(dibuja(a));
+  const auto rgba = pila.textura(96, 64);
+  EXPECT_TRUE(dibuja(rgba));
+  EXPECT_TRUE(dibuja(rgba));
+}
+
+}  // namespace

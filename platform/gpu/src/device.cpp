@@ -84,6 +84,17 @@ TextureView Texture::create_view() const {
   return TextureView(*this);
 }
 
+std::uint64_t Texture::mark_writes() const {
+  static std::atomic<std::uint64_t> next{0};
+  s_->mark = next.fetch_add(1, std::memory_order_relaxed) + 1;
+  s_->written = {};
+  return s_->mark;
+}
+std::optional<TexelBox> Texture::writes_since(std::uint64_t mark) const {
+  if (!s_ || mark == 0 || s_->mark != mark) return std::nullopt;
+  return s_->written;
+}
+
 const SamplerDescriptor& Sampler::descriptor() const {
   return s_->descriptor;
 }

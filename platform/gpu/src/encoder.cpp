@@ -156,6 +156,7 @@ void Queue::fill_texture(const TexelCopyTexture& dst, Extent size,
   const std::size_t row = std::size_t{d.size.width} * ts;
   const std::size_t first = dst.y * row + dst.x * ts;
   const std::size_t extent = (size.height - 1) * row + size.width * ts;
+  t->wrote({dst.x, dst.y, dst.x + size.width, dst.y + size.height});
   fill(std::span(t->data).subspan(first, extent), static_cast<std::uint32_t>(row));
 }
 
@@ -174,6 +175,7 @@ void Queue::write_texture(const TexelCopyTexture& dst, std::span<const std::byte
   if (layout.offset > data.size() || needed > data.size() - layout.offset)
     return s_->report_validation(
         fmt::format("write_texture needs {} bytes, got {}", layout.offset + needed, data.size()));
+  t->wrote({dst.x, dst.y, dst.x + size.width, dst.y + size.height});
   for (std::uint32_t r = 0; r < size.height; ++r) {
     const std::byte* from = data.data() + layout.offset + r * stride;
     std::byte* to = t->data.data() + ((dst.y + r) * std::size_t{d.size.width} + dst.x) * ts;

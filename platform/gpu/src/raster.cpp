@@ -312,6 +312,7 @@ void run_draw(DeviceState& device, TextureState& target, const DrawCommand& draw
       }
       cover_triangle(
           wx, wy, draw.scissor, [&](std::uint32_t y, std::uint32_t x0, std::uint32_t x1) {
+            target.wrote({x0, y, x1, y + 1});
             FragmentRun run{x0, y, x1 - x0, {}, {}};
             for (std::size_t i = 0; i < kMaxVaryings; ++i) {
               run.start[i] = static_cast<float>(pa[i] * (x0 + 0.5) + pb[i] * (y + 0.5) + pc[i]);
@@ -351,11 +352,16 @@ void clear_target(TextureState& target, const Color& c) {
 
 void run_pass(DeviceState& device, const PassCommand& pass) {
   TextureState& target = *pass.target;
-  if (pass.load.clear) clear_target(target, *pass.load.clear);
+  if (pass.load.clear) {
+    clear_target(target, *pass.load.clear);
+    target.wrote_all();
+  }
   for (const DrawCommand& draw : pass.draws)
     run_draw(device, target, draw);
-  if (pass.store == StoreOp::Discard)
+  if (pass.store == StoreOp::Discard) {
     std::fill(target.data.begin(), target.data.end(), std::byte{0});
+    target.wrote_all();
+  }
 }
 
 }  // namespace plat::gpu::detail

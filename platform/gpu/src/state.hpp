@@ -1,6 +1,7 @@
 // What the handles point at. Only this library's sources see these.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstdint>
@@ -69,6 +70,22 @@ struct TextureState {
   TextureDescriptor descriptor;
   bool valid = false;
   TexelStore data;  // rows of width × texel_size bytes, no padding
+  std::uint64_t mark = 0;  // the last mark taken (0: none)
+  TexelBox written;        // around every texel written since
+
+  // Notes a write of the box (clamped to the texture).
+  void wrote(TexelBox box) {
+    box.x1 = std::min(box.x1, descriptor.size.width);
+    box.y1 = std::min(box.y1, descriptor.size.height);
+    if (box.empty()) return;
+    if (written.empty()) {
+      written = box;
+      return;
+    }
+    written = {std::min(written.x0, box.x0), std::min(written.y0, box.y0),
+               std::max(written.x1, box.x1), std::max(written.y1, box.y1)};
+  }
+  void wrote_all() { wrote({0, 0, descriptor.size.width, descriptor.size.height}); }
 };
 
 struct SamplerState {

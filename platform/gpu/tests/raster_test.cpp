@@ -225,3 +225,49 @@ TEST(RenderPass, ARecordedDrawKeepsWhatItUsesAliveUntilItRuns) {
 
 }  // namespace
 }  // namespace plat_gpu_test
+
+namespace plat_gpu_test {
+namespace {
+
+// What others wrote into a texture since a producer's mark: the box around every write, or
+// nothing once another mark was taken.
+TEST(TextureWrites, TheBoxAroundEveryWriteSinceTheLastMark) {
+  const SoftGpu gpu;
+  const Texture target = gpu.texture({64, 32});
+  const Texture other = gpu.texture({64, 32});
+  const std::uint64_t mark = target.mark_writes();
+  EXPECT_EQ(target.writes_since(mark), TexelBox{});
+  EXPECT_EQ(other.writes_since(mark), std::nullopt) << "another texture's mark";
+  EXPECT_EQ(target.writes_since(0), std::nullopt);
+
+  const std::vector<std::byte> bytes(4 * 3 * 4);
+  gpu.queue.write_texture({target, 5, 6}, bytes, {0, 16, 3}, {4, 3});
+  EXPECT_EQ(target.writes_since(mark), (TexelBox{5, 6, 9, 9}));
+  gpu.queue.fill_texture({target, 40, 1}, {2, 2}, [](std::span<std::byte>, std::uint32_t) {});
+  EXPECT_EQ(target.writes_since(mark), (TexelBox{5, 1, 42, 9}));
+
+  // A draw adds the rows and columns it covered.
+  auto program = std::make_shared<QuadProgram>(
+      Extent{64, 32}, std::vector<QuadProgram::Quad>{{20, 20, 30, 28}}, Rgba{0, 0, 1, 1});
+  auto encoder = gpu.device.create_command_encoder("e");
+  auto pass = encoder.begin_render_pass({.color = {.view = target.create_view()}});
+  pass.set_pipeline(pipeline_for(gpu.device, program, {}));
+  pass.draw(0, 6);
+  pass.end();
+  gpu.queue.submit(encoder.finish());
+  EXPECT_EQ(target.writes_since(mark), (TexelBox{5, 1, 42, 28}));
+
+  // A clear writes everything; a new mark starts afresh and the old one answers nothing.
+  auto clear = gpu.device.create_command_encoder("c");
+  clear.begin_render_pass({.color = {.view = target.create_view(), .load = {Color{1, 0, 0, 1}}}})
+      .end();
+  gpu.queue.submit(clear.finish());
+  EXPECT_EQ(target.writes_since(mark), (TexelBox{0, 0, 64, 32}));
+  const std::uint64_t next = target.mark_writes();
+  EXPECT_NE(next, mark);
+  EXPECT_EQ(target.writes_since(mark), std::nullopt);
+  EXPECT_EQ(target.writes_since(next), TexelBox{});
+}
+
+}  // namespace
+}  // namespace plat_gpu_test

@@ -299,6 +299,26 @@ const GlyphMask* GlyphCache::mask(const FontData& font, std::uint32_t glyph,
   return &it->second;
 }
 
+std::optional<GlyphCache::EmBounds> GlyphCache::em_bounds(const FontData& font) {
+  FT_Face face = impl_->face_for(font);
+  if (face == nullptr) return std::nullopt;
+  // Colour strikes are bitmaps placed by their own metrics, and a font's box may be missing:
+  // a generous box then, whatever the font claims.
+  std::array<double, 4> box{-1.0, -2.0, 3.0, 1.0};
+  const bool bitmaps = FT_HAS_COLOR(face) && face->num_fixed_sizes > 0;
+  if (face->units_per_EM > 0 && face->bbox.xMax > face->bbox.xMin &&
+      face->bbox.yMax > face->bbox.yMin) {
+    const double u = face->units_per_EM;
+    auto d = [](FT_Pos v) { return static_cast<double>(v); };
+    const std::array<double, 4> own{d(face->bbox.xMin) / u, -d(face->bbox.yMax) / u,
+                                    d(face->bbox.xMax) / u, -d(face->bbox.yMin) / u};
+    box = bitmaps ? std::array<double, 4>{std::min(box[0], own[0]), std::min(box[1], own[1]),
+                                          std::max(box[2], own[2]), std::max(box[3], own[3])}
+                  : own;
+  }
+  return EmBounds{box, bitmaps};
+}
+
 std::size_t GlyphCache::size() const {
   return impl_->glyphs.size();
 }

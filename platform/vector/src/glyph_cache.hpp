@@ -4,7 +4,9 @@
 
 #include <cairo.h>
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <memory>
 #include <span>
 #include <variant>
@@ -57,6 +59,14 @@ class GlyphCache {
   // pixel; null when the glyph has no outline.
   const GlyphMask* mask(const FontData& font, std::uint32_t glyph,
                         std::span<const std::int16_t> coords, float size, int sub_x, int sub_y);
+  // A box holding every glyph of the font at one pixel per em, origin at the glyph's origin,
+  // y down: (x0, y0, x1, y1), and whether some glyphs are colour bitmaps. Nothing when the font
+  // cannot be read (its glyphs draw nothing).
+  struct EmBounds {
+    std::array<double, 4> box;
+    bool bitmaps = false;
+  };
+  std::optional<EmBounds> em_bounds(const FontData& font);
   std::size_t size() const;
   // Called between renders: forgets everything once the cache has grown past its budget.
   void trim();

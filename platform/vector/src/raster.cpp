@@ -129,9 +129,10 @@ cairo_surface_t* Caches::image_surface(const Image& image) {
   return it->second.surface;
 }
 
-void Caches::forget_unused_images() {
+void Caches::forget_unused_images(bool partial) {
   std::erase_if(blurs, [&](const CachedBlur& b) {
     if (b.last_used == render_count) return false;
+    if (partial && render_count - b.last_used <= kImageKeepRenders) return false;
     cairo_surface_destroy(b.surface);
     return true;
   });
@@ -161,9 +162,14 @@ struct Rasterizer::Impl : Caches {
     if (c) cairo_surface_destroy(c);
     c = nullptr;
   }
-  // The scene over `base` onto `surface`, then the caches' upkeep.
+  // The scene over `base` onto `surface`, then the caches' upkeep; with a plan, only its
+  // changed tiles.
   std::expected<void, RasterError> draw(const Scene& scene, cairo_surface_t* surface,
-                                        const Color& base);
+                                        const Color& base, const DamagePlan* plan = nullptr);
+  DamageStats stats;
+  DamagePlan plan;
+  std::vector<std::uint64_t> hashes, tiles;  // kept for their storage
+  std::vector<std::uint32_t> sampled, cut;
   // Forgets the canvas that was just drawn on (after a failed render).
   void drop_canvas() { drop(canvases[0]); }
   cairo_surface_t* canvas_for(int w, int h) {
@@ -184,13 +190,15 @@ struct Rasterizer::Impl : Caches {
 // The scene over `base` onto `surface`, then the caches' upkeep.
 std::expected<void, RasterError> Rasterizer::Impl::draw(const Scene& scene,
                                                         cairo_surface_t* surface,
-                                                        const Color& base) {
+                                                        const Color& base,
+                                                        const DamagePlan* plan) {
   ++render_count;
   Layer root;
   root.w = cairo_image_surface_get_width(surface);
   root.h = cairo_image_surface_get_height(surface);
   root.surface = surface;
   root.cr = cairo_create(root.surface);
+  if (plan) plan->clip(root);
   cairo_set_operator(root.cr, CAIRO_OPERATOR_SOURCE);
   cairo_set_source_rgba(
       root.cr, static_cast<double>(std::clamp(base.r, 0.f, 1.f)),
@@ -200,7 +208,7 @@ std::expected<void, RasterError> Rasterizer::Impl::draw(const Scene& scene,
   cairo_paint(root.cr);
   cairo_set_operator(root.cr, CAIRO_OPERATOR_OVER);
 
-  replay(scene.encoding(), *this, root);
+  replay(scene.encoding(), *this, root, plan);
 
   const cairo_status_t status = cairo_status(root.cr);
   cairo_destroy(root.cr);
@@ -208,7 +216,7 @@ std::expected<void, RasterError> Rasterizer::Impl::draw(const Scene& scene,
     return std::unexpected(RasterError{std::string("cairo: ") + cairo_status_to_string(status)});
   cairo_surface_flush(root.surface);
   glyphs.trim();
-  forget_unused_images();
+  forget_unused_images(plan != nullptr);
   return {};
 }
 
@@ -274,6 +282,21 @@ std::expected<void, RasterError> Rasterizer::render_native(const Scene& scene,
                                                            const Color& base,
                                                            std::span<std::byte> pixels,
                                                            std::uint32_t bytes_per_row) {
+  return render_native(scene, width, height, base, pixels, bytes_per_row, KeptPixels{});
+}
+
+std::expected<void, RasterError> Rasterizer::render_native(const Scene& scene,
+                                                           std::uint32_t width,
+                                                           std::uint32_t height,
+                                                           const Color& base,
+                                                           std::span<std::byte> pixels,
+                                                           std::uint32_t bytes_per_row,
+                                                           const KeptPixels& kept) {
+  Impl& m = *impl_;
+  m.stats = {};
+  // The grid holds nothing until this render has drawn.
+  const bool was_valid = kept.grid && kept.grid->valid_;
+  if (kept.grid) kept.grid->valid_ = false;
   if (auto fits = check_size(width, height); !fits) return fits;
   if (width == 0 || height == 0) return {};
   const std::size_t row_bytes = std::size_t{width} * 4;
@@ -283,20 +306,93 @@ std::expected<void, RasterError> Rasterizer::render_native(const Scene& scene,
                                        " bytes demasiado chico para " + std::to_string(width) +
                                        "×" + std::to_string(height)});
   // A surface of cairo's over the caller's memory: creating one allocates no pixels.
-  cairo_surface_t* surface = cairo_image_surface_create_for_data(
-      reinterpret_cast<unsigned char*>(pixels.data()), CAIRO_FORMAT_ARGB32,
-      static_cast<int>(width), static_cast<int>(height), static_cast<int>(bytes_per_row));
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+  {
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(pixels.data()), CAIRO_FORMAT_ARGB32,
+        static_cast<int>(width), static_cast<int>(height), static_cast<int>(bytes_per_row));
     const cairo_status_t status = cairo_surface_status(surface);
     cairo_surface_destroy(surface);
-    return std::unexpected(RasterError{std::string("cairo: ") + cairo_status_to_string(status)});
+    if (status != CAIRO_STATUS_SUCCESS) {
+      return std::unexpected(RasterError{std::string("cairo: ") + cairo_status_to_string(status)});
+    }
   }
-  auto drawn = impl_->draw(scene, surface, base);
-  cairo_surface_destroy(surface);
+  bool partial = false;
+  std::vector<PixelBox> areas;
+  TileGrid* grid = kept.grid;
+  const int w = static_cast<int>(width), h = static_cast<int>(height);
+  const int cols = (w + DamagePlan::kTile - 1) / DamagePlan::kTile;
+  const int rows = (h + DamagePlan::kTile - 1) / DamagePlan::kTile;
+  m.stats.tiles = static_cast<std::uint32_t>(cols * rows);
+  m.stats.tiles_drawn = m.stats.tiles;
+  const std::array<std::uint32_t, 4> base_bits{
+      std::bit_cast<std::uint32_t>(base.r), std::bit_cast<std::uint32_t>(base.g),
+      std::bit_cast<std::uint32_t>(base.b), std::bit_cast<std::uint32_t>(base.a)};
+  bool analysed = false;
+  if (grid) {
+    analysed = analyze(scene.encoding(), m, w, h, m.plan.boxes, m.hashes, m.sampled, m.cut);
+    if (analysed) tile_hashes(m.plan.boxes, m.hashes, cols, rows, m.tiles);
+    // Any doubt draws everything.
+    const bool comparable = analysed && was_valid && grid->width_ == width &&
+                            grid->height_ == height && grid->base_ == base_bits &&
+                            m.dropped_epoch <= grid->image_epoch_ &&
+                            grid->tiles_.size() == m.tiles.size();
+    if (comparable) {
+      std::vector<std::uint8_t> changed(m.tiles.size(), 0);
+      for (std::size_t i = 0; i < m.tiles.size(); ++i)
+        changed[i] = m.tiles[i] != grid->tiles_[i];
+      const PixelRect& f = kept.foreign;
+      if (!f.empty()) {
+        constexpr std::uint32_t t = DamagePlan::kTile;
+        const auto c = static_cast<std::uint32_t>(cols), r = static_cast<std::uint32_t>(rows);
+        for (std::uint32_t y = std::min(f.y0 / t, r); y < std::min((f.y1 + t - 1) / t, r); ++y)
+          for (std::uint32_t x = std::min(f.x0 / t, c); x < std::min((f.x1 + t - 1) / t, c); ++x)
+            changed[y * c + x] = 1;
+      }
+      areas = damage_areas(changed, cols, rows, w, h);
+      widen_areas(areas, m.plan.boxes, m.sampled, m.cut);
+      // Tiles under some area (areas grown over sampled objects may overlap).
+      std::fill(changed.begin(), changed.end(), 0);
+      for (const PixelBox& a : areas)
+        for (int y = a.y0 / DamagePlan::kTile; y < (a.y1 + DamagePlan::kTile - 1) / DamagePlan::kTile; ++y)
+          for (int x = a.x0 / DamagePlan::kTile; x < (a.x1 + DamagePlan::kTile - 1) / DamagePlan::kTile; ++x)
+            changed[static_cast<std::size_t>(y * cols + x)] = 1;
+      std::uint32_t n = 0;
+      for (const std::uint8_t c : changed)
+        n += c;
+      m.stats.full = false;
+      m.stats.tiles_drawn = n;
+      partial = true;
+    }
+  }
+  std::expected<void, RasterError> drawn;
+  if (!partial || !areas.empty()) {
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(pixels.data()), CAIRO_FORMAT_ARGB32, w, h,
+        static_cast<int>(bytes_per_row));
+    if (!partial) drawn = m.draw(scene, surface, base);
+    for (std::size_t i = 0; partial && drawn && i < areas.size(); ++i) {
+      m.plan.area = areas[i];
+      drawn = m.draw(scene, surface, base, &m.plan);
+    }
+    cairo_surface_destroy(surface);
+  }
+  if (grid) {
+    grid->valid_ = drawn && analysed;
+    grid->width_ = width;
+    grid->height_ = height;
+    grid->base_ = base_bits;
+    grid->image_epoch_ = m.image_epoch;
+    grid->tiles_.swap(m.tiles);
+  }
   return drawn;
 }
 
+const DamageStats& Rasterizer::last_damage() const {
+  return impl_->stats;
+}
+
 void Rasterizer::mark_changed(std::uint64_t image_id) {
+  impl_->note_image_change(image_id);
   const auto it = impl_->images.find(image_id);
   if (it == impl_->images.end()) return;
   cairo_surface_destroy(it->second.surface);

@@ -37,7 +37,7 @@ std::int64_t kept_pixels(const Caches& caches) {
 
 }  // namespace
 
-void draw_blur(const Layer& layer, const std::uint32_t* d, Caches& caches) {
+void draw_blur(const Layer& layer, const std::uint32_t* d, Caches& caches, const PixelBox* limit) {
   for (int i = 0; i < 16; ++i) {
     if (!std::isfinite(f32(d[i]))) return;
   }
@@ -54,7 +54,9 @@ void draw_blur(const Layer& layer, const std::uint32_t* d, Caches& caches) {
 
   const double reach = 3.0 * static_cast<double>(sigma) + 1.0;
   const BezPath outer = rect_path(rect.inset(-reach));
-  const PixelBox box = device_box(outer.elements(), m, 1.0).intersect(layer_box(layer));
+  // Each pixel is computed on its own: a damaged render computes only those it draws again.
+  PixelBox box = device_box(outer.elements(), m, 1.0).intersect(layer_box(layer));
+  if (limit) box = box.intersect(*limit);
   if (box.empty()) return;
   const int bw = box.x1 - box.x0, bh = box.y1 - box.y0;
   auto composite = [&](cairo_surface_t* pixels) {

@@ -75,8 +75,10 @@ cairo_pattern_t* sweep_pattern(const std::uint32_t* data, std::span<const ColorS
 
 struct Caches;
 // Blurred rounded rectangles (raster_blur.cpp), composited source-over onto `layer`; the
-// computed pixels are kept in `caches` while every render draws the same one.
-void draw_blur(const Layer& layer, const std::uint32_t* data, Caches& caches);
+// computed pixels are kept in `caches` while every render draws the same one. With `limit`,
+// only the pixels within it are computed and drawn.
+void draw_blur(const Layer& layer, const std::uint32_t* data, Caches& caches,
+               const PixelBox* limit = nullptr);
 
 // Reads a float stored as a draw-data word.
 float f32(std::uint32_t word);
@@ -109,6 +111,15 @@ struct Caches {
   std::unordered_map<std::uint64_t, CachedImage> images;
   std::vector<CachedBlur> blurs;  // the shadows of one frame, within a pixel budget
   std::uint64_t render_count = 0;
+  // Images marked changed, newest last, each with the epoch of its mark (a bounded list:
+  // `dropped_epoch` is the newest epoch no longer in it).
+  struct ImageChange {
+    std::uint64_t id = 0;
+    std::uint64_t epoch = 0;
+  };
+  std::vector<ImageChange> image_changes;
+  std::uint64_t image_epoch = 0;
+  std::uint64_t dropped_epoch = 0;
 
   Caches() = default;
   Caches(const Caches&) = delete;
@@ -116,12 +127,74 @@ struct Caches {
   ~Caches();
   // The image as a cairo surface, converted on first use; null when its bytes are too short.
   cairo_surface_t* image_surface(const Image& image);
-  // Forgets images no render has used for a while, and blurs the last render did not draw.
-  void forget_unused_images();
+  // Forgets images no render has used for a while, and blurs the last render did not draw
+  // (with `partial`, only blurs unused for as long as an image).
+  void forget_unused_images(bool partial = false);
+  // The epoch of the image's latest mark still listed; 0 when none.
+  std::uint64_t image_stamp(std::uint64_t id) const;
+  void note_image_change(std::uint64_t id);
 };
 
-// Draws every object of the encoding onto `root` (raster_replay.cpp).
-void replay(const Encoding& encoding, Caches& caches, const Layer& root);
+// The device box (within the canvas) and the content hash of every draw object; the objects
+// painted from a sampled pattern (gradients, images, colour glyphs); and those drawn on the
+// canvas with edges that are neither horizontal nor vertical. False when the encoding is
+// malformed (raster_damage.cpp).
+bool analyze(const Encoding& enc, Caches& caches, int width, int height,
+             std::vector<PixelBox>& boxes, std::vector<std::uint64_t>& hashes,
+             std::vector<std::uint32_t>& sampled, std::vector<std::uint32_t>& cut);
+// Clipped to an area, cairo cuts a shape's edges where they cross the area's sides, which moves
+// their coverage a little; pixman fills a row of a sampled pattern stepping from where the row's
+// run starts, and cairo picks how to sample an image from the operation's extents. So each area
+// grows sideways over every shape with such edges that it cuts (rows are not cut: an area's top
+// and bottom only limit the rows drawn), and over the whole of every sampled object it touches.
+void widen_areas(std::vector<PixelBox>& areas, const std::vector<PixelBox>& boxes,
+                 const std::vector<std::uint32_t>& sampled, const std::vector<std::uint32_t>& cut);
+// Per tile (DamagePlan::kTile pixels, cols × rows, row by row), the hashes of the objects whose
+// box touches it, combined in order.
+void tile_hashes(const std::vector<PixelBox>& boxes, const std::vector<std::uint64_t>& hashes,
+                 int cols, int rows, std::vector<std::uint64_t>& tiles);
+
+// Reads the path streams in draw order: each draw object that owns a path takes the elements up
+// to its PathEnd, with the transform and style markers met on the way (raster_replay.cpp).
+struct PathCursor {
+  std::size_t tag_at = 0, data_at = 0, transform_at = 0, style_at = 0;
+  Affine transform;
+  Style style;
+  // False when the path cannot be drawn (unknown tag, short data, non-finite or singular).
+  bool read(const Encoding& enc, std::vector<PathEl>& path);
+  // Moves past the next path as read() would, without reading it.
+  void skip(const Encoding& enc);
+};
+Stroke decode_stroke(const Style& style);
+// A plain layer (normal, source-over, opaque) can be a clip on its parent's surface, unless a
+// layer inside it reads its backdrop (a mask, a compose or a blend mode): then it needs a
+// surface of its own, or the parent's pixels would be read too. Per draw object: BeginClip
+// objects that need one.
+void find_isolated_layers(const Encoding& enc, std::vector<bool>& isolated);
+
+// One pass of a damaged render: the draw objects' device boxes and the area drawn again. One
+// rectangle per pass: cairo clipped to several boxes cuts the shapes' polygons along them, which
+// changes their edges' coverage; clipped to one box it only limits the rows and columns drawn.
+struct DamagePlan {
+  static constexpr int kTile = 32;
+  std::vector<PixelBox> boxes;  // per draw object; empty: it draws nothing
+  PixelBox area;
+
+  // Whether draw object `index` touches the area.
+  bool touches(std::size_t index) const;
+  // Restricts drawing on `layer` to the area.
+  void clip(const Layer& layer) const;
+};
+
+// Rectangles covering the changed tiles (cols × rows, row by row), few of them, within the
+// canvas (raster_damage.cpp).
+std::vector<PixelBox> damage_areas(const std::vector<std::uint8_t>& changed, int cols, int rows,
+                                   int width, int height);
+
+// Draws every object of the encoding onto `root` (raster_replay.cpp); with a plan, only the
+// objects that touch its changed tiles, clipped to them.
+void replay(const Encoding& encoding, Caches& caches, const Layer& root,
+            const DamagePlan* plan = nullptr);
 
 // Fills (or strokes, with the stroke settings already on `layer.cr`) the current path with
 // `pattern`, whose matrix maps canvas pixels to brush space, at `alpha`.

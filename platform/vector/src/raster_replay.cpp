@@ -9,7 +9,86 @@
 
 namespace plat::vector::detail {
 
-namespace {
+bool PathCursor::read(const Encoding& enc, std::vector<PathEl>& path) {
+  path.clear();
+  bool finite = true;
+  const auto& tags = enc.path_tags;
+  const auto& pd = enc.path_data;
+  while (tag_at < tags.size()) {
+    const std::uint8_t tag = tags[tag_at++];
+    if (tag == path_tag::PathEnd) break;
+    if (tag == path_tag::Transform) {
+      if (transform_at < enc.transforms.size())
+        transform = enc.transforms[transform_at++].to_affine();
+      continue;
+    }
+    if (tag == path_tag::Style) {
+      if (style_at < enc.styles.size()) style = enc.styles[style_at++];
+      continue;
+    }
+    PathEl el;
+    switch (tag) {
+      case path_tag::MoveTo:
+        el.kind = PathEl::Kind::MoveTo;
+        break;
+      case path_tag::LineTo:
+        el.kind = PathEl::Kind::LineTo;
+        break;
+      case path_tag::QuadTo:
+        el.kind = PathEl::Kind::QuadTo;
+        break;
+      case path_tag::CurveTo:
+        el.kind = PathEl::Kind::CurveTo;
+        break;
+      case path_tag::Close:
+        el.kind = PathEl::Kind::ClosePath;
+        break;
+      default:
+        return false;
+    }
+    const std::size_t n = el.point_count();
+    if (data_at + 2 * n > pd.size()) return false;
+    for (std::size_t i = 0; i < n; ++i) {
+      el.p[i] = {f64(pd[data_at]), f64(pd[data_at + 1])};
+      finite = finite && std::isfinite(el.p[i].x) && std::isfinite(el.p[i].y);
+      data_at += 2;
+    }
+    path.push_back(el);
+  }
+  return finite && transform.inverse().has_value();
+}
+
+void PathCursor::skip(const Encoding& enc) {
+  const auto& tags = enc.path_tags;
+  while (tag_at < tags.size()) {
+    const std::uint8_t tag = tags[tag_at++];
+    switch (tag) {
+      case path_tag::PathEnd:
+        return;
+      case path_tag::Transform:
+        if (transform_at < enc.transforms.size())
+          transform = enc.transforms[transform_at++].to_affine();
+        break;
+      case path_tag::Style:
+        if (style_at < enc.styles.size()) style = enc.styles[style_at++];
+        break;
+      case path_tag::Close:
+        break;
+      case path_tag::MoveTo:
+      case path_tag::LineTo:
+      case path_tag::QuadTo:
+      case path_tag::CurveTo: {
+        const std::size_t words = tag == path_tag::CurveTo ? 6 : tag == path_tag::QuadTo ? 4 : 2;
+        // read() stops at short data without consuming it: so does this.
+        if (data_at + words > enc.path_data.size()) return;
+        data_at += words;
+        break;
+      }
+      default:
+        return;  // where read() stops too
+    }
+  }
+}
 
 Stroke decode_stroke(const Style& s) {
   Stroke k;
@@ -22,41 +101,18 @@ Stroke decode_stroke(const Style& s) {
   return k;
 }
 
+namespace {
+
 class Replay {
  public:
-  Replay(const Encoding& enc, Caches& impl, const Layer& root) : enc_(enc), impl_(impl) {
+  Replay(const Encoding& enc, Caches& impl, const Layer& root, const DamagePlan* plan)
+      : enc_(enc), impl_(impl), plan_(plan) {
     stack_.push_back(root);
     for (const Patch& p : enc.resources.patches) {
       if (const auto* r = std::get_if<RampPatch>(&p)) ramps_[r->draw_data_offset] = r;
       if (const auto* i = std::get_if<ImagePatch>(&p)) images_[i->draw_data_offset] = i;
     }
-    find_isolated_layers();
-  }
-
-  // A plain layer (normal, source-over, opaque) can be a clip on its parent's surface, unless
-  // a layer inside it reads its backdrop (a mask, a compose or a blend mode): then it needs a
-  // surface of its own, or the parent's pixels would be read too.
-  void find_isolated_layers() {
-    isolated_.assign(enc_.draw_tags.size(), false);
-    std::vector<std::size_t> open;
-    std::size_t dd = 0;
-    const auto& data = enc_.draw_data;
-    for (std::size_t i = 0; i < enc_.draw_tags.size(); ++i) {
-      const std::uint32_t tag = enc_.draw_tags[i];
-      if (tag == draw_tag::Glyphs && dd + 2 > data.size()) break;
-      const std::uint32_t size = draw_data_size(tag, data.data() + dd);
-      if ((size == 0 && tag != draw_tag::EndClip) || dd + size > data.size()) break;
-      if (tag == draw_tag::BeginClip) {
-        if (data[dd] != 0) {
-          for (std::size_t j : open)
-            isolated_[j] = true;
-        }
-        open.push_back(i);
-      } else if (tag == draw_tag::EndClip && !open.empty()) {
-        open.pop_back();
-      }
-      dd += size;
-    }
+    find_isolated_layers(enc_, isolated_);
   }
 
   void run() {
@@ -68,16 +124,27 @@ class Replay {
       const std::uint32_t size = draw_data_size(tag, data.data() + dd);
       if ((size == 0 && tag != draw_tag::EndClip) || dd + size > data.size()) break;  // malformed
       const std::uint32_t* d = data.data() + dd;
-      const bool path_ok = draw_has_path(tag) ? read_path() : true;
+      // Outside the damage: skipped, a layer with everything in it.
+      const bool skip = plan_ && !plan_->touches(index);
+      if (skip && draw_has_path(tag)) cursor_.skip(enc_);
+      const bool path_ok = draw_has_path(tag) && !skip ? read_path() : true;
+      if (tag == draw_tag::BeginClip) skipped_.push_back(skip);
+      if (skip && tag != draw_tag::EndClip) {
+        dd += size;
+        continue;
+      }
       switch (tag) {
         case draw_tag::BeginClip:
           begin_clip(d, path_ok, isolated_[index]);
           break;
-        case draw_tag::EndClip:
-          end_clip();
+        case draw_tag::EndClip: {
+          const bool was_skipped = !skipped_.empty() && skipped_.back();
+          if (!skipped_.empty()) skipped_.pop_back();
+          if (!was_skipped) end_clip();
           break;
+        }
         case draw_tag::BlurRect:
-          draw_blur(stack_.back(), d, impl_);
+          draw_blur(stack_.back(), d, impl_, plan_ ? &plan_->area : nullptr);
           break;
         case draw_tag::Glyphs:
           glyphs(d, static_cast<std::uint32_t>(dd));
@@ -93,54 +160,7 @@ class Replay {
   }
 
  private:
-  // Reads markers and elements up to the next PathEnd; false when the path cannot be drawn.
-  bool read_path() {
-    path_.clear();
-    bool finite = true;
-    const auto& tags = enc_.path_tags;
-    const auto& pd = enc_.path_data;
-    while (pt_ < tags.size()) {
-      const std::uint8_t tag = tags[pt_++];
-      if (tag == path_tag::PathEnd) break;
-      if (tag == path_tag::Transform) {
-        if (ti_ < enc_.transforms.size()) transform_ = enc_.transforms[ti_++].to_affine();
-        continue;
-      }
-      if (tag == path_tag::Style) {
-        if (si_ < enc_.styles.size()) style_ = enc_.styles[si_++];
-        continue;
-      }
-      PathEl el;
-      switch (tag) {
-        case path_tag::MoveTo:
-          el.kind = PathEl::Kind::MoveTo;
-          break;
-        case path_tag::LineTo:
-          el.kind = PathEl::Kind::LineTo;
-          break;
-        case path_tag::QuadTo:
-          el.kind = PathEl::Kind::QuadTo;
-          break;
-        case path_tag::CurveTo:
-          el.kind = PathEl::Kind::CurveTo;
-          break;
-        case path_tag::Close:
-          el.kind = PathEl::Kind::ClosePath;
-          break;
-        default:
-          return false;
-      }
-      const std::size_t n = el.point_count();
-      if (pd_ + 2 * n > pd.size()) return false;
-      for (std::size_t i = 0; i < n; ++i) {
-        el.p[i] = {f64(pd[pd_]), f64(pd[pd_ + 1])};
-        finite = finite && std::isfinite(el.p[i].x) && std::isfinite(el.p[i].y);
-        pd_ += 2;
-      }
-      path_.push_back(el);
-    }
-    return finite && transform_.inverse().has_value();
-  }
+  bool read_path() { return cursor_.read(enc_, path_); }
 
   const Layer& top() const { return stack_.back(); }
 
@@ -249,6 +269,8 @@ class Replay {
       open_clip(view, layer);
       stack_.push_back(view);
     } else {
+      // Not clipped to the damage: under a clip of its own, a group's clip paths would be
+      // cut along the damage box and cover their edges differently.
       stack_.push_back(open_group(top(), std::move(layer)));
     }
   }
@@ -286,20 +308,45 @@ class Replay {
 
   const Encoding& enc_;
   Caches& impl_;
+  const DamagePlan* plan_;
   std::vector<Layer> stack_;
+  std::vector<bool> skipped_;  // per open layer: skipped by the plan
   std::unordered_map<std::uint32_t, const RampPatch*> ramps_;
   std::unordered_map<std::uint32_t, const ImagePatch*> images_;
   std::vector<bool> isolated_;
   std::vector<PathEl> path_;
-  std::size_t pt_ = 0, pd_ = 0, ti_ = 0, si_ = 0;
-  Affine transform_;
-  Style style_;
+  PathCursor cursor_;
+  const Affine& transform_ = cursor_.transform;
+  const Style& style_ = cursor_.style;
 };
 
 }  // namespace
 
-void replay(const Encoding& encoding, Caches& caches, const Layer& root) {
-  Replay(encoding, caches, root).run();
+void find_isolated_layers(const Encoding& enc, std::vector<bool>& isolated) {
+  isolated.assign(enc.draw_tags.size(), false);
+  std::vector<std::size_t> open;
+  std::size_t dd = 0;
+  const auto& data = enc.draw_data;
+  for (std::size_t i = 0; i < enc.draw_tags.size(); ++i) {
+    const std::uint32_t tag = enc.draw_tags[i];
+    if (tag == draw_tag::Glyphs && dd + 2 > data.size()) break;
+    const std::uint32_t size = draw_data_size(tag, data.data() + dd);
+    if ((size == 0 && tag != draw_tag::EndClip) || dd + size > data.size()) break;
+    if (tag == draw_tag::BeginClip) {
+      if (data[dd] != 0) {
+        for (std::size_t j : open)
+          isolated[j] = true;
+      }
+      open.push_back(i);
+    } else if (tag == draw_tag::EndClip && !open.empty()) {
+      open.pop_back();
+    }
+    dd += size;
+  }
+}
+
+void replay(const Encoding& encoding, Caches& caches, const Layer& root, const DamagePlan* plan) {
+  Replay(encoding, caches, root, plan).run();
 }
 
 }  // namespace plat::vector::detail

@@ -54,12 +54,25 @@ class Renderer {
   // Image identities handed to the rasterizer, in order of first sight.
   const std::vector<std::uint64_t>& seen_images() const { return seen_images_; }
   const plat::vector::Rasterizer& rasterizer() const { return inner_; }
+  // What the last render drew in place: all of it, or only the tiles whose content changed
+  // since this renderer last drew into the same texture and nobody else wrote there but within
+  // the tiles drawn again. Renders through the pixmap are always whole.
+  const plat::vector::DamageStats& last_damage() const { return damage_; }
 
  private:
   Renderer() = default;
 
+  // A texture drawn in place: the mark taken right after drawing, and what was drawn.
+  struct Target {
+    std::uint64_t mark = 0;
+    plat::vector::TileGrid grid;
+  };
+
   plat::vector::Rasterizer inner_;
   std::vector<std::uint64_t> seen_images_;
+  // The frame's and the overlay layer's, the last drawn first.
+  std::array<Target, 2> targets_;
+  plat::vector::DamageStats damage_;
   // Reused frame after frame, one per size of the last two (the frame and its over-layer).
   std::array<plat::vector::Pixmap, 2> pixmaps_;
 };

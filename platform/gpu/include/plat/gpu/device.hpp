@@ -38,6 +38,13 @@ struct CommandBufferState;
 
 class TextureView;
 
+// Texels [x0, x1) × [y0, y1); empty when x1 <= x0 or y1 <= y0.
+struct TexelBox {
+  std::uint32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool empty() const { return x1 <= x0 || y1 <= y0; }
+  bool operator==(const TexelBox&) const = default;
+};
+
 class Texture {
  public:
   Texture() = default;
@@ -51,6 +58,13 @@ class Texture {
   // The default view: the whole texture in its own format.
   TextureView create_view() const;
   bool operator==(const Texture& o) const { return s_ == o.s_; }
+
+  // Every write (queue writes and fills, render passes) is noted as the box around the texels
+  // written since the last mark. A producer that knows what it left in the texture takes a mark
+  // right after writing; writes_since(mark) then answers what others wrote meanwhile, or nothing
+  // once another mark was taken. Marks are unique in the process: another texture's never match.
+  std::uint64_t mark_writes() const;
+  std::optional<TexelBox> writes_since(std::uint64_t mark) const;
 
   explicit Texture(std::shared_ptr<detail::TextureState> s) : s_(std::move(s)) {}
   const std::shared_ptr<detail::TextureState>& state() const { return s_; }

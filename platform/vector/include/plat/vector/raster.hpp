@@ -35,6 +35,44 @@ struct RasterError {
 // The error's text, for display.
 std::string to_string(const RasterError& error);
 
+// Pixels [x0, x1) × [y0, y1) of a canvas; empty when x1 <= x0 or y1 <= y0.
+struct PixelRect {
+  std::uint32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool empty() const { return x1 <= x0 || y1 <= y0; }
+};
+
+// What one target holds after renders through it: the size, the base and a hash per tile of
+// everything drawn there, so that the next render into the same pixels redraws only the tiles
+// whose content changed. One per target; a new one (or a forgotten one) draws everything.
+class TileGrid {
+ public:
+  // The pixels no longer hold what the grid says: the next render draws everything.
+  void forget() { valid_ = false; }
+  bool holds_a_render() const { return valid_; }
+
+ private:
+  friend class Rasterizer;
+  bool valid_ = false;
+  std::uint32_t width_ = 0, height_ = 0;
+  std::array<std::uint32_t, 4> base_{};
+  std::uint64_t image_epoch_ = 0;
+  std::vector<std::uint64_t> tiles_;
+};
+
+// How the last native render went (for tests and statistics).
+struct DamageStats {
+  bool full = true;              // everything drawn
+  std::uint32_t tiles = 0;       // tiles of the canvas
+  std::uint32_t tiles_drawn = 0; // tiles cleared and drawn again (all of them when full)
+};
+
+// Pixels that may still hold an earlier render: `grid` says what it drew there; `foreign` is
+// what others wrote into them since (those tiles are drawn again).
+struct KeptPixels {
+  TileGrid* grid = nullptr;
+  PixelRect foreign;
+};
+
 // The largest side the rasterizer accepts.
 inline constexpr std::uint32_t kMaxRasterSide = 32767;
 
@@ -64,6 +102,17 @@ class Rasterizer {
                                                  std::uint32_t height, const Color& base,
                                                  std::span<std::byte> pixels,
                                                  std::uint32_t bytes_per_row);
+  // The same into pixels that still hold the render `kept.grid` last recorded (apart from
+  // `kept.foreign`): only the tiles whose content changed are cleared to `base` and drawn again,
+  // which gives the pixels a full render would. Another size or base, or a grid that holds no
+  // render, draws everything. The grid then records this render (or nothing, on failure).
+  std::expected<void, RasterError> render_native(const Scene& scene, std::uint32_t width,
+                                                 std::uint32_t height, const Color& base,
+                                                 std::span<std::byte> pixels,
+                                                 std::uint32_t bytes_per_row,
+                                                 const KeptPixels& kept);
+  // What the last render_native drew.
+  const DamageStats& last_damage() const;
 
   // The pixels under this image identity have changed: the next render reads them afresh.
   void mark_changed(std::uint64_t image_id);

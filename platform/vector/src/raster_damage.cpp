@@ -1,0 +1,482 @@
+// Damage: every draw object gets a conservative device box and a hash of everything that decides
+// its pixels; a tile's hash combines, in order, those of the objects touching it. Tiles whose
+// hash changed since the last render into the same pixels are the only ones drawn again.
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+
+#include "raster_internal.hpp"
+
+namespace plat::vector::detail {
+
+namespace {
+
+struct Hash {
+  std::uint64_t h = 0x8f3a1c5be2d7961bULL;
+  void add(std::uint64_t w) {
+    h = (h ^ w) * 0xbf58476d1ce4e5b9ULL;
+    h ^= h >> 31;
+  }
+  void add(double v) { add(std::bit_cast<std::uint64_t>(v)); }
+  void add(float v) { add(std::uint64_t{std::bit_cast<std::uint32_t>(v)}); }
+  void add(const Affine& a) {
+    for (double v : {a.a, a.b, a.c, a.d, a.e, a.f})
+      add(v);
+  }
+  void add(const Transform& t) {
+    for (float v : t.m)
+      add(v);
+  }
+  void add(std::span<const PathEl> path) {
+    for (const PathEl& el : path) {
+      add(std::uint64_t{static_cast<std::uint8_t>(el.kind)} | 0x100);
+      for (std::size_t i = 0; i < el.point_count(); ++i) {
+        add(el.p[i].x);
+        add(el.p[i].y);
+      }
+    }
+  }
+};
+
+PixelBox grow(const PixelBox& b, int by) {
+  return {b.x0 - by, b.y0 - by, b.x1 + by, b.y1 + by};
+}
+
+class Analysis {
+ public:
+  Analysis(const Encoding& enc, Caches& caches, int w, int h, std::vector<PixelBox>& boxes,
+           std::vector<std::uint64_t>& hashes, std::vector<std::uint32_t>& sampled,
+           std::vector<std::uint32_t>& cut)
+      : enc_(enc), caches_(caches), boxes_(boxes), hashes_(hashes), sampled_(sampled), cut_(cut) {
+    for (const Patch& p : enc.resources.patches) {
+      if (const auto* r = std::get_if<RampPatch>(&p)) ramps_[r->draw_data_offset] = r;
+      if (const auto* i = std::get_if<ImagePatch>(&p)) images_[i->draw_data_offset] = i;
+    }
+    find_isolated_layers(enc, isolated_);
+    open_.push_back({0, 0, w, h});
+  }
+
+  // False when the encoding is malformed (the replay stops there; so does the analysis, and the
+  // caller draws everything).
+  bool run() {
+    const auto& data = enc_.draw_data;
+    const std::size_t n = enc_.draw_tags.size();
+    boxes_.assign(n, PixelBox{});
+    hashes_.assign(n, 0);
+    sampled_.clear();
+    cut_.clear();
+    std::size_t dd = 0;
+    for (std::size_t index = 0; index < n; ++index) {
+      const std::uint32_t tag = enc_.draw_tags[index];
+      if (tag == draw_tag::Glyphs && dd + 2 > data.size()) return false;
+      const std::uint32_t size = draw_data_size(tag, data.data() + dd);
+      if ((size == 0 && tag != draw_tag::EndClip) || dd + size > data.size()) return false;
+      const std::uint32_t* d = data.data() + dd;
+      const bool path_ok = draw_has_path(tag) ? cursor_.read(enc_, path_) : true;
+      Hash h;
+      h.add(std::uint64_t{tag});
+      PixelBox box;
+      switch (tag) {
+        case draw_tag::BeginClip:
+          box = begin_clip(d, path_ok, isolated_[index], h);
+          break;
+        case draw_tag::EndClip:
+          if (open_.size() > 1) {
+            box = open_.back();
+            open_.pop_back();
+            if (open_group_.back()) --groups_;
+            open_group_.pop_back();
+          }
+          break;
+        case draw_tag::BlurRect:
+          box = blur(d, h);
+          break;
+        case draw_tag::Glyphs:
+          box = glyphs(d, static_cast<std::uint32_t>(dd), size, h);
+          break;
+        default:
+          if (path_ok) box = draw_path(tag, d, static_cast<std::uint32_t>(dd), size, h);
+          break;
+      }
+      boxes_[index] = box.empty() ? PixelBox{} : box;
+      hashes_[index] = h.h;
+      if (sampled_brush_ && !box.empty()) sampled_.push_back(static_cast<std::uint32_t>(index));
+      // Drawn on the canvas (a group's surface is never clipped to the damage) with edges that
+      // an area's side may cut.
+      if (!edges_safe_ && groups_ == 0 && !box.empty())
+        cut_.push_back(static_cast<std::uint32_t>(index));
+      sampled_brush_ = false;
+      edges_safe_ = true;
+      if (tag == draw_tag::BeginClip && group_next_) ++groups_;
+      dd += size;
+    }
+    return true;
+  }
+
+ private:
+  const PixelBox& top() const { return open_.back(); }
+
+  void add_brush(std::uint32_t tag, std::uint32_t at, Hash& h) {
+    sampled_brush_ =
+        tag == draw_tag::Linear || tag == draw_tag::Radial || tag == draw_tag::Image;
+    if (tag == draw_tag::Linear || tag == draw_tag::Radial || tag == draw_tag::Sweep) {
+      const auto it = ramps_.find(at);
+      if (it == ramps_.end()) return;
+      const RampPatch& r = *it->second;
+      h.add(std::uint64_t{static_cast<std::uint8_t>(r.extend)});
+      const auto& stops = enc_.resources.color_stops;
+      for (std::uint32_t i = r.stops_start; i < r.stops_end && i < stops.size(); ++i) {
+        h.add(stops[i].offset);
+        for (float c : {stops[i].color.r, stops[i].color.g, stops[i].color.b, stops[i].color.a})
+          h.add(c);
+      }
+    } else if (tag == draw_tag::Image) {
+      const auto it = images_.find(at);
+      if (it == images_.end()) return;
+      const Image& image = it->second->image;
+      h.add(image.data.id());
+      h.add(image.data.size());
+      h.add(std::uint64_t{image.width} << 32 | image.height);
+      h.add(std::uint64_t{static_cast<std::uint8_t>(image.format)} << 8 |
+            static_cast<std::uint8_t>(image.alpha_type));
+      // Pixels changed under the same identity draw again.
+      h.add(caches_.image_stamp(image.data.id()));
+    }
+  }
+
+  // Whether the path under the transform has only horizontal and vertical lines.
+  bool rectilinear() const {
+    Point start, current;
+    const Affine& m = cursor_.transform;
+    for (const PathEl& el : path_) {
+      switch (el.kind) {
+        case PathEl::Kind::MoveTo:
+          start = current = m * el.p[0];
+          break;
+        case PathEl::Kind::LineTo: {
+          const Point p = m * el.p[0];
+          if (p.x != current.x && p.y != current.y) return false;
+          current = p;
+          break;
+        }
+        case PathEl::Kind::ClosePath:
+          if (start.x != current.x && start.y != current.y) return false;
+          current = start;
+          break;
+        default:
+          return false;
+      }
+    }
+    return true;
+  }
+
+  PixelBox begin_clip(const std::uint32_t* d, bool path_ok, bool isolated, Hash& h) {
+    const float alpha = f32(d[1]);
+    group_next_ = isolated || d[0] != 0 || !(alpha >= 1.f);
+    open_group_.push_back(group_next_);
+    edges_safe_ = !path_ok || rectilinear();
+    h.add(std::uint64_t{d[0]});
+    h.add(std::uint64_t{d[1]});
+    h.add(std::uint64_t{isolated});
+    h.add(std::uint64_t{cursor_.style.flags_and_miter_limit & 1u});
+    PixelBox box;
+    if (path_ok) {
+      h.add(cursor_.transform);
+      h.add(path_);
+      box = device_box(path_, cursor_.transform, 1.0).intersect(top());
+    }
+    if (box.empty()) box = {};
+    open_.push_back(box);
+    return box;
+  }
+
+  PixelBox blur(const std::uint32_t* d, Hash& h) {
+    for (int i = 0; i < 16; ++i)
+      h.add(std::uint64_t{d[i]});
+    for (int i = 0; i < 16; ++i) {
+      if (!std::isfinite(f32(d[i]))) return {};
+    }
+    const Affine m = read_affine(d);
+    const Rect rect = Rect{f64(d[10]), f64(d[11]), f64(d[12]), f64(d[13])}.normalized();
+    if (!(rect.width() > 0.0) || !(rect.height() > 0.0) || !m.inverse()) return {};
+    const double sigma = std::max(static_cast<double>(f32(d[15])), 1e-3);
+    const double reach = 3.0 * sigma + 1.0;
+    const BezPath outer = rect_path(rect.inset(-reach));
+    return grow(device_box(outer.elements(), m, 1.0), 1).intersect(top());
+  }
+
+  PixelBox draw_path(std::uint32_t tag, const std::uint32_t* d, std::uint32_t at,
+                     std::uint32_t size, Hash& h) {
+    for (std::uint32_t i = 0; i < size; ++i)
+      h.add(std::uint64_t{d[i]});
+    add_brush(tag, at, h);
+    const Style& style = cursor_.style;
+    h.add(std::uint64_t{style.flags_and_miter_limit} << 32 | style.line_width);
+    h.add(cursor_.transform);
+    h.add(path_);
+    double margin = 2.0;
+    edges_safe_ = rectilinear();
+    if (style.flags_and_miter_limit & 2u) {
+      const Stroke k = decode_stroke(style);
+      edges_safe_ = edges_safe_ && k.start_cap != Cap::Round && k.end_cap != Cap::Round &&
+                    (path_.size() <= 2 || (k.join == Join::Miter && k.miter_limit >= 1.5));
+      if (!(k.width > 0.0) || !std::isfinite(k.width)) return {};
+      const Affine& t = cursor_.transform;
+      const double scale = std::max(std::abs(t.a) + std::abs(t.c), std::abs(t.b) + std::abs(t.d));
+      const double miter = std::isfinite(k.miter_limit) ? std::max(k.miter_limit, 1.0) : 10.0;
+      margin += k.width * scale * std::max(miter, 1.5);
+      if (!std::isfinite(margin) || margin > 1e7) return top();
+    }
+    return device_box(path_, cursor_.transform, margin).intersect(top());
+  }
+
+  PixelBox glyphs(const std::uint32_t* d, std::uint32_t at, std::uint32_t size, Hash& h) {
+    const auto& res = enc_.resources;
+    if (d[0] >= res.glyph_runs.size()) return {};
+    // The run's index is left out: a run drawn earlier or later shifts it.
+    for (std::uint32_t i = 1; i < size; ++i)
+      h.add(std::uint64_t{d[i]});
+    add_brush(d[1], at + 2, h);
+    const GlyphRun& run = res.glyph_runs[d[0]];
+    edges_safe_ = false;
+    h.add(run.font.data.id());
+    h.add(std::uint64_t{run.font.index});
+    h.add(run.transform);
+    h.add(std::uint64_t{run.glyph_transform.has_value()});
+    if (run.glyph_transform) h.add(*run.glyph_transform);
+    h.add(run.font_size);
+    const Stroke* stroke = std::get_if<Stroke>(&run.style);
+    if (stroke) {
+      h.add(stroke->width);
+      h.add(stroke->miter_limit);
+      h.add(std::uint64_t{static_cast<std::uint8_t>(stroke->join)} << 16 |
+            std::uint64_t{static_cast<std::uint8_t>(stroke->start_cap)} << 8 |
+            static_cast<std::uint8_t>(stroke->end_cap));
+      for (double v : stroke->dash_pattern)
+        h.add(v);
+      h.add(stroke->dash_offset);
+    } else {
+      h.add(std::uint64_t{static_cast<std::uint8_t>(std::get<FillRule>(run.style))} | 0x200);
+    }
+    if (run.glyphs_start > run.glyphs_end || run.glyphs_end > res.glyphs.size()) return {};
+    if (run.coords_start > run.coords_end || run.coords_end > res.normalized_coords.size())
+      return {};
+    for (std::uint32_t i = run.coords_start; i < run.coords_end; ++i)
+      h.add(std::uint64_t{static_cast<std::uint16_t>(res.normalized_coords[i])});
+    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    const Affine base = run.transform.to_affine();
+    for (std::uint32_t i = run.glyphs_start; i < run.glyphs_end; ++i) {
+      const Glyph& g = res.glyphs[i];
+      h.add(std::uint64_t{g.id});
+      h.add(g.x);
+      h.add(g.y);
+      if (!std::isfinite(g.x) || !std::isfinite(g.y)) continue;
+      const Point o = base * Point{static_cast<double>(g.x), static_cast<double>(g.y)};
+      x0 = std::min(x0, o.x);
+      y0 = std::min(y0, o.y);
+      x1 = std::max(x1, o.x);
+      y1 = std::max(y1, o.y);
+    }
+    const float font_size = run.font_size;
+    if (!(font_size > 0.f) || !std::isfinite(font_size) || !(x0 <= x1) || !(y0 <= y1)) return {};
+    const auto bounds = caches_.glyphs.em_bounds(run.font);
+    if (!bounds) return {};
+    if (bounds->bitmaps) sampled_brush_ = true;  // scaled colour bitmaps
+    const auto* em = &bounds->box;
+    // Each glyph lies within the font's box (widened by a quarter em) scaled to the size,
+    // placed by the glyph transform and the run's linear part, around its origin.
+    const double s = static_cast<double>(font_size);
+    const double ex0 = ((*em)[0] - 0.25) * s, ey0 = ((*em)[1] - 0.25) * s,
+                 ex1 = ((*em)[2] + 0.25) * s, ey1 = ((*em)[3] + 0.25) * s;
+    const Affine per_glyph = run.glyph_transform ? run.glyph_transform->to_affine() : Affine{};
+    const Affine linear{base.a, base.b, base.c, base.d, 0.0, 0.0};
+    const Affine shape = linear * per_glyph;
+    double dx0 = INFINITY, dy0 = INFINITY, dx1 = -INFINITY, dy1 = -INFINITY;
+    for (const Point corner : {Point{ex0, ey0}, Point{ex1, ey0}, Point{ex0, ey1}, Point{ex1, ey1}}) {
+      const Point p = shape * corner;
+      dx0 = std::min(dx0, p.x);
+      dy0 = std::min(dy0, p.y);
+      dx1 = std::max(dx1, p.x);
+      dy1 = std::max(dy1, p.y);
+    }
+    double margin = 2.0;
+    if (stroke) {
+      const Affine full = linear * per_glyph;
+      const double scale =
+          std::max(std::abs(full.a) + std::abs(full.c), std::abs(full.b) + std::abs(full.d));
+      const double miter =
+          std::isfinite(stroke->miter_limit) ? std::max(stroke->miter_limit, 1.0) : 10.0;
+      margin += stroke->width * scale * std::max(miter, 1.5);
+    }
+    const double bx0 = x0 + dx0 - margin, by0 = y0 + dy0 - margin, bx1 = x1 + dx1 + margin,
+                 by1 = y1 + dy1 + margin;
+    if (!std::isfinite(bx0) || !std::isfinite(by0) || !std::isfinite(bx1) || !std::isfinite(by1))
+      return top();
+    const auto clamp = [](double v) { return std::clamp(v, -1e9, 1e9); };
+    return PixelBox{static_cast<int>(std::floor(clamp(bx0))), static_cast<int>(std::floor(clamp(by0))),
+                    static_cast<int>(std::ceil(clamp(bx1))), static_cast<int>(std::ceil(clamp(by1)))}
+        .intersect(top());
+  }
+
+  const Encoding& enc_;
+  Caches& caches_;
+  std::vector<PixelBox>& boxes_;
+  std::vector<std::uint64_t>& hashes_;
+  std::vector<std::uint32_t>& sampled_;
+  std::vector<std::uint32_t>& cut_;
+  bool sampled_brush_ = false;
+  bool edges_safe_ = true;
+  bool group_next_ = false;        // the BeginClip just read opens a group
+  std::vector<bool> open_group_;   // per open layer
+  int groups_ = 0;                 // open groups
+  std::unordered_map<std::uint32_t, const RampPatch*> ramps_;
+  std::unordered_map<std::uint32_t, const ImagePatch*> images_;
+  std::vector<bool> isolated_;
+  std::vector<PixelBox> open_;  // the open layers' boxes, the canvas first
+  PathCursor cursor_;
+  std::vector<PathEl> path_;
+};
+
+}  // namespace
+
+bool analyze(const Encoding& enc, Caches& caches, int width, int height,
+             std::vector<PixelBox>& boxes, std::vector<std::uint64_t>& hashes,
+             std::vector<std::uint32_t>& sampled, std::vector<std::uint32_t>& cut) {
+  return Analysis(enc, caches, width, height, boxes, hashes, sampled, cut).run();
+}
+
+void widen_areas(std::vector<PixelBox>& areas, const std::vector<PixelBox>& boxes,
+                 const std::vector<std::uint32_t>& sampled, const std::vector<std::uint32_t>& cut) {
+  for (PixelBox& a : areas) {
+    for (bool grown = true; grown;) {
+      grown = false;
+      for (const std::uint32_t i : sampled) {
+        const PixelBox& b = boxes[i];
+        if (b.intersect(a).empty() ||
+            (b.x0 >= a.x0 && b.y0 >= a.y0 && b.x1 <= a.x1 && b.y1 <= a.y1))
+          continue;
+        a = {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1),
+             std::max(a.y1, b.y1)};
+        grown = true;
+      }
+      for (const std::uint32_t i : cut) {
+        const PixelBox& b = boxes[i];
+        if (b.intersect(a).empty() || (b.x0 >= a.x0 && b.x1 <= a.x1)) continue;
+        a.x0 = std::min(a.x0, b.x0);
+        a.x1 = std::max(a.x1, b.x1);
+        grown = true;
+      }
+    }
+  }
+}
+
+void tile_hashes(const std::vector<PixelBox>& boxes, const std::vector<std::uint64_t>& hashes,
+                 int cols, int rows, std::vector<std::uint64_t>& tiles) {
+  constexpr int t = DamagePlan::kTile;
+  tiles.assign(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows), Hash{}.h);
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    const PixelBox& b = boxes[i];
+    if (b.empty()) continue;
+    const int tx0 = std::clamp(b.x0 / t, 0, cols), ty0 = std::clamp(b.y0 / t, 0, rows);
+    const int tx1 = std::clamp((b.x1 + t - 1) / t, 0, cols),
+              ty1 = std::clamp((b.y1 + t - 1) / t, 0, rows);
+    for (int y = ty0; y < ty1; ++y) {
+      std::uint64_t* row = tiles.data() + static_cast<std::ptrdiff_t>(y) * cols;
+      for (int x = tx0; x < tx1; ++x) {
+        Hash h{row[x]};
+        h.add(hashes[i]);
+        row[x] = h.h;
+      }
+    }
+  }
+}
+
+std::vector<PixelBox> damage_areas(const std::vector<std::uint8_t>& changed, int cols, int rows,
+                                   int width, int height) {
+  constexpr int t = DamagePlan::kTile;
+  // Runs of changed tiles per row, then runs of rows with the same columns.
+  std::vector<PixelBox> areas;
+  for (int y = 0; y < rows; ++y) {
+    for (int x = 0; x < cols;) {
+      if (!changed[static_cast<std::size_t>(y * cols + x)]) {
+        ++x;
+        continue;
+      }
+      int end = x;
+      while (end < cols && changed[static_cast<std::size_t>(y * cols + end)])
+        ++end;
+      const PixelBox run{x * t, y * t, end * t, (y + 1) * t};
+      auto above = std::find_if(areas.begin(), areas.end(), [&](const PixelBox& a) {
+        return a.x0 == run.x0 && a.x1 == run.x1 && a.y1 == run.y0;
+      });
+      if (above != areas.end())
+        above->y1 = run.y1;
+      else
+        areas.push_back(run);
+      x = end;
+    }
+  }
+  // Neighbours merge while the box around both costs little more than the two, and always
+  // down to a few areas: each is one pass over the scene.
+  constexpr std::size_t kMaxAreas = 6;
+  auto area = [](const PixelBox& b) {
+    return std::int64_t{b.x1 - b.x0} * (b.y1 - b.y0);
+  };
+  auto unite = [](const PixelBox& a, const PixelBox& b) {
+    return PixelBox{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1),
+                    std::max(a.y1, b.y1)};
+  };
+  while (areas.size() > 1) {
+    std::size_t best_i = 0, best_j = 1;
+    std::int64_t best = INT64_MAX;
+    for (std::size_t i = 0; i < areas.size(); ++i)
+      for (std::size_t j = i + 1; j < areas.size(); ++j) {
+        const std::int64_t extra =
+            area(unite(areas[i], areas[j])) - area(areas[i]) - area(areas[j]);
+        if (extra < best) {
+          best = extra;
+          best_i = i;
+          best_j = j;
+        }
+      }
+    if (best > 2 * t * t && areas.size() <= kMaxAreas) break;
+    areas[best_i] = unite(areas[best_i], areas[best_j]);
+    areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(best_j));
+  }
+  for (PixelBox& a : areas) {
+    a.x1 = std::min(a.x1, width);
+    a.y1 = std::min(a.y1, height);
+  }
+  return areas;
+}
+
+std::uint64_t Caches::image_stamp(std::uint64_t id) const {
+  for (auto it = image_changes.rbegin(); it != image_changes.rend(); ++it)
+    if (it->id == id) return it->epoch;
+  return 0;
+}
+
+void Caches::note_image_change(std::uint64_t id) {
+  constexpr std::size_t kKeptChanges = 256;
+  image_changes.push_back({id, ++image_epoch});
+  if (image_changes.size() > kKeptChanges) {
+    dropped_epoch = image_changes.front().epoch;
+    image_changes.erase(image_changes.begin());
+  }
+}
+
+bool DamagePlan::touches(std::size_t index) const {
+  if (index >= boxes.size()) return true;
+  return !boxes[index].intersect(area).empty();
+}
+
+void DamagePlan::clip(const Layer& layer) const {
+  set_matrix(layer, Affine{});
+  cairo_new_path(layer.cr);
+  cairo_rectangle(layer.cr, area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0);
+  cairo_clip(layer.cr);
+}
+
+}  // namespace plat::vector::detail

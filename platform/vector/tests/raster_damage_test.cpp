@@ -1,0 +1,309 @@
+// Damaged renders: pixels that hold an earlier render, redrawn only where the scene changed,
+// must be byte for byte those of a fresh full render of the new scene.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <vector>
+
+#include "raster_support.hpp"
+
+namespace {
+
+using namespace raster_test;
+
+Blob damage_read_font() {
+  std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+  EXPECT_TRUE(in);
+  return Blob(std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {}));
+}
+
+const Blob& damage_font() {
+  static const Blob font = damage_read_font();
+  return font;
+}
+
+// Everything the scene draws that a case may change.
+struct DamageParams {
+  double shape_x = 30;
+  std::vector<std::uint32_t> text = {43, 68, 79, 79, 82};
+  double text_x = 20;
+  double stroke_width = 3;
+  double blur_x = 20;
+  double blur_sd = 4;
+  float layer_alpha = 0.8f;
+  Mix layer_mix = Mix::Multiply;
+  double inner_clip_x = 110;
+  std::array<std::uint8_t, 4> image_rgba = {200, 40, 40, 255};
+  bool extra = true;
+  double clipped_x = 0;
+  double marker_x = 150;
+  Compose compose = Compose::SrcOver;
+};
+
+constexpr std::uint64_t kDamageImageId = 0x5eed'0000'0042;
+
+void damage_scene(Scene& s, const DamageParams& p) {
+  s.fill(FillRule::NonZero, {}, Color{0.1f, 0.12f, 0.15f, 1}, std::nullopt, rect(0, 0, 400, 400));
+  for (int i = 0; i < 24; ++i) {
+    const double x = 8 + (i % 12) * 15.5, y = 6 + (i / 12) * 11.25;
+    s.fill(FillRule::NonZero, {},
+           Color{0.2f + 0.03f * static_cast<float>(i), 0.5f, 0.7f, 0.9f}, std::nullopt,
+           rect(x, y, x + 11.3, y + 7.6));
+  }
+  BezPath blob;
+  blob.move_to({p.shape_x, 40});
+  blob.curve_to({p.shape_x + 14, 30}, {p.shape_x + 22, 52}, {p.shape_x + 8, 60});
+  blob.quad_to({p.shape_x - 6, 58}, {p.shape_x, 40});
+  blob.close_path();
+  s.fill(FillRule::EvenOdd, {}, Color{0.9f, 0.7f, 0.2f, 1}, std::nullopt, blob);
+  BezPath line;
+  line.move_to({10, 70});
+  line.line_to({40, 62});
+  line.line_to({22, 88});
+  Stroke k;
+  k.width = p.stroke_width;
+  k.join = Join::Miter;
+  k.miter_limit = 6;
+  s.stroke(k, Affine::scale(1.5), Color{0.3f, 0.9f, 0.4f, 1}, std::nullopt, line);
+  std::vector<Glyph> glyphs;
+  for (std::size_t i = 0; i < p.text.size(); ++i)
+    glyphs.push_back({p.text[i], static_cast<float>(p.text_x + 8.5 * static_cast<double>(i)), 0});
+  s.draw_glyphs({.font = {damage_font(), 0},
+                 .font_size = 14,
+                 .transform = Affine::translate(0, 112),
+                 .brush = Color{1, 1, 1, 1}},
+                glyphs);
+  const Glyph fixed[] = {{36, 0, 0}, {37, 9.25f, 0}, {38, 18.5f, 0}};
+  s.draw_glyphs({.font = {damage_font(), 0},
+                 .font_size = 11,
+                 .transform = Affine::translate(120.3, 131.6),
+                 .brush = Color{0.8f, 0.8f, 1, 1}},
+                fixed);
+  s.draw_blurred_rounded_rect({}, {p.blur_x, 95, p.blur_x + 30, 105}, Color{0, 0, 0, 0.8f}, 4,
+                              p.blur_sd);
+  s.push_layer({p.layer_mix, p.compose}, p.layer_alpha, {}, rect(100, 20, 180, 90));
+  s.fill(FillRule::NonZero, {}, Color{0.9f, 0.3f, 0.6f, 0.8f}, std::nullopt,
+         rect(95, 30, 170, 80));
+  s.push_layer({}, 1.f, Affine::rotate(0.1),
+               RoundedRect::make({p.inner_clip_x, 25, p.inner_clip_x + 40, 65}, 9).to_path());
+  s.fill(FillRule::NonZero, {},
+         Gradient{LinearGradient{{100, 20}, {180, 90}},
+                  Extend::Pad,
+                  {{0.f, Color{1, 1, 0, 1}}, {1.f, Color{0, 0.4f, 1, 0.7f}}}},
+         std::nullopt, rect(90, 10, 190, 100));
+  s.pop_layer();
+  s.pop_layer();
+  std::vector<std::uint8_t> px;
+  for (int i = 0; i < 16; ++i)
+    px.insert(px.end(), p.image_rgba.begin(), p.image_rgba.end());
+  px[0] = 10;  // not one flat colour
+  s.draw_image({Blob::with_id(px, kDamageImageId), ImageFormat::Rgba8, ImageAlphaType::Alpha, 4, 4},
+               Affine::translate(150.5, 98) * Affine::scale(5));
+  // Long rows of sampled patterns (a gradient, a scaled image) under a marker that may move.
+  s.fill(FillRule::NonZero, {},
+         Gradient{LinearGradient{{10, 0}, {195, 9}},
+                  Extend::Pad,
+                  {{0.f, Color{0.2f, 0.9f, 0.3f, 0.98f}}, {1.f, Color{0.05f, 0.3f, 0.1f, 0.96f}}}},
+         std::nullopt, rect(10.4, 126.2, 195, 134.6));
+  static const Blob strip(std::vector<std::uint8_t>{255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255,
+                                                    255, 255, 255, 0, 200});
+  s.draw_image({strip, ImageFormat::Rgba8, ImageAlphaType::Alpha, 4, 1},
+               Affine::translate(5.3, 36) * Affine::scale(47.3, 3.1) * Affine::rotate(0.004));
+  s.fill(FillRule::NonZero, {}, Color{1, 1, 1, 1}, std::nullopt,
+         rect(p.marker_x, 124, p.marker_x + 4, 137));
+  // A rounded clip on the canvas itself, over a shape that may move.
+  s.push_layer({}, 1.f, Affine::rotate(-0.05),
+               RoundedRect::make({8, 118, 70, 138}, 7).to_path());
+  s.fill(FillRule::NonZero, {}, Color{0.6f, 0.2f, 0.9f, 1}, std::nullopt,
+         rect(p.clipped_x, 110, p.clipped_x + 30, 140));
+  s.pop_layer();
+  if (p.extra) {
+    s.fill(FillRule::NonZero, {}, Color{0.1f, 0.8f, 0.9f, 0.6f}, std::nullopt,
+           rect(60.5, 60, 80, 75.5));
+  }
+}
+
+struct DamageFrame {
+  DamageParams params;
+  std::uint32_t width = 200;
+  std::uint32_t height = 140;
+  Color base = kBlack;
+  std::optional<PixelRect> foreign;  // scribbled over before the render, and reported
+  bool mark_image = false;           // the image's pixels changed under its identity
+};
+
+struct DamageCase {
+  const char* name;
+  std::vector<DamageFrame> frames;  // after the first, each is drawn over the one before
+  // The last frame redraws some tiles, not all; everything from scratch; or as it comes.
+  enum class Last { Partial, Full, Any } last;
+};
+
+std::vector<std::uint8_t> damage_full_render(const DamageFrame& f) {
+  Scene s;
+  damage_scene(s, f.params);
+  std::vector<std::uint8_t> px(std::size_t{f.width} * f.height * 4, 0);
+  Rasterizer fresh;
+  EXPECT_TRUE(fresh.render_native(s, f.width, f.height, f.base, std::as_writable_bytes(std::span(px)),
+                                  f.width * 4));
+  return px;
+}
+
+DamageFrame damage_with(std::function<void(DamageFrame&)> change) {
+  DamageFrame f;
+  change(f);
+  return f;
+}
+
+TEST(RasterDamage, RedrawnTilesGiveThePixelsOfAFullRender) {
+  const DamageFrame start;
+  auto params = [](std::function<void(DamageParams&)> change) {
+    return damage_with([&](DamageFrame& f) { change(f.params); });
+  };
+  constexpr auto P = DamageCase::Last::Partial, F = DamageCase::Last::Full,
+                 A = DamageCase::Last::Any;
+  const DamageCase cases[] = {
+      {"a moved shape", {start, params([](DamageParams& p) { p.shape_x = 61.7; })}, P},
+      {"changed text", {start, params([](DamageParams& p) { p.text = {43, 68, 80, 79}; })}, P},
+      {"text moved by a fraction",
+       {start, params([](DamageParams& p) { p.text_x = 20.3; })},
+       P},
+      {"a wider stroke", {start, params([](DamageParams& p) { p.stroke_width = 6.5; })}, P},
+      {"a moved blur", {start, params([](DamageParams& p) { p.blur_x = 34.5; })}, P},
+      {"a wider blur", {start, params([](DamageParams& p) { p.blur_sd = 9; })}, P},
+      {"the layer's alpha", {start, params([](DamageParams& p) { p.layer_alpha = 0.5f; })}, P},
+      {"the layer's blend", {start, params([](DamageParams& p) { p.layer_mix = Mix::Screen; })},
+       P},
+      {"the layer's compose",
+       {start, params([](DamageParams& p) { p.compose = Compose::DestIn; })},
+       P},
+      {"a nested clip moved", {start, params([](DamageParams& p) { p.inner_clip_x = 126; })},
+       P},
+      {"a shape moved under a rounded clip",
+       {start, params([](DamageParams& p) { p.clipped_x = 40; })},
+       P},
+      {"a marker moved over long gradient and image rows",
+       {start, params([](DamageParams& p) { p.marker_x = 171.5; }),
+        params([](DamageParams& p) { p.marker_x = 100; })},
+       P},
+      {"a sampled row touched together with other changes",
+       {start, params([](DamageParams& p) {
+          p.marker_x = 100;
+          p.shape_x = 140;
+        })},
+       A},
+      {"an item removed", {start, params([](DamageParams& p) { p.extra = false; })}, P},
+      {"an image changed under its identity",
+       {start, damage_with([](DamageFrame& f) {
+          f.params.image_rgba = {30, 60, 220, 255};
+          f.mark_image = true;
+        })},
+       P},
+      {"a write by someone else",
+       {start, damage_with([](DamageFrame& f) { f.foreign = PixelRect{70, 100, 75, 104}; })},
+       P},
+      {"a write by someone else beside a change",
+       {start, damage_with([](DamageFrame& f) {
+          f.foreign = PixelRect{0, 0, 200, 3};
+          f.params.shape_x = 25;
+        })},
+       P},
+      {"another size",
+       {start, damage_with([](DamageFrame& f) {
+          f.width = 230;
+          f.height = 150;
+        })},
+       F},
+      {"another base colour",
+       {start, damage_with([](DamageFrame& f) { f.base = Color{0.2f, 0, 0, 1}; })},
+       F},
+      {"several changes in a row",
+       {start, params([](DamageParams& p) { p.shape_x = 40; }),
+        params([](DamageParams& p) {
+          p.shape_x = 40;
+          p.text = {44};
+        }),
+        params([](DamageParams& p) {
+          p.shape_x = 40;
+          p.text = {44};
+          p.extra = false;
+          p.layer_alpha = 0.3f;
+        }),
+        start},
+       A},
+  };
+  for (const DamageCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rasterizer r;
+    TileGrid grid;
+    std::vector<std::uint8_t> px;
+    for (std::size_t i = 0; i < c.frames.size(); ++i) {
+      SCOPED_TRACE(i);
+      const DamageFrame& f = c.frames[i];
+      px.resize(std::size_t{f.width} * f.height * 4);
+      if (f.foreign) {
+        for (std::uint32_t y = f.foreign->y0; y < f.foreign->y1; ++y)
+          std::memset(px.data() + (std::size_t{y} * f.width + f.foreign->x0) * 4, 0x5a,
+                      std::size_t{f.foreign->x1 - f.foreign->x0} * 4);
+      }
+      if (f.mark_image) r.mark_changed(kDamageImageId);
+      Scene s;
+      damage_scene(s, f.params);
+      ASSERT_TRUE(r.render_native(s, f.width, f.height, f.base,
+                                  std::as_writable_bytes(std::span(px)), f.width * 4,
+                                  {&grid, f.foreign.value_or(PixelRect{})}));
+      const std::vector<std::uint8_t> expected = damage_full_render(f);
+      std::size_t wrong = 0, first = 0;
+      for (std::size_t b = 0; b < px.size(); ++b) {
+        if (px[b] != expected[b] && wrong++ == 0) first = b;
+      }
+      EXPECT_EQ(wrong, 0u) << "first at pixel (" << (first / 4) % f.width << ", "
+                           << (first / 4) / f.width << ")";
+      const DamageStats& d = r.last_damage();
+      if (i == 0) {
+        EXPECT_TRUE(d.full);
+      }
+      if (i + 1 == c.frames.size() && c.last != DamageCase::Last::Any) {
+        EXPECT_EQ(!d.full && d.tiles_drawn > 0 && d.tiles_drawn < d.tiles,
+                  c.last == DamageCase::Last::Partial)
+            << d.tiles_drawn << " of " << d.tiles << (d.full ? " (full)" : "");
+        EXPECT_EQ(d.full, c.last == DamageCase::Last::Full);
+      }
+    }
+  }
+}
+
+TEST(RasterDamage, AnUnchangedSceneRedrawsNoTileAndAGridForgottenRedrawsAll) {
+  Rasterizer r;
+  TileGrid grid;
+  std::vector<std::uint8_t> px(200 * 140 * 4);
+  const auto pixels = std::as_writable_bytes(std::span(px));
+  Scene s;
+  damage_scene(s, {});
+  ASSERT_TRUE(r.render_native(s, 200, 140, kBlack, pixels, 800, {&grid}));
+  EXPECT_TRUE(r.last_damage().full);
+  EXPECT_EQ(r.last_damage().tiles, 7u * 5u);
+  EXPECT_TRUE(grid.holds_a_render());
+  // The same scene built again: same content, nothing drawn.
+  Scene again;
+  damage_scene(again, {});
+  ASSERT_TRUE(r.render_native(again, 200, 140, kBlack, pixels, 800, {&grid}));
+  EXPECT_FALSE(r.last_damage().full);
+  EXPECT_EQ(r.last_damage().tiles_drawn, 0u);
+  EXPECT_EQ(px, damage_full_render({}));
+  // Without a grid, or with a forgotten one, everything is drawn.
+  ASSERT_TRUE(r.render_native(again, 200, 140, kBlack, pixels, 800));
+  EXPECT_TRUE(r.last_damage().full);
+  grid.forget();
+  ASSERT_TRUE(r.render_native(again, 200, 140, kBlack, pixels, 800, {&grid}));
+  EXPECT_TRUE(r.last_damage().full);
+  EXPECT_EQ(r.last_damage().tiles_drawn, r.last_damage().tiles);
+  // A failed render leaves the grid holding nothing.
+  ASSERT_FALSE(r.render_native(again, 200, 140, kBlack, pixels.first(100), 800, {&grid}));
+  EXPECT_FALSE(grid.holds_a_render());
+}
+
+}  // namespace
