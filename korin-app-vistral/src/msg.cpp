@@ -4,15 +4,35 @@
 
 namespace korin_app_vistral::msg {
 
-// The variant's special members and comparison are instantiated here only.
-Msg::Msg(const Msg& other) = default;
-Msg::Msg(Msg&& other) noexcept = default;
-Msg& Msg::operator=(const Msg& other) = default;
-Msg& Msg::operator=(Msg&& other) noexcept = default;
-Msg::~Msg() = default;
+Msg::Msg(const Msg& other) : ops_(other.ops_) {
+  ops_->copy(storage_, other.storage_);
+}
+
+Msg::Msg(Msg&& other) noexcept : ops_(other.ops_) {
+  ops_->move(storage_, other.storage_);
+}
+
+Msg& Msg::operator=(const Msg& other) {
+  if (this == &other) return *this;
+  // Copied aside first: a copy that throws leaves this message as it was.
+  Msg copy(other);
+  return *this = std::move(copy);
+}
+
+Msg& Msg::operator=(Msg&& other) noexcept {
+  if (this == &other) return *this;
+  ops_->destroy(storage_);
+  ops_ = other.ops_;
+  ops_->move(storage_, other.storage_);
+  return *this;
+}
+
+Msg::~Msg() {
+  ops_->destroy(storage_);
+}
 
 bool Msg::operator==(const Msg& other) const {
-  return v_ == other.v_;
+  return ops_->index == other.ops_->index && ops_->equal(storage_, other.storage_);
 }
 
 namespace {

@@ -1,6 +1,8 @@
 // The application's one message type: every control, key, hook, background thread and the
 // tick speak `Msg`, and only the update changes the model in answer. A message is a plain value
-// that owns its payload; its copy, move, destruction and `==` are compiled once, in msg.cpp.
+// that owns its payload. Each record kind carries one small table of its copy, move, destruction
+// and `==`, so a message costs the compiler only the records a source file uses (a standard
+// variant of this many alternatives costs it quadratically, in every file that names one).
 //
 //   msg::Msg m = msg::Msg::ToastExpire{.id = 3};
 //   m.index() == msg::index_of<msg::Msg::ToastExpire>;             // 48
@@ -8,13 +10,16 @@
 //   toast_stack(..., msg::ctor::ToastExpire);                      // what a widget is handed
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -171,7 +176,12 @@ struct Accion {
     bool operator==(const AlPianoRoll&) const = default;
   };
 
-  using Variant = std::variant<Tonica, Modo, Septimas, Cadencia, Circulo, Paleta, Prestado, Grado, PaletaLibre, Cualidad, Libre, Seleccionar, Quitar, Duplicar, Mover, Compases, Octava, Inversion, CiclarPatron, PatronEnTodo, ElegirPatron, NuevoPatron, CiclarPaso, Pasos, Rotar, LimpiarPatron, HacerMio, Rasgueo, Tempo, Compas, Swing, Bajo, Bateria, Transponer, Repetir, TocarLoop, AlPianoRoll>;
+  using Variant =
+      std::variant<Tonica, Modo, Septimas, Cadencia, Circulo, Paleta, Prestado, Grado, PaletaLibre,
+                   Cualidad, Libre, Seleccionar, Quitar, Duplicar, Mover, Compases, Octava,
+                   Inversion, CiclarPatron, PatronEnTodo, ElegirPatron, NuevoPatron, CiclarPaso,
+                   Pasos, Rotar, LimpiarPatron, HacerMio, Rasgueo, Tempo, Compas, Swing, Bajo,
+                   Bateria, Transponer, Repetir, TocarLoop, AlPianoRoll>;
 
   Variant v;
 
@@ -184,6 +194,42 @@ namespace msg {
 
 using vistral_compositor::DragPhase;
 using vistral_entrada::KeyEvent;
+
+namespace detail {
+
+template <class... Ts>
+struct Records {};
+
+template <class V, class... Ts>
+constexpr std::size_t index_in(Records<Ts...>*) {
+  constexpr std::array<bool, sizeof...(Ts)> same{std::is_same_v<V, Ts>...};
+  for (std::size_t i = 0; i < same.size(); ++i)
+    if (same[i]) return i;
+  return sizeof...(Ts);
+}
+template <class... Ts>
+constexpr std::size_t count(Records<Ts...>*) {
+  return sizeof...(Ts);
+}
+template <class... Ts>
+constexpr std::size_t max_size(Records<Ts...>*) {
+  return std::max({sizeof(Ts)...});
+}
+template <class... Ts>
+constexpr std::size_t max_align(Records<Ts...>*) {
+  return std::max({alignof(Ts)...});
+}
+
+// What a message does with its record, one table per record kind.
+struct MsgOps {
+  std::size_t index;
+  void (*copy)(void* to, const void* from);
+  void (*move)(void* to, void* from) noexcept;
+  void (*destroy)(void* at) noexcept;
+  bool (*equal)(const void* a, const void* b);
+};
+
+}  // namespace detail
 
 class Msg {
  public:
@@ -678,144 +724,37 @@ class Msg {
     bool operator==(const VoicePeaksReady&) const = default;
   };
 
-  using Variant = std::variant<
-      Acordes,
-      ToggleAcordes,
-      PlayToggle,
-      PlayCountIn,
-      SeekPlay,
-      Tick,
-      Edit,
-      ToggleMetronome,
-      ToggleLoop,
-      CycleSnap,
-      Undo,
-      Redo,
-      PasteAtPlayhead,
-      TrackProgramStep,
-      AnchorVolume,
-      AnchorPan,
-      Save,
-      ExportMidi,
-      ExportWav,
-      RollPress,
-      RollContextPress,
-      RollDrag,
-      PitchScroll,
-      MenuOpen,
-      MenuCommand,
-      MenuNav,
-      MenuActivate,
-      MenuFrame,
-      MenuClose,
-      ContextMenuOpen,
-      SidebarLeft,
-      SidebarRight,
-      SelectTrack,
-      ShowOverview,
-      TrackLaneWave,
-      WavePress,
-      WaveDrag,
-      RecordToggle,
-      RecordNoteOn,
-      RecordNoteOff,
-      RecordBackingToggle,
-      RecordOctave,
-      SelectProject,
-      NewProject,
-      SealVersion,
-      RestoreVersion,
-      ToggleVersionsSection,
-      ToggleTracksSection,
-      ToastExpire,
-      VoiceRecordToggle,
-      VoicePitch,
-      VoiceFormant,
-      InstrumentPreset,
-      SectionRibbonPress,
-      SectionRibbonDrag,
-      SectionEditOpen,
-      SectionEditClose,
-      SectionEditKey,
-      SectionEditInput,
-      SectionEditRename,
-      SectionEditDelete,
-      SectionEditAdd,
-      InstrOpen,
-      InstrClose,
-      InstrKey,
-      InstrProseInput,
-      InstrToggleLlm,
-      InstrReseed,
-      InstrSubmit,
-      InstrPatchReady,
-      VoiceTune,
-      VoiceRestoreOriginal,
-      EstiloOpen,
-      EstiloClose,
-      EstiloBackdrop,
-      EstiloSetStyle,
-      EstiloSetMood,
-      EstiloTempo,
-      EstiloBars,
-      EstiloToggleKeep,
-      EstiloApply,
-      GoHome,
-      HomeChoose,
-      HomeBack,
-      HomeOpenRecent,
-      HumRecordStart,
-      HumBuild,
-      HomeSetStyle,
-      HomeSetMood,
-      HomeBars,
-      HomeSetDrumsFollow,
-      HomeSetTonic,
-      HomeSetMinor,
-      HomeSetProgression,
-      HomeBuildChords,
-      GenesisOpen,
-      GenesisClose,
-      GenesisSubmit,
-      GenesisToggleLlm,
-      LlmNextBackend,
-      LlmNextModel,
-      ImportWav,
-      WavImportOpen,
-      WavImportClose,
-      WavImportKey,
-      WavImportInput,
-      WavImportSubmit,
-      GenesisBriefReady,
-      LlmChunk,
-      GenesisKey,
-      GenesisProseInput,
-      GenesisReseed,
-      GenesisSetScale,
-      GenesisSetStyle,
-      GenesisSetMood,
-      GenesisSetRoot,
-      GenesisBars,
-      GenesisTempo,
-      GenesisTogglePart,
-      EscuchaOpen,
-      EscuchaClose,
-      EscuchaBackdrop,
-      EscuchaSetMode,
-      EscuchaBars,
-      EscuchaReseed,
-      EscuchaToggleLlm,
-      EscuchaRun,
-      EscuchaContinued,
-      EscuchaDeduced,
-      Quit,
-      VoicePeaksReady
-      >;
+  // The records in their numbering order.
+  using Records = detail::Records<
+      Acordes, ToggleAcordes, PlayToggle, PlayCountIn, SeekPlay, Tick, Edit, ToggleMetronome,
+      ToggleLoop, CycleSnap, Undo, Redo, PasteAtPlayhead, TrackProgramStep, AnchorVolume, AnchorPan,
+      Save, ExportMidi, ExportWav, RollPress, RollContextPress, RollDrag, PitchScroll, MenuOpen,
+      MenuCommand, MenuNav, MenuActivate, MenuFrame, MenuClose, ContextMenuOpen, SidebarLeft,
+      SidebarRight, SelectTrack, ShowOverview, TrackLaneWave, WavePress, WaveDrag, RecordToggle,
+      RecordNoteOn, RecordNoteOff, RecordBackingToggle, RecordOctave, SelectProject, NewProject,
+      SealVersion, RestoreVersion, ToggleVersionsSection, ToggleTracksSection, ToastExpire,
+      VoiceRecordToggle, VoicePitch, VoiceFormant, InstrumentPreset, SectionRibbonPress,
+      SectionRibbonDrag, SectionEditOpen, SectionEditClose, SectionEditKey, SectionEditInput,
+      SectionEditRename, SectionEditDelete, SectionEditAdd, InstrOpen, InstrClose, InstrKey,
+      InstrProseInput, InstrToggleLlm, InstrReseed, InstrSubmit, InstrPatchReady, VoiceTune,
+      VoiceRestoreOriginal, EstiloOpen, EstiloClose, EstiloBackdrop, EstiloSetStyle, EstiloSetMood,
+      EstiloTempo, EstiloBars, EstiloToggleKeep, EstiloApply, GoHome, HomeChoose, HomeBack,
+      HomeOpenRecent, HumRecordStart, HumBuild, HomeSetStyle, HomeSetMood, HomeBars,
+      HomeSetDrumsFollow, HomeSetTonic, HomeSetMinor, HomeSetProgression, HomeBuildChords,
+      GenesisOpen, GenesisClose, GenesisSubmit, GenesisToggleLlm, LlmNextBackend, LlmNextModel,
+      ImportWav, WavImportOpen, WavImportClose, WavImportKey, WavImportInput, WavImportSubmit,
+      GenesisBriefReady, LlmChunk, GenesisKey, GenesisProseInput, GenesisReseed, GenesisSetScale,
+      GenesisSetStyle, GenesisSetMood, GenesisSetRoot, GenesisBars, GenesisTempo, GenesisTogglePart,
+      EscuchaOpen, EscuchaClose, EscuchaBackdrop, EscuchaSetMode, EscuchaBars, EscuchaReseed,
+      EscuchaToggleLlm, EscuchaRun, EscuchaContinued, EscuchaDeduced, Quit, VoicePeaksReady>;
 
-  // Any variant's record is a message.
+  // Any record is a message.
   template <class V>
-  requires(std::is_constructible_v<Variant, std::in_place_type_t<V>, V&&>) Msg(V v)
-      : v_(std::in_place_type<V>, std::move(v)) {}
+  requires(detail::index_in<V>(static_cast<Records*>(nullptr)) <
+           detail::count(static_cast<Records*>(nullptr))) Msg(V v)
+      : ops_(ops_of<V>()) {
+    ::new (static_cast<void*>(storage_)) V(std::move(v));
+  }
 
   Msg(const Msg& other);
   Msg(Msg&& other) noexcept;
@@ -825,38 +764,53 @@ class Msg {
 
   bool operator==(const Msg& other) const;
 
-  std::size_t index() const { return v_.index(); }
+  std::size_t index() const { return ops_->index; }
 
   template <class V>
   const V* get_if() const {
-    return std::get_if<V>(&v_);
+    return index() == number<V>() ? std::launder(reinterpret_cast<const V*>(storage_)) : nullptr;
   }
   template <class V>
   V* get_if() {
-    return std::get_if<V>(&v_);
+    return index() == number<V>() ? std::launder(reinterpret_cast<V*>(storage_)) : nullptr;
   }
-  const Variant& variant() const { return v_; }
-  Variant& variant() { return v_; }
 
  private:
-  Variant v_;
+  template <class V>
+  static constexpr std::size_t number() {
+    constexpr std::size_t n = detail::index_in<V>(static_cast<Records*>(nullptr));
+    static_assert(n < detail::count(static_cast<Records*>(nullptr)), "not a record of Msg");
+    return n;
+  }
+
+  template <class V>
+  static const detail::MsgOps* ops_of() {
+    // A move that could throw would leave an assignment half done.
+    static_assert(std::is_nothrow_move_constructible_v<V>);
+    static constexpr detail::MsgOps ops{
+        .index = number<V>(),
+        .copy = [](void* to, const void* from) { ::new (to) V(*static_cast<const V*>(from)); },
+        .move = [](void* to,
+                   void* from) noexcept { ::new (to) V(std::move(*static_cast<V*>(from))); },
+        .destroy = [](void* at) noexcept { static_cast<V*>(at)->~V(); },
+        .equal =
+            [](const void* a, const void* b) {
+              return *static_cast<const V*>(a) == *static_cast<const V*>(b);
+            },
+    };
+    return &ops;
+  }
+
+  const detail::MsgOps* ops_;
+  alignas(detail::max_align(static_cast<Records*>(nullptr)))
+      std::byte storage_[detail::max_size(static_cast<Records*>(nullptr))];
 };
 
-inline constexpr std::size_t kVariantCount = std::variant_size_v<Msg::Variant>;
-
-namespace detail {
-template <class V, class... Ts>
-constexpr std::size_t index_in(std::variant<Ts...>*) {
-  constexpr std::array<bool, sizeof...(Ts)> same{std::is_same_v<V, Ts>...};
-  for (std::size_t i = 0; i < same.size(); ++i)
-    if (same[i]) return i;
-  return sizeof...(Ts);
-}
-}  // namespace detail
+inline constexpr std::size_t kVariantCount = detail::count(static_cast<Msg::Records*>(nullptr));
 
 // The number of a variant's record.
 template <class V>
-inline constexpr std::size_t index_of = detail::index_in<V>(static_cast<Msg::Variant*>(nullptr));
+inline constexpr std::size_t index_of = detail::index_in<V>(static_cast<Msg::Records*>(nullptr));
 
 // The variant's name for a number ("Tick" for 5); "?" past the last.
 std::string_view variant_name(std::size_t index);
