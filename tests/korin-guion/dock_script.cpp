@@ -52,8 +52,6 @@ Guion right_dock() {
       key("Escape"),
       wait_until("the overview", 20, [](const Model& m) { return m.screen == 1; }),
       wait_node(name_ending("melodía"), 20),
-      // The lanes' entrance (160 ms) moves them: a click before it ends may miss the name.
-      wait_ticks(4),
       click_node(name_ending("melodía")),
       wait_until("the piano roll of track 0", 20,
                  [](const Model& m) { return m.screen == 2 && m.editor.active_track == 0; }),
@@ -92,7 +90,6 @@ Guion right_dock() {
                           m.editor.score.tracks[2].audio.has_value();
                  }),
       wait_node(inside(overview_lane(2), text("onda")), 20),
-      wait_ticks(4),  // the new lane's entrance
       click_node(inside(overview_lane(2), text("onda"))),
       wait_until("the clip's lane shows notes", 20,
                  [](const Model& m) {

@@ -9,6 +9,7 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -56,8 +57,9 @@ struct LaidTree {
   vistral_compositor::Mounted mounted;
   vistral_compositor::ComputedLayout layout;
 
-  std::optional<std::size_t> find_if(const std::function<bool(const vistral_compositor::MountedNode&)>& pred,
-                                     std::optional<std::size_t> within = {}) const;
+  std::optional<std::size_t> find_if(
+      const std::function<bool(const vistral_compositor::MountedNode&)>& pred,
+      std::optional<std::size_t> within = {}) const;
 };
 
 // A node of the window, as a step names it; `find` gives its index in a tree, searched within
@@ -67,8 +69,8 @@ struct Node {
   std::function<std::optional<std::size_t>(const LaidTree&, std::optional<std::size_t> within)>
       find;
 };
-Node text(std::string shown);      // the first node showing this text
-Node label(std::string name);      // the first node with this accessible label
+Node text(std::string shown);  // the first node showing this text
+Node label(std::string name);  // the first node with this accessible label
 Node where(std::string what, std::function<bool(const vistral_compositor::MountedNode&)> pred);
 Node inside(Node outer, Node inner);  // `inner`'s query within `outer`'s subtree
 Node parent(Node of);
@@ -88,6 +90,9 @@ class Shown {
   bool overlay() const { return has_overlay_; }
   // The node's box in window pixels; none when no tree holds it.
   std::optional<Box> find(const Node& node, float width, float height);
+  // The longest entrance animation of the node and its ancestors (zero without one): until it
+  // ends, the runtime's boxes are not yet those of this layout.
+  std::chrono::nanoseconds entrance(const Node& node, float width, float height);
 
  private:
   void lay_out(float width, float height);
@@ -100,7 +105,8 @@ class Shown {
 };
 
 // A gesture on a node: at its centre, or at `offset` from its box's top-left. It waits up to 20
-// ticks for a frame that shows the node; a node no tree then holds ends the run with 2.
+// ticks for a frame that shows the node, then for the entrance animations over it to end; a node
+// no tree then holds ends the run with 2.
 struct AtNode {
   enum class Gesture : std::uint8_t { Click, Press, Drag, SecondaryClick };
   Node node;
@@ -142,7 +148,7 @@ Step checkpoint();
 Step end();
 
 // SDL events as a person's hands make them, at window positions in pixels.
-Step key(std::string_view name, std::string text = {});     // press with its text, release
+Step key(std::string_view name, std::string text = {});  // press with its text, release
 Step pointer_move(float x, float y);
 Step button(float x, float y, bool press, std::uint8_t which = SDL_BUTTON_LEFT);
 Step click(float x, float y, std::uint8_t which = SDL_BUTTON_LEFT);

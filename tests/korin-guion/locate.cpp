@@ -1,5 +1,6 @@
 // Where a node lies in korin's window: the trees of the frame on screen mounted and laid out as
 // the runtime mounts and lays them out, with a text engine made as the runtime makes its own.
+#include <algorithm>
 #include <utility>
 
 #include "guion.hpp"
@@ -57,8 +58,9 @@ Node label(std::string name) {
 }
 
 Node where(std::string what, Pred pred) {
-  return {std::move(what),
-          [pred = std::move(pred)](const LaidTree& t, auto within) { return t.find_if(pred, within); }};
+  return {std::move(what), [pred = std::move(pred)](const LaidTree& t, auto within) {
+            return t.find_if(pred, within);
+          }};
 }
 
 Node inside(Node outer, Node inner) {
@@ -125,12 +127,30 @@ std::optional<Box> Shown::find(const Node& node, float width, float height) {
   for (const std::optional<LaidTree>* t : {&over_laid_, &main_laid_}) {
     if (!*t) continue;
     if (const auto i = node.find(**t, std::nullopt)) {
-      const auto r = (*t)->layout.get((*t)->mounted.nodes[*i].layout_node).value_or(
-          vistral_layout::Rect{});
+      const auto r =
+          (*t)->layout.get((*t)->mounted.nodes[*i].layout_node).value_or(vistral_layout::Rect{});
       return Box{r.x, r.y, r.w, r.h};
     }
   }
   return std::nullopt;
+}
+
+std::chrono::nanoseconds Shown::entrance(const Node& node, float width, float height) {
+  lay_out(width, height);
+  for (const std::optional<LaidTree>* t : {&over_laid_, &main_laid_}) {
+    if (!*t) continue;
+    const auto i = node.find(**t, std::nullopt);
+    if (!i) continue;
+    std::chrono::nanoseconds longest{0};
+    const auto& nodes = (*t)->mounted.nodes;
+    for (std::size_t j = 0; j <= *i; ++j) {
+      const bool over = j == *i || nodes[j].subtree_end > *i;
+      if (over && nodes[j].rare && nodes[j].rare->animation && nodes[j].rare->animation->enter)
+        longest = std::max(longest, nodes[j].rare->animation->duration);
+    }
+    return longest;
+  }
+  return std::chrono::nanoseconds{0};
 }
 
 }  // namespace korin_guion

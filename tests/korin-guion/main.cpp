@@ -55,6 +55,8 @@ struct Runner {
   // Ticks a gesture has waited for its node: the model can be a frame ahead of the screen.
   static constexpr int kNodeWaitBound = 20;
   int node_waited = 0;
+  static constexpr std::chrono::milliseconds kTickPeriod{50};
+  std::optional<int> entrance_left;  // ticks still to wait for a gesture's node to settle
 
   void announce(const Step& s) const { print(fmt::format("step {} {}", next, s.what)); }
 
@@ -109,6 +111,18 @@ struct Runner {
         const auto [width, height] = window_size();
         if (!shown.find(at->node, width, height) && ++node_waited <= kNodeWaitBound) return;
         node_waited = 0;
+        // Ticks come every 50 ms at the soonest: one more than the entrance lasts.
+        if (!entrance_left) {
+          const auto lasts = shown.find(at->node, width, height)
+                                 ? shown.entrance(at->node, width, height)
+                                 : std::chrono::nanoseconds{0};
+          entrance_left = lasts.count() > 0 ? static_cast<int>(lasts / kTickPeriod) + 2 : 0;
+        }
+        if (*entrance_left > 0) {
+          --*entrance_left;
+          return;
+        }
+        entrance_left.reset();
       }
       announce(s);
       ++next;
@@ -252,7 +266,8 @@ struct Harness {
 
   static std::optional<vistral_ui::View<Msg>> view_overlay(const State& s) {
     auto again = Korin::view_overlay(s);
-    g_runner.shown.show_overlay(again ? std::optional(std::move(*again).take_core()) : std::nullopt);
+    g_runner.shown.show_overlay(again ? std::optional(std::move(*again).take_core())
+                                      : std::nullopt);
     return Korin::view_overlay(s);
   }
   static std::optional<Msg> on_key(const State& s, const vistral_ui::KeyEvent& e) {
