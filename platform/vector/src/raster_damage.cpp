@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <unordered_map>
 
 #include "raster_internal.hpp"
@@ -265,7 +266,8 @@ class Analysis {
       return {};
     for (std::uint32_t i = run.coords_start; i < run.coords_end; ++i)
       h.add(std::uint64_t{static_cast<std::uint16_t>(res.normalized_coords[i])});
-    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    double x0 = kInf, y0 = kInf, x1 = -kInf, y1 = -kInf;
     const Affine base = run.transform.to_affine();
     for (std::uint32_t i = run.glyphs_start; i < run.glyphs_end; ++i) {
       const Glyph& g = res.glyphs[i];
@@ -293,7 +295,7 @@ class Analysis {
     const Affine per_glyph = run.glyph_transform ? run.glyph_transform->to_affine() : Affine{};
     const Affine linear{base.a, base.b, base.c, base.d, 0.0, 0.0};
     const Affine shape = linear * per_glyph;
-    double dx0 = INFINITY, dy0 = INFINITY, dx1 = -INFINITY, dy1 = -INFINITY;
+    double dx0 = kInf, dy0 = kInf, dx1 = -kInf, dy1 = -kInf;
     for (const Point corner : {Point{ex0, ey0}, Point{ex1, ey0}, Point{ex0, ey1}, Point{ex1, ey1}}) {
       const Point p = shape * corner;
       dx0 = std::min(dx0, p.x);
