@@ -13,6 +13,12 @@ if(KORIN_SANITIZE OR KORIN_FUZZ)
     "$<$<COMPILE_LANGUAGE:C,CXX>:-fsanitize=${_korin_san};-fno-sanitize-recover=all;-fno-omit-frame-pointer>")
   add_link_options(-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all)
 endif()
+if(KORIN_SANITIZE)
+  # Position-dependent executables: a sanitized test program holds millions of pointers in its
+  # instrumentation records, which a position-independent one relocates on every start (over half
+  # a second for the largest, started once per batch of suites).
+  add_link_options("$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>")
+endif()
 
 # The thread-sanitized tree (preset tsan) builds only what its tests need.
 if(KORIN_TSAN)
@@ -181,7 +187,9 @@ function(korin_library target)
       target_precompile_headers(${target}_tests REUSE_FROM korin_test_pch)
     endif()
     if(KORIN_TESTS_BY_SUITE)
-      korin_add_test_suites(${target}_tests LABEL ${target}
+      # Suites that drive the real program take seconds each and are picked by name for their
+      # time limit: they run alone.
+      korin_add_test_suites(${target}_tests LABEL ${target} ALONE "Guion$"
         PROPERTIES ENVIRONMENT SDL_VIDEODRIVER=dummy
                    ENVIRONMENT_MODIFICATION SDL_AUDIODRIVER=set:dummy)
     else()

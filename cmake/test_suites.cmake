@@ -1,8 +1,10 @@
-# Registers a GoogleTest executable with CTest one suite per test, rather than one process per
-# test case: most of a sanitized test's time is the process starting and LeakSanitizer's scan at
-# exit, which a suite then pays once. Each CTest test runs `<exe> --gtest_filter=<Suite>.*`.
+# Registers a GoogleTest executable with CTest a batch of suites per test, rather than one process
+# per test case: most of a sanitized test's time is the process starting and LeakSanitizer's scan
+# at exit, which a batch then pays once. Each CTest test runs `<exe> --gtest_filter=<A>.*:<B>.*…`
+# over up to 8 suites and is named `<target>:<A>` for one suite, `<target>:<A>..<Z>` for several.
+# Suites whose names match ALONE run by themselves and keep their own names.
 #
-#   korin_add_test_suites(<target> LABEL <label> [PROPERTIES <name> <value>...])
+#   korin_add_test_suites(<target> LABEL <label> [ALONE <regex>] [PROPERTIES <name> <value>...])
 #
 # As with gtest_discover_tests' PRE_TEST mode, the suites are listed when CTest starts and the
 # executable is newer than the list. A suite whose tests are all disabled is registered disabled.
@@ -38,16 +40,44 @@ if(KORIN_SUITES_LIST)
       endif()
     endif()
   endforeach()
-  foreach(suite IN LISTS suites)
-    set(name "${KORIN_SUITES_TARGET}:${suite}")
+  # Appends to `script` one CTest test running the suites in `batch`, disabled when `disabled`.
+  function(_korin_add_batch batch disabled)
+    list(GET batch 0 first)
+    list(GET batch -1 last)
+    set(name "${KORIN_SUITES_TARGET}:${first}")
+    if(NOT first STREQUAL last)
+      string(APPEND name "..${last}")
+    endif()
+    list(TRANSFORM batch APPEND ".*")
+    list(JOIN batch ":" filter)
     string(APPEND script
-      "add_test([==[${name}]==] [==[${KORIN_SUITES_EXE}]==] [==[--gtest_filter=${suite}.*]==])\n"
+      "add_test([==[${name}]==] [==[${KORIN_SUITES_EXE}]==] [==[--gtest_filter=${filter}]==])\n"
       "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${KORIN_SUITES_DIR}]==]"
       " LABELS [==[${KORIN_SUITES_LABEL}]==] ${KORIN_SUITES_PROPERTIES})\n")
-    if(NOT enabled_${suite})
+    if(disabled)
       string(APPEND script "set_tests_properties([==[${name}]==] PROPERTIES DISABLED TRUE)\n")
     endif()
+    set(script "${script}" PARENT_SCOPE)
+  endfunction()
+  set(batch)
+  foreach(suite IN LISTS suites)
+    if(NOT enabled_${suite})
+      _korin_add_batch("${suite}" ON)
+    elseif(KORIN_SUITES_ALONE AND suite MATCHES "${KORIN_SUITES_ALONE}")
+      _korin_add_batch("${suite}" OFF)
+    else()
+      list(APPEND batch "${suite}")
+      list(LENGTH batch n)
+      if(n EQUAL 8)
+        _korin_add_batch("${batch}" OFF)
+        set(batch)
+      endif()
+    endif()
   endforeach()
+  list(LENGTH batch n)
+  if(n GREATER 0)
+    _korin_add_batch("${batch}" OFF)
+  endif()
   if(NOT suites)
     string(APPEND script "add_test([==[${KORIN_SUITES_TARGET}_HAS_NO_TESTS]==] "
                          "[==[${KORIN_SUITES_TARGET}_HAS_NO_TESTS]==])\n")
@@ -59,7 +89,7 @@ endif()
 set(_korin_suites_script ${CMAKE_CURRENT_LIST_FILE})
 
 function(korin_add_test_suites target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "LABEL" "PROPERTIES")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "LABEL;ALONE" "PROPERTIES")
   set(properties "")
   foreach(word IN LISTS arg_PROPERTIES)
     string(APPEND properties " [==[${word}]==]")
@@ -75,6 +105,7 @@ if(EXISTS \"\${exe}\")
     set(KORIN_SUITES_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
     set(KORIN_SUITES_TARGET [==[${target}]==])
     set(KORIN_SUITES_LABEL [==[${arg_LABEL}]==])
+    set(KORIN_SUITES_ALONE [==[${arg_ALONE}]==])
     set(KORIN_SUITES_PROPERTIES [===[${properties}]===])
     set(KORIN_SUITES_OUT [==[${list_file}]==])
     include([==[${_korin_suites_script}]==])
