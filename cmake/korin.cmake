@@ -3,6 +3,9 @@
 include(${CMAKE_CURRENT_LIST_DIR}/test_suites.cmake)
 
 add_compile_options(-ffp-contract=off)
+# LLVM's linker: the sanitized test programs are hundreds of megabytes, which it links in about a
+# third of the GNU linker's time.
+add_link_options(-fuse-ld=lld)
 
 if(KORIN_SANITIZE OR KORIN_FUZZ)
   set(_korin_san address,undefined,float-cast-overflow)
