@@ -9,6 +9,7 @@
 
 #include "button/button.hpp"
 #include "korin_app_vistral/record_panel.hpp"
+#include "scene_draw.hpp"
 #include "vistral_text/draw.hpp"
 
 namespace korin_app_vistral::record {
@@ -20,10 +21,7 @@ namespace pv = plat::vector;
 namespace vc = vistral_compositor;
 using msg::Msg;
 
-constexpr pv::Color rgba8(int r, int g, int b, int a) {
-  return {static_cast<float>(r) / 255.f, static_cast<float>(g) / 255.f,
-          static_cast<float>(b) / 255.f, static_cast<float>(a) / 255.f};
-}
+using draw::rgba8;
 
 constexpr pv::Color kWhite = rgba8(228, 228, 234, 255);
 constexpr pv::Color kBlack = rgba8(40, 42, 50, 255);
