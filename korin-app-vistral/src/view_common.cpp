@@ -1,0 +1,29 @@
+#include "view_common.hpp"
+
+#include <utility>
+
+namespace korin_app_vistral::screens {
+
+namespace lay = plat::layout;
+namespace vc = vistral_compositor;
+
+MsgView popup_over_backdrop(MsgView card, float top, float left, msg::Msg on_backdrop) {
+  MsgView holder = MsgView()
+                       .position(lay::Position::Absolute)
+                       .inset({.top = lay::px(top), .left = lay::px(left)})
+                       .flex_shrink(1.f)
+                       .child(std::move(card));
+  const lay::LengthOrAuto edge = lay::px(0.f);
+  MsgView backdrop = MsgView()
+                         .position(lay::Position::Absolute)
+                         .inset({.top = edge, .right = edge, .bottom = edge, .left = edge})
+                         .size({lay::pct(100.f), lay::pct(100.f)})
+                         .flex_shrink(1.f)
+                         .on_click(std::move(on_backdrop));
+  return MsgView()
+      .size({lay::pct(100.f), lay::pct(100.f)})
+      .flex_shrink(1.f)
+      .children(vc::views(std::move(backdrop), std::move(holder)));
+}
+
+}  // namespace korin_app_vistral::screens
