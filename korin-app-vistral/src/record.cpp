@@ -10,6 +10,7 @@
 #include "button/button.hpp"
 #include "korin_app_vistral/record_panel.hpp"
 #include "scene_draw.hpp"
+#include "view_common.hpp"
 #include "vistral_text/draw.hpp"
 
 namespace korin_app_vistral::record {
@@ -112,15 +113,7 @@ void paint_keyboard(pv::Scene& scene, vistral_text::TypesetterProsa& text, vc::P
 
 MsgView btn(std::string_view label, float width, bool active, const vistral_theme::Theme& theme,
             Msg on_click) {
-  const button::ButtonPalette palette =
-      active ? button::ButtonPalette{.bg = theme.accent,
-                                     .bg_hover = theme.accent,
-                                     .fg = theme.bg_app,
-                                     .radius = 5.0}
-             : button::ButtonPalette{.bg = theme.bg_button,
-                                     .bg_hover = theme.bg_button_hover,
-                                     .fg = theme.fg_text,
-                                     .radius = 5.0};
+  const button::ButtonPalette palette = screens::toggle_palette(active, theme);
   return screens::node()
       .size({lay::px(width), lay::px(28.f)})
       .child(button::button_view<Msg>(label, palette, std::move(on_click)));

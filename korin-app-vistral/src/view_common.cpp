@@ -26,4 +26,15 @@ MsgView popup_over_backdrop(MsgView card, float top, float left, msg::Msg on_bac
       .children(vc::views(std::move(backdrop), std::move(holder)));
 }
 
+button::ButtonPalette toggle_palette(bool active, const vistral_theme::Theme& theme) {
+  return active ? button::ButtonPalette{.bg = theme.accent,
+                                        .bg_hover = theme.accent,
+                                        .fg = theme.bg_app,
+                                        .radius = 5.0}
+                : button::ButtonPalette{.bg = theme.bg_button,
+                                        .bg_hover = theme.bg_button_hover,
+                                        .fg = theme.fg_text,
+                                        .radius = 5.0};
+}
+
 }  // namespace korin_app_vistral::screens
