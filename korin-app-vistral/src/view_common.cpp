@@ -37,4 +37,12 @@ button::ButtonPalette toggle_palette(bool active, const vistral_theme::Theme& th
                                         .radius = 5.0};
 }
 
+panel::PanelStyle card_panel(const vistral_theme::Theme& theme) {
+  return {.bg = theme.bg_panel,
+          .line = theme.accent,
+          .radius = 12.0,
+          .line_strength = 0.35f,
+          .spread = 0.05f};
+}
+
 }  // namespace korin_app_vistral::screens

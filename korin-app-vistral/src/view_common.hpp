@@ -4,6 +4,7 @@
 #include "button/button.hpp"
 #include "korin_app_vistral/msg.hpp"
 #include "korin_app_vistral/screens.hpp"
+#include "panel/panel.hpp"
 #include "vistral_theme/theme.hpp"
 
 namespace korin_app_vistral::screens {
@@ -14,5 +15,8 @@ MsgView popup_over_backdrop(MsgView card, float top, float left, msg::Msg on_bac
 
 // A small button's colours: the accent while `active`, the theme's plain button otherwise.
 button::ButtonPalette toggle_palette(bool active, const vistral_theme::Theme& theme);
+
+// The look of the cards the home screen and the dialogs stand on.
+panel::PanelStyle card_panel(const vistral_theme::Theme& theme);
 
 }  // namespace korin_app_vistral::screens
