@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "host_files.hpp"
 #include "korin_app_vistral/update.hpp"
 #include "korin_genesis/arrange.hpp"
 #include "korin_genesis/brief.hpp"
@@ -128,23 +129,8 @@ TEST(DialogsGuion, GenerateRedressAndRecordUnderTheDiskDriver) {
   dialogs_keep_frame(r.frames[2], "guion-voz.png");
 }
 
-// The path of alsa-utils' spoken word, as its package lists it.
-std::string dialogs_front_center() {
-  std::FILE* listing = ::popen("dpkg -L alsa-utils", "r");
-  if (!listing) return {};
-  std::string all;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, listing)) > 0;)
-    all.append(buffer, n);
-  ::pclose(listing);
-  std::istringstream lines(all);
-  for (std::string line; std::getline(lines, line);)
-    if (line.ends_with("/Front_Center.wav")) return line;
-  return {};
-}
-
 TEST(DialogsGuion, ImportingAWavAddsALaneNamedAfterIt) {
-  const std::string wav = dialogs_front_center();
+  const std::string wav = korin_test::listed_front_center();
   ASSERT_FALSE(wav.empty()) << "alsa-utils is not installed";
   const korin_test::GuionRun r =
       korin_test::run_guion({.script = "dialogos-wav",

@@ -362,6 +362,7 @@ TEST_F(HomeWizard, PicturesOfTheThreeSteps) {
 #include <map>
 #include <sstream>
 
+#include "host_files.hpp"
 #include "korin_acordes/cancion.hpp"
 #include "korin_acordes/paleta.hpp"
 #include "korin_core/audio_clip.hpp"
@@ -415,22 +416,8 @@ std::vector<std::vector<int>> inicio_note_pitches(const std::string& csv) {
   return out;
 }
 
-std::string inicio_front_center() {
-  std::FILE* listing = ::popen("dpkg -L alsa-utils", "r");
-  if (!listing) return {};
-  std::string all;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, listing)) > 0;)
-    all.append(buffer, n);
-  ::pclose(listing);
-  std::istringstream lines(all);
-  for (std::string line; std::getline(lines, line);)
-    if (line.ends_with("/Front_Center.wav")) return line;
-  return {};
-}
-
 TEST(HomeWizardKorinGuion, EveryCardTakenByHandUnderTheDiskDriver) {
-  const std::string wav = inicio_front_center();
+  const std::string wav = korin_test::listed_front_center();
   ASSERT_FALSE(wav.empty()) << "alsa-utils is not installed";
   float hum_seconds = 0.f;
   std::string capture = inicio_capture(hum_seconds);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "host_files.hpp"
 #include "vistral_theme/theme.hpp"
 
 namespace {
@@ -36,22 +37,11 @@ std::vector<std::array<float, 4>> waveedit_guion_boxes(const std::string& out) {
   return boxes;
 }
 
-std::string waveedit_guion_shell(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;)
-      out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
-
 // sox's "Maximum amplitude" of the file between two times in seconds; -1 when unread.
 double waveedit_guion_max(const fs::path& wav, double from, double to) {
-  const std::string out = waveedit_guion_shell("sox '" + wav.string() + "' -n trim " +
-                                               std::to_string(from) + " =" + std::to_string(to) +
-                                               " stat 2>&1");
+  const std::string out =
+      korin_test::command_output("sox '" + wav.string() + "' -n trim " + std::to_string(from) +
+                                 " =" + std::to_string(to) + " stat 2>&1");
   const std::string key = "Maximum amplitude:";
   const std::size_t at = out.find(key);
   return at == std::string::npos ? -1.0 : std::stod(out.substr(at + key.size()));
@@ -81,8 +71,7 @@ void waveedit_guion_keep(const korin_test::GuionRun& run, const std::string& pre
 }
 
 TEST(WaveformEditorGuion, ADroppedClipSilencedExportedAndUndone) {
-  if (!fs::exists("/usr/share/sounds/alsa/Front_Center.wav"))
-    GTEST_SKIP() << "alsa-utils is not installed";
+  if (!fs::exists(korin_test::kFrontCenterWav)) GTEST_SKIP() << "alsa-utils is not installed";
   const korin_test::GuionRun run = korin_test::run_guion({.script = "editor-onda"});
   ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
   waveedit_guion_keep(run, "waveedit_guion_");
@@ -130,7 +119,7 @@ TEST(WaveformEditorGuion, ADroppedClipSilencedExportedAndUndone) {
   const std::size_t start = from + std::string("wav → ").size();
   const fs::path wav = text.substr(start, text.find(" (", start) - start);
   ASSERT_TRUE(fs::exists(wav)) << wav;
-  EXPECT_EQ(waveedit_guion_shell("sox --i -r '" + wav.string() + "'"), "44100\n");
+  EXPECT_EQ(korin_test::command_output("sox --i -r '" + wav.string() + "'"), "44100\n");
   EXPECT_EQ(waveedit_guion_max(wav, 0.952 * 0.5 + 0.01, 1.904 * 0.5 - 0.01), 0.0);
   EXPECT_GT(waveedit_guion_max(wav, 0.0, 0.4), 0.0);
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "host_files.hpp"
 #include "korin_app/clipstore.hpp"
 #include "korin_app_vistral/overview.hpp"
 #include "korin_app_vistral/overview_screen.hpp"
@@ -373,7 +374,7 @@ TEST(WaveformEditorPictures, ASpokenClipWithASelectionAndThePlayhead) {
   korin_app_vistral::appmodel::Handle handle = korin_app_vistral::appmodel::Handle::Detached();
   const fs::path dir = fs::path(KORIN_TEST_OUTPUT_DIR) / "pantallas";
   fs::create_directories(dir);
-  const fs::path wav = "/usr/share/sounds/alsa/Front_Center.wav";
+  const fs::path wav = korin_test::kFrontCenterWav;
   if (!fs::exists(wav)) GTEST_SKIP() << "alsa-utils is not installed";
   auto clip = korin_app::clipstore::import_wav(wav);
   ASSERT_TRUE(clip.has_value());
