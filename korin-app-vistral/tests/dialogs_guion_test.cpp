@@ -46,21 +46,6 @@ std::vector<std::uint8_t> dialogs_bytes(const fs::path& file) {
   return {text.begin(), text.end()};
 }
 
-// The boxes the run reported, in order: x, y, w, h.
-std::vector<std::array<float, 4>> dialogs_boxes(const std::string& out) {
-  std::vector<std::array<float, 4>> boxes;
-  std::istringstream lines(out);
-  for (std::string line; std::getline(lines, line);) {
-    if (!line.starts_with("box ")) continue;
-    std::istringstream words(line);
-    std::vector<std::string> w{std::istream_iterator<std::string>(words), {}};
-    const std::size_t n = w.size();
-    boxes.push_back(
-        {std::stof(w[n - 4]), std::stof(w[n - 3]), std::stof(w[n - 2]), std::stof(w[n - 1])});
-  }
-  return boxes;
-}
-
 void dialogs_expect_colour(const korin_test::KeptFrame& f, int x, int y, std::array<int, 3> want) {
   const auto px = f.at(x, y);
   for (std::size_t c = 0; c < 3; ++c)
@@ -115,7 +100,7 @@ TEST(DialogsGuion, GenerateRedressAndRecordUnderTheDiskDriver) {
   // Frames: generation, style, the voice bar. The primary buttons in the accent, the
   // recording dot red.
   ASSERT_EQ(r.frames.size(), 3u);
-  const auto boxes = dialogs_boxes(r.out);
+  const auto boxes = korin_test::reported_boxes(r.out);
   ASSERT_EQ(boxes.size(), 3u) << r.out;
   for (std::size_t i = 0; i < 2; ++i) {
     SCOPED_TRACE(i);
@@ -138,7 +123,7 @@ TEST(DialogsGuion, ImportingAWavAddsALaneNamedAfterIt) {
                              .projects = "proyectos"});
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   ASSERT_EQ(r.frames.size(), 1u);
-  const auto boxes = dialogs_boxes(r.out);
+  const auto boxes = korin_test::reported_boxes(r.out);
   ASSERT_EQ(boxes.size(), 1u) << r.out;
   const auto [x, y, w, h] = boxes[0];
   dialogs_expect_colour(r.frames[0], int(x + 4.f), int(y + h / 2.f), {0x6E, 0x8C, 0xDC});

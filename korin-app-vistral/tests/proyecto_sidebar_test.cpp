@@ -599,22 +599,6 @@ TEST_F(ProjectSidebar, Pictures) {
 
 namespace {
 
-// The boxes a run reported, in order: x, y, w, h.
-std::vector<std::array<float, 4>> boxes_of(const std::string& out) {
-  std::vector<std::array<float, 4>> boxes;
-  std::istringstream lines(out);
-  for (std::string line; std::getline(lines, line);) {
-    if (!line.starts_with("box ")) continue;
-    std::istringstream words(line);
-    std::vector<std::string> w{std::istream_iterator<std::string>(words), {}};
-    const std::size_t n = w.size();
-    if (n < 4) continue;
-    boxes.push_back(
-        {std::stof(w[n - 4]), std::stof(w[n - 3]), std::stof(w[n - 2]), std::stof(w[n - 1])});
-  }
-  return boxes;
-}
-
 // What a project file says of its versions: its stored commits and its head.
 struct FileVersions {
   std::string nombre;
@@ -649,7 +633,7 @@ TEST(SidebarGuion, TwoVersionsTheOlderRestoredAndASecondProject) {
   ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
 
   // The head's marker, at the top lane's centre, in the accent.
-  const auto boxes = boxes_of(run.out);
+  const auto boxes = korin_test::reported_boxes(run.out);
   ASSERT_EQ(boxes.size(), 1u) << run.out;
   ASSERT_GE(run.frames.size(), 1u);
   const auto px =
@@ -693,12 +677,7 @@ TEST(SidebarGuion, TwoVersionsTheOlderRestoredAndASecondProject) {
   EXPECT_TRUE(head->second.parents.empty());
 
   // The kept frames stay for a person to look at.
-  const fs::path dir = fs::path(KORIN_TEST_OUTPUT_DIR) / "pantallas";
-  fs::create_directories(dir);
-  for (const auto& e : fs::directory_iterator(run.work()))
-    if (e.path().extension() == ".bmp")
-      fs::copy_file(e.path(), dir / ("sidebar_guion_" + e.path().filename().string()),
-                    fs::copy_options::overwrite_existing);
+  korin_test::keep_frames(run, "sidebar_guion_");
 }
 
 }  // namespace

@@ -22,21 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::array<float, 4>> waveedit_guion_boxes(const std::string& out) {
-  std::vector<std::array<float, 4>> boxes;
-  std::istringstream lines(out);
-  for (std::string line; std::getline(lines, line);) {
-    if (!line.starts_with("box ")) continue;
-    std::istringstream words(line);
-    std::vector<std::string> w{std::istream_iterator<std::string>(words), {}};
-    if (w.size() < 4) continue;
-    const std::size_t n = w.size();
-    boxes.push_back(
-        {std::stof(w[n - 4]), std::stof(w[n - 3]), std::stof(w[n - 2]), std::stof(w[n - 1])});
-  }
-  return boxes;
-}
-
 // sox's "Maximum amplitude" of the file between two times in seconds; -1 when unread.
 double waveedit_guion_max(const fs::path& wav, double from, double to) {
   const std::string out =
@@ -61,21 +46,12 @@ bool waveedit_guion_close(const Pixel& got, const std::array<float, 3>& want, fl
   return true;
 }
 
-void waveedit_guion_keep(const korin_test::GuionRun& run, const std::string& prefix) {
-  const fs::path dir = fs::path(KORIN_TEST_OUTPUT_DIR) / "pantallas";
-  fs::create_directories(dir);
-  for (const auto& e : fs::directory_iterator(run.work()))
-    if (e.path().extension() == ".bmp")
-      fs::copy_file(e.path(), dir / (prefix + e.path().filename().string()),
-                    fs::copy_options::overwrite_existing);
-}
-
 TEST(WaveformEditorGuion, ADroppedClipSilencedExportedAndUndone) {
   if (!fs::exists(korin_test::kFrontCenterWav)) GTEST_SKIP() << "alsa-utils is not installed";
   const korin_test::GuionRun run = korin_test::run_guion({.script = "editor-onda"});
   ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
-  waveedit_guion_keep(run, "waveedit_guion_");
-  const auto boxes = waveedit_guion_boxes(run.out);
+  korin_test::keep_frames(run, "waveedit_guion_");
+  const auto boxes = korin_test::reported_boxes(run.out);
   ASSERT_EQ(boxes.size(), 1u) << run.out;
   const auto [x, y, w, h] = boxes[0];
   ASSERT_EQ(x, 0.f);
@@ -131,8 +107,8 @@ TEST(RecordPanelGuion, AKeyboardTakeLightsItsKeysAndUndoesWhole) {
   const korin_test::GuionRun run =
       korin_test::run_guion({.script = "teclado-graba", .score_json = {{"pieza.json", json}}});
   ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
-  waveedit_guion_keep(run, "record_guion_");
-  const auto boxes = waveedit_guion_boxes(run.out);
+  korin_test::keep_frames(run, "record_guion_");
+  const auto boxes = korin_test::reported_boxes(run.out);
   ASSERT_EQ(boxes.size(), 1u) << run.out;
   ASSERT_EQ(run.frames.size(), 1u);
   const auto [x, y, w, h] = boxes[0];
