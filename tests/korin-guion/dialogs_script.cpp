@@ -32,19 +32,6 @@ Step dialogs_control(std::string_view name) {
           }}};
 }
 
-// Waits for a MIDI export's status and copies the file it names to `keep` in the working
-// folder: a later export may write the same path.
-Step dialogs_export_kept(std::string keep) {
-  return wait_until("a MIDI export kept as " + keep, 40, [keep](const Model& m) {
-    constexpr std::string_view kDone = "midi → ";
-    if (!m.status.starts_with(kDone)) return false;
-    std::error_code ec;
-    std::filesystem::copy_file(m.status.substr(kDone.size()), keep,
-                               std::filesystem::copy_options::overwrite_existing, ec);
-    return !ec;
-  });
-}
-
 }  // namespace
 
 // Home → overview; "génesis", a sentence, "Generar", Ctrl+E; "estilo", "Revestir", Ctrl+E;
@@ -70,7 +57,7 @@ Guion dialogos() {
           wait_until("the generated piece", 40,
                      [](const Model& m) { return !m.genesis && m.screen == 1; }),
           dialogs_control("E"),
-          dialogs_export_kept("generada.mid"),
+          export_kept("generada.mid", 40),
           click_text("estilo"),
           wait_node(text("Cambiar estilo"), 20),
           pointer_move(5.f, 630.f),
@@ -82,7 +69,7 @@ Guion dialogos() {
           wait_until("re-dressed", 40,
                      [](const Model& m) { return !m.estilo && !m.status.starts_with("midi → "); }),
           dialogs_control("E"),
-          dialogs_export_kept("revestida.mid"),
+          export_kept("revestida.mid", 40),
           click_text("voz"),
           wait_until("a take running", 20, [](const Model& m) { return m.voz.has_value(); }),
           pointer_move(5.f, 630.f),

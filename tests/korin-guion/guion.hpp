@@ -75,6 +75,7 @@ Node where(std::string what, std::function<bool(const vistral_compositor::Mounte
 Node inside(Node outer, Node inner);  // `inner`'s query within `outer`'s subtree
 Node parent(Node of);
 Node child(Node of, std::size_t n);  // the n-th child, from 0
+Node chord_tape();  // the chord screen's tape: the row right after the one holding "Cadencias"
 
 struct Box {
   float x = 0.f, y = 0.f, w = 0.f, h = 0.f;
@@ -175,6 +176,13 @@ Step drag_text(std::string text, float dx, float dy);
 Step wait_node(Node node, int bound);
 Step wait_no_overlay(int bound);
 Step report_box(Node node);
+
+// Waits, within `bound` ticks, for a MIDI export's status and copies the file it names to `keep`
+// in the working folder: a later export may write the same path.
+Step export_kept(std::string keep, int bound);
+
+// The spoken clip alsa-utils installs: 1.428 s, 2.856 beats at the demo's 120 BPM.
+inline constexpr const char* kFrontCenter = "/usr/share/sounds/alsa/Front_Center.wav";
 
 // The SDL events of the gesture at window position (x, y).
 std::vector<SDL_Event> gesture_events(const AtNode& at, Uint32 window, float x, float y);

@@ -1,5 +1,7 @@
 #include <SDL.h>
 
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "guion.hpp"
@@ -247,6 +249,17 @@ Step close_request() {
     e.window.windowID = window;
     e.window.event = SDL_WINDOWEVENT_CLOSE;
     return std::vector<SDL_Event>{e};
+  });
+}
+
+Step export_kept(std::string keep, int bound) {
+  return wait_until("a MIDI export kept as " + keep, bound, [keep](const Model& m) {
+    constexpr std::string_view kDone = "midi → ";
+    if (!m.status.starts_with(kDone)) return false;
+    std::error_code ec;
+    std::filesystem::copy_file(m.status.substr(kDone.size()), keep,
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    return !ec;
   });
 }
 

@@ -10,8 +10,6 @@ namespace korin_guion {
 
 namespace {
 
-// The spoken clip alsa-utils installs: 1.428 s, 2.856 beats at the demo's 120 BPM.
-constexpr const char* kFrontCenter = "/usr/share/sounds/alsa/Front_Center.wav";
 // The editor's canvas spans the 1200 px window over the demo's 8 beats.
 constexpr float kWavePpb = 1200.f / 8.f;
 
