@@ -1,7 +1,5 @@
 // The creation dialogs through the real loop: a piece generated from a sentence and exported, the
 // same piece re-dressed and exported again, and a microphone take from SDL's disk driver.
-#include <SDL.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -10,29 +8,6 @@
 #include "guion.hpp"
 
 namespace korin_guion {
-
-namespace {
-
-// Control plus a letter, as the keyboard sends it.
-Step dialogs_control(std::string_view name) {
-  return {"key Ctrl+" + std::string(name), Push{[n = std::string(name)](Uint32 window) {
-            std::vector<SDL_Event> out;
-            const SDL_Keycode sym = SDL_GetKeyFromName(n.c_str());
-            for (const bool down : {true, false}) {
-              SDL_Event e{};
-              e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-              e.key.windowID = window;
-              e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-              e.key.keysym.sym = sym;
-              e.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
-              e.key.keysym.mod = KMOD_LCTRL;
-              out.push_back(e);
-            }
-            return out;
-          }}};
-}
-
-}  // namespace
 
 // Home → overview; "génesis", a sentence, "Generar", Ctrl+E; "estilo", "Revestir", Ctrl+E;
 // "voz" with its bar shown and the pointer away, "Detener"; Escape quits. Each dialog's frame is
@@ -56,7 +31,7 @@ Guion dialogos() {
           click_text("Generar"),
           wait_until("the generated piece", 40,
                      [](const Model& m) { return !m.genesis && m.screen == 1; }),
-          dialogs_control("E"),
+          key_ctrl("E"),
           export_kept("generada.mid", 40),
           click_text("estilo"),
           wait_node(text("Cambiar estilo"), 20),
@@ -68,7 +43,7 @@ Guion dialogos() {
           click_text("Revestir"),
           wait_until("re-dressed", 40,
                      [](const Model& m) { return !m.estilo && !m.status.starts_with("midi → "); }),
-          dialogs_control("E"),
+          key_ctrl("E"),
           export_kept("revestida.mid", 40),
           click_text("voz"),
           wait_until("a take running", 20, [](const Model& m) { return m.voz.has_value(); }),

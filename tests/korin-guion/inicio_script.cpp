@@ -1,7 +1,5 @@
 // The home screen's five ways to start a piece, each taken by hand, the toolbar's "inicio"
 // returning home between them.
-#include <SDL.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -12,25 +10,6 @@
 namespace korin_guion {
 
 namespace {
-
-// Control plus a letter, as the keyboard sends it.
-Step inicio_control(std::string_view name) {
-  return {"key Ctrl+" + std::string(name), Push{[n = std::string(name)](Uint32 window) {
-            std::vector<SDL_Event> out;
-            const SDL_Keycode sym = SDL_GetKeyFromName(n.c_str());
-            for (const bool down : {true, false}) {
-              SDL_Event e{};
-              e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-              e.key.windowID = window;
-              e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-              e.key.keysym.sym = sym;
-              e.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
-              e.key.keysym.mod = KMOD_LCTRL;
-              out.push_back(e);
-            }
-            return out;
-          }}};
-}
 
 // The text of the first recent-project button, when it satisfies `named`: the row after the
 // one holding "o seguí con lo último", its first button's label.
@@ -105,7 +84,7 @@ Guion inicio_tarjetas() {
                    return !m.voz && m.screen == 1 &&
                           m.proyectos.at(m.active_proyecto).nombre.starts_with("Tarareo");
                  }),
-      inicio_control("E"),
+      key_ctrl("E"),
       export_kept("tarareo.mid", 60),
       click_text("inicio"),
       inicio_home(),
