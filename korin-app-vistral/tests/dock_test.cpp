@@ -16,6 +16,7 @@
 #include "korin_app_vistral/update.hpp"
 #include "korin_genesis/instrument.hpp"
 #include "korin_synth/soundfont_multi.hpp"
+#include "layout_popup.hpp"
 #include "loqen_localize/localize.hpp"
 #include "plat/vector/png.hpp"
 #include "rag_sidebar/drawer.hpp"
@@ -666,17 +667,13 @@ TEST_F(Dock, ThePopupBesideTheDock) {
   m.sidebar_der.width = 260.f;
   m.sidebar_der.options_open = true;
   Window w(m);
-  ASSERT_NE(w.overlay(), nullptr);
-  for (const char* group : {"Rail", "Espacio", "Ocultar", "Dientes"})
-    EXPECT_TRUE(w.overlay()->find_text(group).has_value()) << group;
-  EXPECT_FALSE(w.overlay()->find_text("Fondo").has_value());
-  const auto choice = w.overlay()->find_text("Autoesconde");
-  ASSERT_TRUE(choice.has_value());
-  const auto r = w.overlay()->rect(*choice);
-  EXPECT_EQ(w.click(r.x + r.w / 2.f, r.y + r.h / 2.f), Msg(Msg::SidebarRight{rs::SetHideMode{1}}));
-  EXPECT_EQ(w.click(300.f, 500.f), Msg(Msg::SidebarRight{rs::ToggleOptions{}}));
-  EXPECT_EQ(w.click(1180.f, 300.f), Msg(Msg::SidebarRight{rs::ToggleOptions{}}))
-      << "the backdrop also lies over the rail";
+  korin_test::expect_layout_popup(w, {.choice = "Autoesconde",
+                                      .chosen = Msg(Msg::SidebarRight{rs::SetHideMode{1}}),
+                                      .away_x = 300.f,
+                                      .away_y = 500.f,
+                                      .rail_x = 1180.f,
+                                      .rail_y = 300.f,
+                                      .close = Msg(Msg::SidebarRight{rs::ToggleOptions{}})});
 }
 
 }  // namespace

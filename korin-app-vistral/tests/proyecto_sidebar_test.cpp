@@ -14,6 +14,7 @@
 
 #include "korin_app_vistral/proyecto.hpp"
 #include "korin_app_vistral/update.hpp"
+#include "layout_popup.hpp"
 #include "loqen_localize/localize.hpp"
 #include "plat/vector/png.hpp"
 #include "rag_sidebar/drawer.hpp"
@@ -532,19 +533,13 @@ TEST_F(ProjectSidebar, ThePopupsGroupsAndBackdrop) {
   m.sidebar_izq.width = 260.f;
   m.sidebar_izq.options_open = true;
   Window w(m);
-  ASSERT_NE(w.overlay(), nullptr);
-  for (const char* group : {"Rail", "Espacio", "Ocultar", "Dientes"})
-    EXPECT_TRUE(w.overlay()->find_text(group).has_value()) << group;
-  EXPECT_FALSE(w.overlay()->find_text("Fondo").has_value());
-
-  // A choice in the card reaches the sidebar state; anywhere else closes the card.
-  const auto afuera = w.overlay()->find_text("Adentro");
-  ASSERT_TRUE(afuera.has_value());
-  const auto r = w.overlay()->rect(*afuera);
-  EXPECT_EQ(w.click(r.x + r.w / 2.f, r.y + r.h / 2.f), Msg(Msg::SidebarLeft{rs::SetRailMode{0}}));
-  EXPECT_EQ(w.click(900.f, 500.f), Msg(Msg::SidebarLeft{rs::ToggleOptions{}}));
-  EXPECT_EQ(w.click(20.f, 600.f), Msg(Msg::SidebarLeft{rs::ToggleOptions{}}))
-      << "the backdrop also lies over the rail";
+  korin_test::expect_layout_popup(w, {.choice = "Adentro",
+                                      .chosen = Msg(Msg::SidebarLeft{rs::SetRailMode{0}}),
+                                      .away_x = 900.f,
+                                      .away_y = 500.f,
+                                      .rail_x = 20.f,
+                                      .rail_y = 600.f,
+                                      .close = Msg(Msg::SidebarLeft{rs::ToggleOptions{}})});
 }
 
 }  // namespace
