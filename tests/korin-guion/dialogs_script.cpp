@@ -89,12 +89,7 @@ Guion dialogos_wav() {
           wait_ticks(1),
           report_box(parent(text("Importar"))),
           click_text("Importar"),
-          wait_until("a lane named " + stem, 40,
-                     [stem](const Model& m) {
-                       for (const auto& t : m.editor.score.tracks)
-                         if (t.name == stem) return !m.wav_import;
-                       return false;
-                     }),
+          wav_imported(stem),
           wait_ticks(2),
           key("Escape"),
           wait_ticks(100),

@@ -181,6 +181,8 @@ Step report_box(Node node);
 // Waits, within `bound` ticks, for a MIDI export's status and copies the file it names to `keep`
 // in the working folder: a later export may write the same path.
 Step export_kept(std::string keep, int bound);
+// Waits, within 40 ticks, until the WAV import dialog has closed on a lane named `stem`.
+Step wav_imported(std::string stem);
 
 // The spoken clip alsa-utils installs: 1.428 s, 2.856 beats at the demo's 120 BPM.
 inline constexpr const char* kFrontCenter = "/usr/share/sounds/alsa/Front_Center.wav";

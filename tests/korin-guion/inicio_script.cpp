@@ -152,12 +152,7 @@ Guion inicio_tarjetas() {
       wait_until("the path typed", 40,
                  [wav](const Model& m) { return m.wav_import && m.wav_import->path.text() == wav; }),
       click_text("Importar"),
-      wait_until("a lane named " + stem, 40,
-                 [stem](const Model& m) {
-                   for (const auto& t : m.editor.score.tracks)
-                     if (t.name == stem) return !m.wav_import;
-                   return false;
-                 }),
+      wav_imported(stem),
       pointer_move(kInicioAwayX, kInicioAwayY),
       wait_ticks(10),
       checkpoint(),

@@ -282,4 +282,12 @@ Step export_kept(std::string keep, int bound) {
   });
 }
 
+Step wav_imported(std::string stem) {
+  return wait_until("a lane named " + stem, 40, [stem](const Model& m) {
+    for (const auto& t : m.editor.score.tracks)
+      if (t.name == stem) return !m.wav_import;
+    return false;
+  });
+}
+
 }  // namespace korin_guion
