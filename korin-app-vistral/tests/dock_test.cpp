@@ -669,10 +669,8 @@ TEST_F(Dock, ThePopupBesideTheDock) {
   Window w(m);
   korin_test::expect_layout_popup(w, {.choice = "Autoesconde",
                                       .chosen = Msg(Msg::SidebarRight{rs::SetHideMode{1}}),
-                                      .away_x = 300.f,
-                                      .away_y = 500.f,
-                                      .rail_x = 1180.f,
-                                      .rail_y = 300.f,
+                                      .away = {300.f, 500.f},
+                                      .rail = {1180.f, 300.f},
                                       .close = Msg(Msg::SidebarRight{rs::ToggleOptions{}})});
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "window_probe.hpp"
 
 namespace korin_test {
@@ -12,8 +14,8 @@ namespace korin_test {
 struct LayoutPopupClicks {
   const char* choice;  // a choice's text in the card
   korin_app_vistral::msg::Msg chosen;
-  float away_x, away_y;  // on the backdrop, clear of the card and the rail
-  float rail_x, rail_y;  // on the backdrop over the sidebar's rail
+  std::array<float, 2> away;  // on the backdrop, clear of the card and the rail
+  std::array<float, 2> rail;  // on the backdrop over the sidebar's rail
   korin_app_vistral::msg::Msg close;
 };
 
@@ -26,8 +28,8 @@ inline void expect_layout_popup(Window& w, const LayoutPopupClicks& c) {
   ASSERT_TRUE(choice.has_value()) << c.choice;
   const auto r = w.overlay()->rect(*choice);
   EXPECT_EQ(w.click(r.x + r.w / 2.f, r.y + r.h / 2.f), c.chosen);
-  EXPECT_EQ(w.click(c.away_x, c.away_y), c.close);
-  EXPECT_EQ(w.click(c.rail_x, c.rail_y), c.close) << "the backdrop also lies over the rail";
+  EXPECT_EQ(w.click(c.away[0], c.away[1]), c.close);
+  EXPECT_EQ(w.click(c.rail[0], c.rail[1]), c.close) << "the backdrop also lies over the rail";
 }
 
 }  // namespace korin_test

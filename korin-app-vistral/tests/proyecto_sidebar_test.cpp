@@ -535,10 +535,8 @@ TEST_F(ProjectSidebar, ThePopupsGroupsAndBackdrop) {
   Window w(m);
   korin_test::expect_layout_popup(w, {.choice = "Adentro",
                                       .chosen = Msg(Msg::SidebarLeft{rs::SetRailMode{0}}),
-                                      .away_x = 900.f,
-                                      .away_y = 500.f,
-                                      .rail_x = 20.f,
-                                      .rail_y = 600.f,
+                                      .away = {900.f, 500.f},
+                                      .rail = {20.f, 600.f},
                                       .close = Msg(Msg::SidebarLeft{rs::ToggleOptions{}})});
 }
 
