@@ -4,11 +4,11 @@
 
 #include "korin_app_vistral/dock.hpp"
 #include "rag_sidebar/unified.hpp"
+#include "view_common.hpp"
 
 namespace korin_app_vistral::chrome {
 
 namespace {
-namespace lay = plat::layout;
 namespace vc = vistral_compositor;
 using msg::Msg;
 using rag_sidebar::RagSidebarMsg;
@@ -29,22 +29,8 @@ std::optional<MsgView> right_multiselect_overlay(const appmodel::Model& model,
   // A width that is not a number fails the comparison and leaves the card at the minimum.
   const float wanted = window_width - kDockRailWidth - state.width + 4.f;
   const float left = wanted > kCardMinLeft ? wanted : kCardMinLeft;
-  MsgView holder = MsgView()
-                       .position(lay::Position::Absolute)
-                       .inset({.top = lay::px(top), .left = lay::px(left)})
-                       .flex_shrink(1.f)
-                       .child(std::move(card));
-  const lay::LengthOrAuto edge = lay::px(0.f);
-  MsgView backdrop = MsgView()
-                         .position(lay::Position::Absolute)
-                         .inset({.top = edge, .right = edge, .bottom = edge, .left = edge})
-                         .size({lay::pct(100.f), lay::pct(100.f)})
-                         .flex_shrink(1.f)
-                         .on_click(Msg(Msg::SidebarRight{rag_sidebar::msg::ToggleOptions{}}));
-  return MsgView()
-      .size({lay::pct(100.f), lay::pct(100.f)})
-      .flex_shrink(1.f)
-      .children(vc::views(std::move(backdrop), std::move(holder)));
+  return screens::popup_over_backdrop(std::move(card), top, left,
+                                      Msg(Msg::SidebarRight{rag_sidebar::msg::ToggleOptions{}}));
 }
 
 }  // namespace korin_app_vistral::chrome

@@ -5,6 +5,7 @@
 #include "korin_app_vistral/llmcfg.hpp"
 #include "panel/panel.hpp"
 #include "segmented/segmented.hpp"
+#include "view_common.hpp"
 
 namespace korin_app_vistral::genesis {
 
@@ -90,11 +91,7 @@ MsgView modal(MsgViews children, const Theme& theme, const msg::Msg& backdrop) {
                      .flex_shrink(0.f)
                      .radius(12.0)
                      .clip()
-                     .paint_with(panel::panel_signature_painter({.bg = theme.bg_panel,
-                                                                 .line = theme.accent,
-                                                                 .radius = 12.0,
-                                                                 .line_strength = 0.35f,
-                                                                 .spread = 0.05f}))
+                     .paint_with(panel::panel_signature_painter(screens::card_panel(theme)))
                      .children(std::move(children));
   return centring()
       .size({lay::pct(100.f), lay::pct(100.f)})

@@ -15,6 +15,7 @@
 #include "loqen_localize/localize.hpp"
 #include "panel/panel.hpp"
 #include "plat/num/fixed.hpp"
+#include "view_common.hpp"
 
 namespace korin_app_vistral::inicio {
 
@@ -74,11 +75,7 @@ MsgView panel_of(const Theme& theme, Views children) {
       .padding(lay::px(20.f), lay::px(18.f))
       .gap({.width = lay::px(0.f), .height = lay::px(8.f)})
       .flex_shrink(0.f)
-      .paint_with(panel::panel_signature_painter({.bg = theme.bg_panel,
-                                                  .line = theme.accent,
-                                                  .radius = 12.0,
-                                                  .line_strength = 0.35f,
-                                                  .spread = 0.05f}))
+      .paint_with(panel::panel_signature_painter(screens::card_panel(theme)))
       .children(std::move(children));
 }
 

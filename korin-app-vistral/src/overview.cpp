@@ -16,6 +16,7 @@
 #include "loqen_localize/korin_ids.hpp"
 #include "loqen_localize/localize.hpp"
 #include "render_common.hpp"
+#include "view_common.hpp"
 
 namespace korin_app_vistral::overview {
 
@@ -276,15 +277,7 @@ MsgView lane_strip(std::size_t index, Strip strip, const vistral_theme::Theme& t
 
 MsgView mini(std::string_view label, float width, bool active, const vistral_theme::Theme& theme,
              Msg on_click) {
-  const button::ButtonPalette palette =
-      active ? button::ButtonPalette{.bg = theme.accent,
-                                     .bg_hover = theme.accent,
-                                     .fg = theme.bg_app,
-                                     .radius = 5.0}
-             : button::ButtonPalette{.bg = theme.bg_button,
-                                     .bg_hover = theme.bg_button_hover,
-                                     .fg = theme.fg_text,
-                                     .radius = 5.0};
+  const button::ButtonPalette palette = screens::toggle_palette(active, theme);
   return screens::node()
       .size({lay::px(width), lay::px(26.f)})
       .child(button::button_view<Msg>(label, palette, std::move(on_click)));

@@ -7,6 +7,7 @@
 
 #include "korin_app_vistral/overview_screen.hpp"
 #include "plat/num.hpp"
+#include "scene_draw.hpp"
 #include "vistral_text/draw.hpp"
 
 namespace korin_app_vistral::overview {
@@ -15,10 +16,10 @@ namespace {
 
 namespace pv = plat::vector;
 
-constexpr pv::Color rgba8(int r, int g, int b, int a) {
-  return {static_cast<float>(r) / 255.f, static_cast<float>(g) / 255.f,
-          static_cast<float>(b) / 255.f, static_cast<float>(a) / 255.f};
-}
+using draw::at;
+using draw::fill_rect;
+using draw::line;
+using draw::rgba8;
 
 constexpr pv::Color kBandEven = rgba8(74, 56, 104, 170);
 constexpr pv::Color kBandOdd = rgba8(56, 62, 96, 170);
@@ -30,25 +31,6 @@ constexpr pv::Color kPlayhead = rgba8(255, 240, 120, 230);
 constexpr std::uint8_t kEnvelopeAlpha = 150;
 constexpr std::uint8_t kNoteAlpha = 240;
 constexpr std::uint32_t kGridBeatLimit = 512;
-
-pv::Point at(float x, float y) {
-  return {static_cast<double>(x), static_cast<double>(y)};
-}
-
-void fill_rect(pv::Scene& scene, float x0, float y0, float x1, float y1, const pv::Color& colour) {
-  scene.fill(pv::FillRule::NonZero, pv::Affine::identity(), colour, std::nullopt,
-             pv::rect_path({static_cast<double>(x0), static_cast<double>(y0),
-                            static_cast<double>(x1), static_cast<double>(y1)}));
-}
-
-void line(pv::Scene& scene, float x0, float y0, float x1, float y1, float width,
-          const pv::Color& colour) {
-  pv::BezPath path;
-  path.move_to(at(x0, y0));
-  path.line_to(at(x1, y1));
-  scene.stroke(pv::Stroke{.width = static_cast<double>(width)}, pv::Affine::identity(), colour,
-               std::nullopt, path);
-}
 
 void envelope(pv::Scene& scene, float x, float mid, float w, float h,
               const std::vector<float>& peaks, const pv::Color& colour) {

@@ -9,6 +9,7 @@
 #include "loqen_localize/localize.hpp"
 #include "plat/unicode/text.hpp"
 #include "rag_sidebar/unified.hpp"
+#include "view_common.hpp"
 
 namespace korin_app_vistral::proyecto {
 
@@ -212,22 +213,8 @@ std::optional<MsgView> left_multiselect_overlay(const appmodel::Model& model,
   // A width that is not a number fails the comparison and leaves the card at the minimum.
   const float wanted = state.width + kRailWidth - kCardWidth;
   const float left = wanted > kCardMinLeft ? wanted : kCardMinLeft;
-  MsgView holder = MsgView()
-                       .position(lay::Position::Absolute)
-                       .inset({.top = lay::px(top), .left = lay::px(left)})
-                       .flex_shrink(1.f)
-                       .child(std::move(card));
-  const lay::LengthOrAuto edge = lay::px(0.f);
-  MsgView backdrop = MsgView()
-                         .position(lay::Position::Absolute)
-                         .inset({.top = edge, .right = edge, .bottom = edge, .left = edge})
-                         .size({lay::pct(100.f), lay::pct(100.f)})
-                         .flex_shrink(1.f)
-                         .on_click(Msg(Msg::SidebarLeft{rag_sidebar::msg::ToggleOptions{}}));
-  return MsgView()
-      .size({lay::pct(100.f), lay::pct(100.f)})
-      .flex_shrink(1.f)
-      .children(vc::views(std::move(backdrop), std::move(holder)));
+  return screens::popup_over_backdrop(std::move(card), top, left,
+                                      Msg(Msg::SidebarLeft{rag_sidebar::msg::ToggleOptions{}}));
 }
 
 }  // namespace korin_app_vistral::proyecto

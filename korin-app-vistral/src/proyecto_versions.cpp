@@ -8,6 +8,7 @@
 #include "korin_app_vistral/proyecto.hpp"
 #include "loqen_localize/korin_ids.hpp"
 #include "loqen_localize/localize.hpp"
+#include "scene_draw.hpp"
 
 namespace korin_app_vistral::proyecto {
 
@@ -24,9 +25,7 @@ constexpr float kRowHeight = 30.f;
 constexpr pv::Color kLine{110.f / 255.f, 112.f / 255.f, 130.f / 255.f, 160.f / 255.f};
 constexpr pv::Color kMarker{180.f / 255.f, 184.f / 255.f, 200.f / 255.f, 1.f};
 
-pv::Point at(float x, float y) {
-  return {static_cast<double>(x), static_cast<double>(y)};
-}
+using draw::at;
 
 // A row's button and its holder take the width the lane leaves.
 MsgView slot(float height) {

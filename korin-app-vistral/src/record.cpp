@@ -9,6 +9,8 @@
 
 #include "button/button.hpp"
 #include "korin_app_vistral/record_panel.hpp"
+#include "scene_draw.hpp"
+#include "view_common.hpp"
 #include "vistral_text/draw.hpp"
 
 namespace korin_app_vistral::record {
@@ -20,10 +22,7 @@ namespace pv = plat::vector;
 namespace vc = vistral_compositor;
 using msg::Msg;
 
-constexpr pv::Color rgba8(int r, int g, int b, int a) {
-  return {static_cast<float>(r) / 255.f, static_cast<float>(g) / 255.f,
-          static_cast<float>(b) / 255.f, static_cast<float>(a) / 255.f};
-}
+using draw::rgba8;
 
 constexpr pv::Color kWhite = rgba8(228, 228, 234, 255);
 constexpr pv::Color kBlack = rgba8(40, 42, 50, 255);
@@ -114,15 +113,7 @@ void paint_keyboard(pv::Scene& scene, vistral_text::TypesetterProsa& text, vc::P
 
 MsgView btn(std::string_view label, float width, bool active, const vistral_theme::Theme& theme,
             Msg on_click) {
-  const button::ButtonPalette palette =
-      active ? button::ButtonPalette{.bg = theme.accent,
-                                     .bg_hover = theme.accent,
-                                     .fg = theme.bg_app,
-                                     .radius = 5.0}
-             : button::ButtonPalette{.bg = theme.bg_button,
-                                     .bg_hover = theme.bg_button_hover,
-                                     .fg = theme.fg_text,
-                                     .radius = 5.0};
+  const button::ButtonPalette palette = screens::toggle_palette(active, theme);
   return screens::node()
       .size({lay::px(width), lay::px(28.f)})
       .child(button::button_view<Msg>(label, palette, std::move(on_click)));

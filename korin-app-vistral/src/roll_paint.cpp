@@ -8,6 +8,7 @@
 #include "korin_app/geometry.hpp"
 #include "korin_app_vistral/paint.hpp"
 #include "plat/num.hpp"
+#include "scene_draw.hpp"
 #include "vistral_text/draw.hpp"
 
 namespace korin_app_vistral::paint {
@@ -17,10 +18,10 @@ namespace {
 namespace pv = plat::vector;
 namespace geo = korin_app::geometry;
 
-constexpr pv::Color rgba8(int r, int g, int b, int a) {
-  return {static_cast<float>(r) / 255.f, static_cast<float>(g) / 255.f,
-          static_cast<float>(b) / 255.f, static_cast<float>(a) / 255.f};
-}
+using draw::at;
+using draw::fill_rect;
+using draw::line;
+using draw::rgba8;
 
 // Grid rows by key (in the key's scale, or not / no key) and black or white key.
 constexpr pv::Color kRowScaleWhite = rgba8(70, 84, 96, 255);
@@ -73,30 +74,11 @@ constexpr float kNameY = 2.5f;
 constexpr float kNameSize = 10.f;
 constexpr float kNameMargins = 8.f;
 
-pv::Point at(float x, float y) {
-  return {static_cast<double>(x), static_cast<double>(y)};
-}
-
-void fill_rect(pv::Scene& scene, float x0, float y0, float x1, float y1, const pv::Color& colour) {
-  scene.fill(pv::FillRule::NonZero, pv::Affine::identity(), colour, std::nullopt,
-             pv::rect_path({static_cast<double>(x0), static_cast<double>(y0),
-                            static_cast<double>(x1), static_cast<double>(y1)}));
-}
-
 void stroke_rect(pv::Scene& scene, const geo::NoteRect& r, float width, const pv::Color& colour) {
   scene.stroke(pv::Stroke{.width = static_cast<double>(width)}, pv::Affine::identity(), colour,
                std::nullopt,
                pv::rect_path({static_cast<double>(r.x), static_cast<double>(r.y),
                               static_cast<double>(r.x + r.w), static_cast<double>(r.y + r.h)}));
-}
-
-void line(pv::Scene& scene, float x0, float y0, float x1, float y1, float width,
-          const pv::Color& colour) {
-  pv::BezPath path;
-  path.move_to(at(x0, y0));
-  path.line_to(at(x1, y1));
-  scene.stroke(pv::Stroke{.width = static_cast<double>(width)}, pv::Affine::identity(), colour,
-               std::nullopt, path);
 }
 
 void text_at(pv::Scene& scene, vistral_text::TypesetterProsa& text, std::string_view shown, float x,

@@ -9,6 +9,7 @@
 
 #include "panel/panel.hpp"
 #include "plat/num.hpp"
+#include "view_common.hpp"
 
 namespace korin_app_vistral::voz {
 
@@ -65,11 +66,7 @@ MsgView overlay(float level, float seconds, const vistral_theme::Theme& theme) {
                     .flex_shrink(0.f)
                     .radius(12.0)
                     .clip()
-                    .paint_with(panel::panel_signature_painter({.bg = theme.bg_panel,
-                                                                .line = theme.accent,
-                                                                .radius = 12.0,
-                                                                .line_strength = 0.35f,
-                                                                .spread = 0.05f}))
+                    .paint_with(panel::panel_signature_painter(screens::card_panel(theme)))
                     .children(vistral_compositor::views(
                         std::move(dot),
                         MsgView()

@@ -14,6 +14,7 @@
 #include "loqen_localize/korin_ids.hpp"
 #include "loqen_localize/localize.hpp"
 #include "plat/num.hpp"
+#include "scene_draw.hpp"
 
 namespace korin_app_vistral::waveedit {
 
@@ -26,10 +27,9 @@ using korin_core::WaveOp;
 using korin_editor_core::EditCommand;
 using msg::Msg;
 
-constexpr pv::Color rgba8(int r, int g, int b, int a) {
-  return {static_cast<float>(r) / 255.f, static_cast<float>(g) / 255.f,
-          static_cast<float>(b) / 255.f, static_cast<float>(a) / 255.f};
-}
+using draw::at;
+using draw::line;
+using draw::rgba8;
 
 constexpr pv::Color kSelectionFill = rgba8(255, 240, 120, 36);
 constexpr pv::Color kSelectionEdge = rgba8(255, 230, 90, 200);
@@ -40,19 +40,6 @@ constexpr std::uint8_t kWaveAlpha = 175;
 constexpr std::uint32_t kGridBeatLimit = 512;
 constexpr float kMinSpan = 0.01f;
 constexpr float kMinTempo = 0.000001f;  // as the score's duration floors it
-
-pv::Point at(float x, float y) {
-  return {static_cast<double>(x), static_cast<double>(y)};
-}
-
-void line(pv::Scene& scene, float x0, float y0, float x1, float y1, float width,
-          const pv::Color& colour) {
-  pv::BezPath path;
-  path.move_to(at(x0, y0));
-  path.line_to(at(x1, y1));
-  scene.stroke(pv::Stroke{.width = static_cast<double>(width)}, pv::Affine::identity(), colour,
-               std::nullopt, path);
-}
 
 void envelope(pv::Scene& scene, float x, float mid, float h, float ppb, float span,
               std::span<const float> peaks, std::uint64_t columns, const pv::Color& colour) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "device_audio.hpp"
 #include "korin_acordes/cancion.hpp"
 #include "korin_app_vistral/acordes.hpp"
 #include "korin_app_vistral/audio.hpp"
@@ -30,6 +31,7 @@ using korin_app_vistral::acordes::Accion;
 using korin_app_vistral::appmodel::Handle;
 using korin_app_vistral::appmodel::Model;
 using korin_app_vistral::msg::Msg;
+using korin_test::passes_through;
 using korin_test::TestPlatform;
 
 // korin started on the fake host with the starting chord song (C G Am F at 100 BPM).
@@ -48,36 +50,12 @@ struct Rig {
 
   // Runs the device's callback over `frames` stereo frames, in blocks as a device would.
   std::vector<float> pull(std::uint64_t frames) const {
-    std::vector<float> out;
-    plat::audio_io::FakeStream d = *platform.host->output_stream();
-    for (std::uint64_t left = frames; left > 0;) {
-      const std::uint64_t block = std::min<std::uint64_t>(left, 4800);
-      const std::vector<float> got = *d.pull<float>(static_cast<std::size_t>(2 * block));
-      out.insert(out.end(), got.begin(), got.end());
-      left -= block;
-    }
-    return out;
+    return korin_test::pull_device(platform, frames);
   }
 
   std::uint64_t position() const { return model.player->position_frames(); }
   fs::path song_file() const { return model.proyectos_dir / korin_acordes::kArchivoCancion; }
 };
-
-// The device plays a buffer's samples unchanged below its soft-clip knee (0.9); most must be.
-testing::AssertionResult passes_through(const std::vector<float>& played,
-                                        std::span<const float> buffer) {
-  if (played.size() > buffer.size()) return testing::AssertionFailure() << "played too much";
-  std::size_t compared = 0;
-  for (std::size_t i = 0; i < played.size(); ++i) {
-    if (std::abs(buffer[i]) > 0.9f) continue;
-    if (played[i] != buffer[i])
-      return testing::AssertionFailure()
-             << "sample " << i << ": played " << played[i] << ", buffer " << buffer[i];
-    ++compared;
-  }
-  if (compared < played.size() / 2) return testing::AssertionFailure() << "mostly clipped";
-  return testing::AssertionSuccess();
-}
 
 TEST(ChordUpdate, AnActionLeavesTheSummaryOnTheStatusLine) {
   Rig r;

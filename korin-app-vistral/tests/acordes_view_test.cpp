@@ -596,22 +596,6 @@ TEST(ChordScreenPictures, StartingSongCircleAndFreePalette) {
 
 namespace acordes_view_test {
 
-// The boxes a run reported, in order: x, y, w, h.
-std::vector<std::array<float, 4>> chord_guion_boxes(const std::string& out) {
-  std::vector<std::array<float, 4>> boxes;
-  std::istringstream lines(out);
-  for (std::string line; std::getline(lines, line);) {
-    if (!line.starts_with("box ")) continue;
-    std::istringstream words(line);
-    std::vector<std::string> w{std::istream_iterator<std::string>(words), {}};
-    if (w.size() < 4) continue;
-    const std::size_t n = w.size();
-    boxes.push_back(
-        {std::stof(w[n - 4]), std::stof(w[n - 3]), std::stof(w[n - 2]), std::stof(w[n - 1])});
-  }
-  return boxes;
-}
-
 // The kept frame's colour 4 px inside a box's left edge, halfway down: the fill, clear of the
 // label.
 void expect_fill_at(const korin_test::KeptFrame& frame, const std::array<float, 4>& box,
@@ -621,26 +605,17 @@ void expect_fill_at(const korin_test::KeptFrame& frame, const std::array<float, 
     EXPECT_NEAR(px[c], want[c], 3) << "channel " << c;
 }
 
-void keep_chord_frames(const korin_test::GuionRun& run, const std::string& prefix) {
-  const fs::path dir = fs::path(KORIN_TEST_OUTPUT_DIR) / "pantallas";
-  fs::create_directories(dir);
-  for (const auto& e : fs::directory_iterator(run.work()))
-    if (e.path().extension() == ".bmp")
-      fs::copy_file(e.path(), dir / (prefix + e.path().filename().string()),
-                    fs::copy_options::overwrite_existing);
-}
-
 TEST(ChordScreenGuion, ACadenceTransposedLoopedAndFoundAgainInTheNextRun) {
   const korin_test::GuionRun run =
       korin_test::run_guion({.script = "acordes-cinta", .projects = "proyectos"});
   ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
-  keep_chord_frames(run, "acordes_guion_");
+  korin_test::keep_frames(run, "acordes_guion_");
   // The second Escape quit, before the script's last wait ran out.
   EXPECT_TRUE(run.out.contains("\napplied 129 Quit\n")) << run.out;
   EXPECT_FALSE(run.out.contains("step 32 end")) << run.out;
 
   // "■ detener" on the panel colour while the loop plays, "▶ tocar en loop" on the accent after.
-  const auto boxes = chord_guion_boxes(run.out);
+  const auto boxes = korin_test::reported_boxes(run.out);
   ASSERT_EQ(boxes.size(), 2u) << run.out;
   ASSERT_EQ(run.frames.size(), 2u);
   expect_fill_at(run.frames[0], boxes[0], {0x16, 0x1A, 0x24});
@@ -660,8 +635,8 @@ TEST(ChordScreenGuion, ACadenceTransposedLoopedAndFoundAgainInTheNextRun) {
   const korin_test::GuionRun again = korin_test::run_guion(
       {.script = "acordes-vuelta", .env = {{"KORIN_PROJ_DIR", projects.string()}}});
   ASSERT_EQ(again.exit_code, 0) << again.out << again.err;
-  keep_chord_frames(again, "acordes_guion_vuelta_");
-  const auto tape = chord_guion_boxes(again.out);
+  korin_test::keep_frames(again, "acordes_guion_vuelta_");
+  const auto tape = korin_test::reported_boxes(again.out);
   ASSERT_EQ(tape.size(), 3u) << again.out;
   EXPECT_LT(tape[0][0], tape[1][0]);
   EXPECT_LT(tape[1][0], tape[2][0]);

@@ -398,29 +398,13 @@ TEST(ToolbarPictures, TheWindowWithItsToolbar) {
 
 namespace {
 
-// The boxes the run reported, in order: x, y, w, h.
-std::vector<std::array<float, 4>> toolbar_boxes(const std::string& out) {
-  std::vector<std::array<float, 4>> boxes;
-  std::istringstream lines(out);
-  for (std::string line; std::getline(lines, line);) {
-    if (!line.starts_with("box ")) continue;
-    std::istringstream words(line);
-    const std::vector<std::string> w{std::istream_iterator<std::string>(words), {}};
-    const std::size_t n = w.size();
-    if (n < 5) continue;
-    boxes.push_back(
-        {std::stof(w[n - 4]), std::stof(w[n - 3]), std::stof(w[n - 2]), std::stof(w[n - 1])});
-  }
-  return boxes;
-}
-
 TEST(ToolbarGuion, ScreensTransportAndSaveThroughTheBar) {
   const korin_test::GuionRun run = korin_test::run_guion({.script = "barra"});
   ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
   EXPECT_FALSE(run.out.contains(" end\n")) << "Escape quit before the script's own end";
 
   // The chord screen's frame: the pressed "acordes" item's middle in the selected background.
-  const auto boxes = toolbar_boxes(run.out);
+  const auto boxes = korin_test::reported_boxes(run.out);
   ASSERT_EQ(boxes.size(), 1u) << run.out;
   ASSERT_GE(run.frames.size(), 1u);
   const auto [x, y, w, h] = boxes[0];

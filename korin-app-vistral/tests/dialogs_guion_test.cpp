@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "host_files.hpp"
 #include "korin_app_vistral/update.hpp"
 #include "korin_genesis/arrange.hpp"
 #include "korin_genesis/brief.hpp"
@@ -43,21 +44,6 @@ std::string dialogs_capture() {
 std::vector<std::uint8_t> dialogs_bytes(const fs::path& file) {
   const std::string text = korin_test::read_file(file);
   return {text.begin(), text.end()};
-}
-
-// The boxes the run reported, in order: x, y, w, h.
-std::vector<std::array<float, 4>> dialogs_boxes(const std::string& out) {
-  std::vector<std::array<float, 4>> boxes;
-  std::istringstream lines(out);
-  for (std::string line; std::getline(lines, line);) {
-    if (!line.starts_with("box ")) continue;
-    std::istringstream words(line);
-    std::vector<std::string> w{std::istream_iterator<std::string>(words), {}};
-    const std::size_t n = w.size();
-    boxes.push_back(
-        {std::stof(w[n - 4]), std::stof(w[n - 3]), std::stof(w[n - 2]), std::stof(w[n - 1])});
-  }
-  return boxes;
 }
 
 void dialogs_expect_colour(const korin_test::KeptFrame& f, int x, int y, std::array<int, 3> want) {
@@ -114,7 +100,7 @@ TEST(DialogsGuion, GenerateRedressAndRecordUnderTheDiskDriver) {
   // Frames: generation, style, the voice bar. The primary buttons in the accent, the
   // recording dot red.
   ASSERT_EQ(r.frames.size(), 3u);
-  const auto boxes = dialogs_boxes(r.out);
+  const auto boxes = korin_test::reported_boxes(r.out);
   ASSERT_EQ(boxes.size(), 3u) << r.out;
   for (std::size_t i = 0; i < 2; ++i) {
     SCOPED_TRACE(i);
@@ -128,23 +114,8 @@ TEST(DialogsGuion, GenerateRedressAndRecordUnderTheDiskDriver) {
   dialogs_keep_frame(r.frames[2], "guion-voz.png");
 }
 
-// The path of alsa-utils' spoken word, as its package lists it.
-std::string dialogs_front_center() {
-  std::FILE* listing = ::popen("dpkg -L alsa-utils", "r");
-  if (!listing) return {};
-  std::string all;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, listing)) > 0;)
-    all.append(buffer, n);
-  ::pclose(listing);
-  std::istringstream lines(all);
-  for (std::string line; std::getline(lines, line);)
-    if (line.ends_with("/Front_Center.wav")) return line;
-  return {};
-}
-
 TEST(DialogsGuion, ImportingAWavAddsALaneNamedAfterIt) {
-  const std::string wav = dialogs_front_center();
+  const std::string wav = korin_test::listed_front_center();
   ASSERT_FALSE(wav.empty()) << "alsa-utils is not installed";
   const korin_test::GuionRun r =
       korin_test::run_guion({.script = "dialogos-wav",
@@ -152,7 +123,7 @@ TEST(DialogsGuion, ImportingAWavAddsALaneNamedAfterIt) {
                              .projects = "proyectos"});
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   ASSERT_EQ(r.frames.size(), 1u);
-  const auto boxes = dialogs_boxes(r.out);
+  const auto boxes = korin_test::reported_boxes(r.out);
   ASSERT_EQ(boxes.size(), 1u) << r.out;
   const auto [x, y, w, h] = boxes[0];
   dialogs_expect_colour(r.frames[0], int(x + 4.f), int(y + h / 2.f), {0x6E, 0x8C, 0xDC});

@@ -16,6 +16,7 @@
 #include "korin_app_vistral/update.hpp"
 #include "korin_genesis/instrument.hpp"
 #include "korin_synth/soundfont_multi.hpp"
+#include "layout_popup.hpp"
 #include "loqen_localize/localize.hpp"
 #include "plat/vector/png.hpp"
 #include "rag_sidebar/drawer.hpp"
@@ -33,19 +34,13 @@ using korin_app_vistral::msg::Msg;
 using korin_core::Score;
 using korin_core::Track;
 using korin_editor_core::EditCommand;
+using korin_test::named_tracks;
 using korin_test::TestPlatform;
 using korin_test::Window;
 using vistral_compositor::DragPhase;
 
 Msg dock_edit(EditCommand::Kind k) {
   return Msg(Msg::Edit{EditCommand{std::move(k)}});
-}
-
-Score dock_score(std::vector<std::string> names) {
-  Score s;
-  for (std::string& n : names)
-    s.add_track(Track{.name = std::move(n)});
-  return s;
 }
 
 const korin_synth::soundfont_multi::MultiProgramRenderer& dock_soundfont() {
@@ -65,7 +60,7 @@ class Dock : public ::testing::Test {
 
   // The piano-roll screen with the dock's drawer on `open`.
   Model roll_with(std::optional<std::uint64_t> open,
-                  Score score = dock_score({"melodía", "bajo"})) {
+                  Score score = named_tracks({"melodía", "bajo"})) {
     Model m = p_.start();
     m.editor.score = std::move(score);
     m.editor.active_track = 0;
@@ -238,7 +233,7 @@ TEST_F(Dock, TheOptionsHighlightFollowsTheTrimmedSearchOnTheTrackList) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Model m = roll_with(c.open, dock_score({"bajo", "piano"}));
+    Model m = roll_with(c.open, named_tracks({"bajo", "piano"}));
     m.sidebar_der.query = c.query;
     EXPECT_EQ(chrome::options_highlight(m), c.highlight);
   }
@@ -261,7 +256,7 @@ bool dock_options_lit(Window& w, const vistral_theme::Theme& theme) {
 }
 
 TEST_F(Dock, TheTrackListFollowsTheUntrimmedSearch) {
-  Model m = roll_with(0, dock_score({"la a", "bajo", "coro"}));
+  Model m = roll_with(0, named_tracks({"la a", "bajo", "coro"}));
   m.editor.active_track = 2;
   m.sidebar_der.search_open = true;
   m.sidebar_der.query = " a";
@@ -278,7 +273,7 @@ TEST_F(Dock, TheTrackListFollowsTheUntrimmedSearch) {
 }
 
 TEST_F(Dock, TrackRowsLabelsColoursAndMessages) {
-  Score score = dock_score({"melodía", "bajo"});
+  Score score = named_tracks({"melodía", "bajo"});
   score.tracks[1].mute = true;
   score.tracks[0].solo = true;
   Model m = roll_with(0, std::move(score));
@@ -344,7 +339,7 @@ TEST_F(Dock, TrackRowsLabelsColoursAndMessages) {
 
 TEST_F(Dock, SlidersSendTheMovementSinceTheLastEvent) {
   korin_app_vistral::appmodel::Handle handle = korin_app_vistral::appmodel::Handle::Detached();
-  Model m = roll_with(0, dock_score({"melodía", "bajo"}));
+  Model m = roll_with(0, named_tracks({"melodía", "bajo"}));
   Window w(m);
   // Track 1's bars: the second "vol" and "pan" sliders.
   const auto bar_of = [&](std::string_view label, std::size_t k) {
@@ -464,7 +459,7 @@ TEST_F(Dock, InstrumentPanelProgramsAndHints) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Model m = roll_with(1, dock_score({"a", "b", "c"}));
+    Model m = roll_with(1, named_tracks({"a", "b", "c"}));
     m.sf2 = dock_soundfont();
     m.sf2->track_programs = c.programs;
     m.sf2->default_program = 9;
@@ -672,17 +667,11 @@ TEST_F(Dock, ThePopupBesideTheDock) {
   m.sidebar_der.width = 260.f;
   m.sidebar_der.options_open = true;
   Window w(m);
-  ASSERT_NE(w.overlay(), nullptr);
-  for (const char* group : {"Rail", "Espacio", "Ocultar", "Dientes"})
-    EXPECT_TRUE(w.overlay()->find_text(group).has_value()) << group;
-  EXPECT_FALSE(w.overlay()->find_text("Fondo").has_value());
-  const auto choice = w.overlay()->find_text("Autoesconde");
-  ASSERT_TRUE(choice.has_value());
-  const auto r = w.overlay()->rect(*choice);
-  EXPECT_EQ(w.click(r.x + r.w / 2.f, r.y + r.h / 2.f), Msg(Msg::SidebarRight{rs::SetHideMode{1}}));
-  EXPECT_EQ(w.click(300.f, 500.f), Msg(Msg::SidebarRight{rs::ToggleOptions{}}));
-  EXPECT_EQ(w.click(1180.f, 300.f), Msg(Msg::SidebarRight{rs::ToggleOptions{}}))
-      << "the backdrop also lies over the rail";
+  korin_test::expect_layout_popup(w, {.choice = "Autoesconde",
+                                      .chosen = Msg(Msg::SidebarRight{rs::SetHideMode{1}}),
+                                      .away = {300.f, 500.f},
+                                      .rail = {1180.f, 300.f},
+                                      .close = Msg(Msg::SidebarRight{rs::ToggleOptions{}})});
 }
 
 }  // namespace
@@ -749,20 +738,16 @@ TEST_F(Dock, Pictures) {
 
 namespace {
 
-std::string dock_slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 TEST(DockGuion, DelayPadAndPitchSavedThenThePopupOpenedAndClosed) {
   const std::string json =
-      dock_slurp(fs::path(KORIN_FIXTURES_DIR) / "korin_app_vistral" / "dos_pistas.json");
+      korin_test::read_file(fs::path(KORIN_FIXTURES_DIR) / "korin_app_vistral" / "dos_pistas.json");
   const korin_test::GuionRun run = korin_test::run_guion(
       {.script = "dock", .projects = "proyectos", .score_json = {{"pieza.json", json}}});
   ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
   EXPECT_EQ(run.frames.size(), 3u);
 
-  const auto saved = korin_core::read_score_json(dock_slurp(run.dir->path() / "pieza.json"));
+  const auto saved =
+      korin_core::read_score_json(korin_test::read_file(run.dir->path() / "pieza.json"));
   ASSERT_TRUE(saved.has_value());
   ASSERT_TRUE(saved->master_delay.has_value());
   EXPECT_FLOAT_EQ(saved->master_delay->time_beats, 1.0f);

@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "device_audio.hpp"
 #include "korin_app/io.hpp"
 #include "korin_app_vistral/audio.hpp"
 #include "korin_app_vistral/overview.hpp"
@@ -41,6 +42,7 @@ using korin_core::AutomationPoint;
 using korin_core::Score;
 using korin_editor_core::EditCommand;
 using korin_editor_core::NoteRef;
+using korin_test::passes_through;
 using korin_test::TestPlatform;
 namespace update = korin_app_vistral::update;
 namespace audio = korin_app_vistral::audio;
@@ -121,15 +123,7 @@ struct Rig {
 
   // The device's output over `frames` stereo frames, in blocks as a device asks for them.
   std::vector<float> pull(std::size_t frames) const {
-    std::vector<float> out;
-    plat::audio_io::FakeStream device = *platform.host->output_stream();
-    for (std::size_t left = frames; left > 0;) {
-      const std::size_t block = std::min<std::size_t>(left, 4800);
-      const std::vector<float> got = *device.pull<float>(2 * block);
-      out.insert(out.end(), got.begin(), got.end());
-      left -= block;
-    }
-    return out;
+    return korin_test::pull_device(platform, frames);
   }
 };
 
@@ -152,21 +146,6 @@ std::vector<float> audition_of(std::uint8_t pitch) {
   t.add(korin_core::ScoreNote::make(korin_core::Pitch{pitch}, 0.f, 0.5f, 96));
   s.add_track(std::move(t));
   return audio::render_score(s, std::nullopt, 48000).samples;
-}
-
-// Whether the device played the start of `expected` (samples the device's soft clip leaves alone).
-testing::AssertionResult played(const std::vector<float>& got, std::span<const float> expected) {
-  if (got.size() > expected.size()) return testing::AssertionFailure() << "longer than expected";
-  std::size_t compared = 0;
-  for (std::size_t i = 0; i < got.size(); ++i) {
-    if (std::abs(expected[i]) > 0.9f) continue;
-    if (got[i] != expected[i])
-      return testing::AssertionFailure()
-             << "sample " << i << ": " << got[i] << " vs " << expected[i];
-    ++compared;
-  }
-  if (compared < got.size() / 2) return testing::AssertionFailure() << "mostly clipped";
-  return testing::AssertionSuccess();
 }
 
 // ---- Primary presses -------------------------------------------------------------------
@@ -615,7 +594,7 @@ TEST(EditAftermath, AuditionsTheSentPitchOrTheSelectedOneAndNothingWhileADragRun
     r.edit(c.command);
     EXPECT_EQ(r.model.last_blip.has_value(), c.heard.has_value());
     if (c.heard) {
-      EXPECT_TRUE(played(r.pull(4800), audition_of(*c.heard)));
+      EXPECT_TRUE(passes_through(r.pull(4800), audition_of(*c.heard)));
     }
   }
 

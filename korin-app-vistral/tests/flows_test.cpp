@@ -5,11 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "korin_app/demo.hpp"
@@ -17,19 +13,15 @@
 #include "korin_escucha/revestir.hpp"
 #include "korin_genesis/arrange.hpp"
 #include "korin_genesis/instrument.hpp"
-#include "test_platform.hpp"
+#include "worker_app.hpp"
 
 namespace flows_test {
 namespace {
 
-using namespace std::chrono_literals;
 using korin_app_vistral::appmodel::EstiloForm;
 using korin_app_vistral::appmodel::GenesisForm;
-using korin_app_vistral::appmodel::Handle;
 using korin_app_vistral::appmodel::InstrForm;
-using korin_app_vistral::appmodel::Model;
 using korin_app_vistral::msg::Msg;
-using korin_app_vistral::update::actualizar;
 using korin_core::Patch;
 using korin_core::Score;
 using korin_core::Track;
@@ -41,43 +33,12 @@ namespace gen = korin_genesis;
 
 constexpr std::uint64_t kLcg = 6364136223846793005ULL;
 
-// What the workers post, in arrival order (toast expiries left out).
-struct Inbox {
-  std::mutex mutex;
-  std::vector<Msg> messages;
-};
-
-struct MockPlatform : korin_test::TestPlatform {
-  MockPlatform() { vars["SCRIV_LLM_BACKEND"] = "mock"; }
-};
-
-struct App {
-  MockPlatform platform;
-  std::shared_ptr<Inbox> inbox = std::make_shared<Inbox>();
-  Handle handle = Handle::Callback([box = inbox](Msg m) {
-    if (m.get_if<Msg::ToastExpire>()) return;
-    std::lock_guard lock(box->mutex);
-    box->messages.push_back(std::move(m));
-  });
-  Model model = platform.start();
-
-  void send(Msg m) { model = actualizar(std::move(model), std::move(m), handle); }
-
+struct App : korin_test::WorkerApp {
   // Waits (bounded) for a worker's result; then takes everything posted.
   std::vector<Msg> take_result() {
-    for (int i = 0; i < 2000; ++i) {
-      {
-        std::lock_guard lock(inbox->mutex);
-        if (!inbox->messages.empty() && !inbox->messages.back().get_if<Msg::LlmChunk>()) {
-          std::vector<Msg> out = std::move(inbox->messages);
-          inbox->messages.clear();
-          return out;
-        }
-      }
-      std::this_thread::sleep_for(5ms);
-    }
-    ADD_FAILURE() << "no result from the worker";
-    return {};
+    return take_when([](const std::vector<Msg>& posted) {
+      return !posted.empty() && !posted.back().get_if<Msg::LlmChunk>();
+    });
   }
 
   void type(std::string_view text) {

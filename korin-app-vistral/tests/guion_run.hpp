@@ -6,6 +6,7 @@
 //
 //   GuionRun r = run_guion({.script = "arranque", .projects = "proyectos"});
 //   r.exit_code;  r.out;  r.err;  r.frames[0].at(600, 320);  r.dir / "work";
+//   reported_boxes(r.out);  keep_frames(r, "arranque_");
 #pragma once
 
 #ifdef KORIN_GUION
@@ -23,9 +24,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -177,6 +180,39 @@ inline GuionRun run_guion(const GuionOptions& options) {
   for (const fs::path& p : saved)
     if (std::optional<KeptFrame> f = read_frame(p)) run.frames.push_back(std::move(*f));
   return run;
+}
+
+// The boxes a run printed ("box {what} {x} {y} {w} {h}"), in order: x, y, w, h. A line too short
+// to hold a box is passed over.
+inline std::vector<std::array<float, 4>> reported_boxes(const std::string& out) {
+  std::vector<std::array<float, 4>> boxes;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.starts_with("box ")) continue;
+    std::istringstream words(line);
+    const std::vector<std::string> w{std::istream_iterator<std::string>(words), {}};
+    const std::size_t n = w.size();
+    if (n < 5) continue;
+    boxes.push_back(
+        {std::stof(w[n - 4]), std::stof(w[n - 3]), std::stof(w[n - 2]), std::stof(w[n - 1])});
+  }
+  return boxes;
+}
+
+// Copies the run's saved frames into the tests' "pantallas" folder, each name behind `prefix`,
+// for a person to look at; how many it copied.
+inline std::size_t keep_frames(const GuionRun& run, const std::string& prefix) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(KORIN_TEST_OUTPUT_DIR) / "pantallas";
+  fs::create_directories(dir);
+  std::size_t kept = 0;
+  for (const auto& e : fs::directory_iterator(run.work()))
+    if (e.path().extension() == ".bmp") {
+      fs::copy_file(e.path(), dir / (prefix + e.path().filename().string()),
+                    fs::copy_options::overwrite_existing);
+      ++kept;
+    }
+  return kept;
 }
 
 }  // namespace korin_test

@@ -362,6 +362,7 @@ TEST_F(HomeWizard, PicturesOfTheThreeSteps) {
 #include <map>
 #include <sstream>
 
+#include "host_files.hpp"
 #include "korin_acordes/cancion.hpp"
 #include "korin_acordes/paleta.hpp"
 #include "korin_core/audio_clip.hpp"
@@ -383,21 +384,6 @@ std::string inicio_capture(float& seconds) {
   return bytes;
 }
 
-// The boxes the run reported, in order: x, y, w, h.
-std::vector<std::array<float, 4>> inicio_boxes(const std::string& out) {
-  std::vector<std::array<float, 4>> boxes;
-  std::istringstream lines(out);
-  for (std::string line; std::getline(lines, line);) {
-    if (!line.starts_with("box ")) continue;
-    std::istringstream words(line);
-    std::vector<std::string> w{std::istream_iterator<std::string>(words), {}};
-    const std::size_t n = w.size();
-    boxes.push_back(
-        {std::stof(w[n - 4]), std::stof(w[n - 3]), std::stof(w[n - 2]), std::stof(w[n - 1])});
-  }
-  return boxes;
-}
-
 // Per track of a `midicsv` listing, the pitches its notes start on, in order.
 std::vector<std::vector<int>> inicio_note_pitches(const std::string& csv) {
   std::map<int, std::vector<int>> tracks;
@@ -415,22 +401,8 @@ std::vector<std::vector<int>> inicio_note_pitches(const std::string& csv) {
   return out;
 }
 
-std::string inicio_front_center() {
-  std::FILE* listing = ::popen("dpkg -L alsa-utils", "r");
-  if (!listing) return {};
-  std::string all;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, listing)) > 0;)
-    all.append(buffer, n);
-  ::pclose(listing);
-  std::istringstream lines(all);
-  for (std::string line; std::getline(lines, line);)
-    if (line.ends_with("/Front_Center.wav")) return line;
-  return {};
-}
-
 TEST(HomeWizardKorinGuion, EveryCardTakenByHandUnderTheDiskDriver) {
-  const std::string wav = inicio_front_center();
+  const std::string wav = korin_test::listed_front_center();
   ASSERT_FALSE(wav.empty()) << "alsa-utils is not installed";
   float hum_seconds = 0.f;
   std::string capture = inicio_capture(hum_seconds);
@@ -478,7 +450,7 @@ TEST(HomeWizardKorinGuion, EveryCardTakenByHandUnderTheDiskDriver) {
   EXPECT_TRUE(found) << korin_test::read_file(csv);
 
   // The chord screen's tape left to right, and the song written on the way home.
-  const auto boxes = inicio_boxes(r.out);
+  const auto boxes = korin_test::reported_boxes(r.out);
   ASSERT_EQ(boxes.size(), 4u) << r.out;
   for (std::size_t i = 1; i < boxes.size(); ++i) {
     EXPECT_LT(boxes[i - 1][0], boxes[i][0]);

@@ -6,23 +6,19 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "korin_app_vistral/escucha.hpp"
 #include "korin_app_vistral/llmcfg.hpp"
 #include "korin_app_vistral/update.hpp"
 #include "test_platform.hpp"
+#include "worker_app.hpp"
 
 namespace llm_requests_test {
 namespace {
 
-using namespace std::chrono_literals;
 using korin_app_vistral::appmodel::Handle;
 using korin_app_vistral::appmodel::Model;
 using korin_app_vistral::msg::Msg;
@@ -128,28 +124,7 @@ TEST(LlmChunk, AppendsOnlyWhileTheDisplayIsShown) {
 
 // ---- requests on workers ---------------------------------------------------------------------
 
-// What the workers post, in arrival order.
-struct Inbox {
-  std::mutex mutex;
-  std::vector<Msg> messages;
-};
-
-// The test's environment chooses the mock back end for the automatic choice.
-struct MockPlatform : korin_test::TestPlatform {
-  MockPlatform() { vars["SCRIV_LLM_BACKEND"] = "mock"; }
-};
-
-struct Requests {
-  MockPlatform platform;
-  std::shared_ptr<Inbox> inbox = std::make_shared<Inbox>();
-  Handle handle = Handle::Callback([box = inbox](Msg m) {
-    // Toast expiries come from the toast threads, not the workers.
-    if (m.get_if<Msg::ToastExpire>()) return;
-    std::lock_guard lock(box->mutex);
-    box->messages.push_back(std::move(m));
-  });
-  Model model = platform.start();
-
+struct Requests : korin_test::WorkerApp {
   Requests() {
     // One melody track, active, of four bars.
     korin_core::Score score;
@@ -163,8 +138,6 @@ struct Requests {
     model.editor = korin_editor_core::EditorState::with_score(std::move(score));
   }
 
-  void send(Msg m) { model = actualizar(std::move(model), std::move(m), handle); }
-
   // Runs the listening panel with the language model on, in `mode`.
   void listen(std::uint8_t mode) {
     send(Msg::EscuchaOpen{});
@@ -175,22 +148,12 @@ struct Requests {
 
   // Waits (bounded) until `results` result messages arrived; then takes everything posted.
   std::vector<Msg> take(std::size_t results) {
-    for (int i = 0; i < 2000; ++i) {
-      {
-        std::lock_guard lock(inbox->mutex);
-        std::size_t n = 0;
-        for (const Msg& m : inbox->messages)
-          n += !m.get_if<Msg::LlmChunk>();
-        if (n >= results) {
-          std::vector<Msg> out = std::move(inbox->messages);
-          inbox->messages.clear();
-          return out;
-        }
-      }
-      std::this_thread::sleep_for(5ms);
-    }
-    ADD_FAILURE() << "no result from the worker";
-    return {};
+    return take_when([results](const std::vector<Msg>& posted) {
+      std::size_t n = 0;
+      for (const Msg& m : posted)
+        n += !m.get_if<Msg::LlmChunk>();
+      return n >= results;
+    });
   }
 };
 

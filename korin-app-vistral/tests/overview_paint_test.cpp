@@ -10,12 +10,14 @@
 #include "korin_app_vistral/overview_screen.hpp"
 #include "support/scene_commands.hpp"
 #include "support/text_engine.hpp"
+#include "test_colours.hpp"
 #include "vistral_text/draw.hpp"
 
 namespace {
 
 namespace overview = korin_app_vistral::overview;
 namespace pv = plat::vector;
+using korin_test::rgba8;
 using overview::NoteSpan;
 using overview::Section;
 using overview::Strip;
@@ -23,11 +25,6 @@ using vistral_compositor::PaintRect;
 using vistral_test::Cmd;
 using vistral_test::commands;
 using vistral_test::of_kind;
-
-pv::Color rgba8(int r, int g, int b, int a) {
-  return {static_cast<float>(r) / 255.f, static_cast<float>(g) / 255.f,
-          static_cast<float>(b) / 255.f, static_cast<float>(a) / 255.f};
-}
 
 const pv::Color kGrid = rgba8(110, 112, 130, 90);
 const pv::Color kCentre = rgba8(110, 112, 130, 120);

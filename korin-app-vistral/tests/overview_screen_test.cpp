@@ -340,22 +340,6 @@ TEST(OverviewPictures, TheFixtureScoreAndTheEmptyState) {
 
 namespace {
 
-// The boxes a run reported, in order: x, y, w, h.
-std::vector<std::array<float, 4>> reported_boxes(const std::string& out) {
-  std::vector<std::array<float, 4>> boxes;
-  std::istringstream lines(out);
-  for (std::string line; std::getline(lines, line);) {
-    if (!line.starts_with("box ")) continue;
-    std::istringstream words(line);
-    std::vector<std::string> w{std::istream_iterator<std::string>(words), {}};
-    if (w.size() < 4) continue;
-    const std::size_t n = w.size();
-    boxes.push_back(
-        {std::stof(w[n - 4]), std::stof(w[n - 3]), std::stof(w[n - 2]), std::stof(w[n - 1])});
-  }
-  return boxes;
-}
-
 TEST(OverviewGuion, LanesRibbonAndFooterByHand) {
   std::ifstream in(fs::path(KORIN_FIXTURES_DIR) / "korin_app_vistral" / "dos_pistas.json",
                    std::ios::binary);
@@ -364,7 +348,7 @@ TEST(OverviewGuion, LanesRibbonAndFooterByHand) {
       korin_test::run_guion({.script = "vista-general", .score_json = {{"pieza.json", json}}});
   ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
 
-  const auto boxes = reported_boxes(run.out);
+  const auto boxes = korin_test::reported_boxes(run.out);
   ASSERT_EQ(boxes.size(), 2u) << run.out;
   const auto [sx, sy, sw, sh] = boxes[0];
   EXPECT_EQ(boxes[1][2], 988.f) << "the script's drag assumes the ribbon's width";
@@ -397,15 +381,7 @@ TEST(OverviewGuion, LanesRibbonAndFooterByHand) {
   EXPECT_FALSE(run.out.contains(" end\n")) << "Escape quit before the script's own end";
 
   // The kept frames stay for a person to look at.
-  const fs::path dir = fs::path(KORIN_TEST_OUTPUT_DIR) / "pantallas";
-  fs::create_directories(dir);
-  std::size_t k = 0;
-  for (const auto& e : fs::directory_iterator(run.work()))
-    if (e.path().extension() == ".bmp")
-      fs::copy_file(e.path(), dir / ("overview_guion_" + e.path().filename().string()),
-                    fs::copy_options::overwrite_existing),
-          ++k;
-  EXPECT_EQ(k, 4u);
+  EXPECT_EQ(korin_test::keep_frames(run, "overview_guion_"), 4u);
 }
 
 }  // namespace

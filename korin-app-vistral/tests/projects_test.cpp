@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "host_files.hpp"
 #include "korin_acordes/cancion.hpp"
 #include "korin_app/io.hpp"
 #include "korin_app_vistral/update.hpp"
@@ -26,6 +27,7 @@ using korin_app_vistral::appmodel::Handle;
 using korin_app_vistral::appmodel::Model;
 using korin_app_vistral::msg::Msg;
 using korin_core::TrackView;
+using korin_test::command_output;
 using korin_test::TestPlatform;
 
 Model run(Model m, Msg message, const Handle& h = Handle::Detached()) {
@@ -37,18 +39,6 @@ std::string read(const fs::path& path) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-// The standard output of a shell command.
-std::string command_output(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;)
-      out.append(buf, n);
-    pclose(p);
-  }
-  return out;
 }
 
 korin_core::Score score_of(std::size_t tracks, std::size_t notes_each) {

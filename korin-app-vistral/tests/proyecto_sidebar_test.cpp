@@ -14,10 +14,12 @@
 
 #include "korin_app_vistral/proyecto.hpp"
 #include "korin_app_vistral/update.hpp"
+#include "layout_popup.hpp"
 #include "loqen_localize/localize.hpp"
 #include "plat/vector/png.hpp"
 #include "rag_sidebar/drawer.hpp"
 #include "support/scene_commands.hpp"
+#include "test_colours.hpp"
 #include "test_platform.hpp"
 #include "window_probe.hpp"
 
@@ -33,33 +35,23 @@ using korin_core::Score;
 using korin_core::Track;
 using korin_editor_core::EditCommand;
 using korin_proyecto::Proyecto;
+using korin_test::named_tracks;
+using korin_test::rgba8;
 using korin_test::TestPlatform;
 using korin_test::Window;
 using vistral_test::Cmd;
 using vistral_test::commands;
 using vistral_test::of_kind;
 
-pv::Color sidebar_rgba8(int r, int g, int b, int a) {
-  return {static_cast<float>(r) / 255.f, static_cast<float>(g) / 255.f,
-          static_cast<float>(b) / 255.f, static_cast<float>(a) / 255.f};
-}
-
-const pv::Color kLaneLine = sidebar_rgba8(110, 112, 130, 160);
-const pv::Color kOtherMarker = sidebar_rgba8(180, 184, 200, 255);
-const pv::Color kDarkAccent = sidebar_rgba8(110, 140, 220, 255);
-
-Score score_of(std::vector<std::string> names) {
-  Score s;
-  for (std::string& n : names)
-    s.add_track(Track{.name = std::move(n)});
-  return s;
-}
+const pv::Color kLaneLine = rgba8(110, 112, 130, 160);
+const pv::Color kOtherMarker = rgba8(180, 184, 200, 255);
+const pv::Color kDarkAccent = rgba8(110, 140, 220, 255);
 
 // A project whose versions carry these messages, sealed in this order; the last is the head.
 Proyecto sealed(std::string nombre, const std::vector<std::string>& messages) {
-  Proyecto p = Proyecto::nuevo(std::move(nombre), score_of({"pista 1"}));
+  Proyecto p = Proyecto::nuevo(std::move(nombre), named_tracks({"pista 1"}));
   for (std::size_t k = 0; k < messages.size(); ++k) {
-    Score s = score_of({"pista 1"});
+    Score s = named_tracks({"pista 1"});
     s.tempo_bpm = 100.f + static_cast<float>(k);
     p.set_score(std::move(s));
     EXPECT_TRUE(p.push("korin", messages[k], 1700000000 + k).has_value()) << messages[k];
@@ -72,7 +64,7 @@ class ProjectSidebar : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(loqen_localize::set_locale("es-PE").has_value()); }
 
   // The piano-roll screen with these projects, project 0 active and the drawer on it.
-  Model roll_with(std::vector<Proyecto> projects, Score score = score_of({"melodía", "bajo"})) {
+  Model roll_with(std::vector<Proyecto> projects, Score score = named_tracks({"melodía", "bajo"})) {
     Model m = p_.start();
     m.proyectos = std::move(projects);
     m.active_proyecto = 0;
@@ -286,7 +278,7 @@ TEST_F(ProjectSidebar, TheSearchFiltersTracksAndVersions) {
   const std::vector<std::string> all_versions = {"tres  (actual)", "dos", "uno"};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("query \"") + c.query + "\"");
-    Model m = roll_with({sealed("banda", {"uno", "dos", "tres"})}, score_of(all_tracks));
+    Model m = roll_with({sealed("banda", {"uno", "dos", "tres"})}, named_tracks(all_tracks));
     m.editor.active_track = 5;  // no arrow: the names read as they are
     m.sidebar_izq.query = c.query;
     Window w(m);
@@ -308,7 +300,7 @@ TEST_F(ProjectSidebar, CaseMappingIgnoresTheDefaultLocale) {
   ASSERT_TRUE(U_SUCCESS(err));
   EXPECT_EQ(std::string(uloc_getDefault()), "tr_TR");
 
-  Model m = roll_with({sealed("istmo", {})}, score_of({"Iglesia", "piano"}));
+  Model m = roll_with({sealed("istmo", {})}, named_tracks({"Iglesia", "piano"}));
   m.sidebar_izq.query = "ig";
   Window w(m);
   EXPECT_TRUE(sidebar_text_in(w, "I", sidebar(w)).has_value());
@@ -320,7 +312,7 @@ TEST_F(ProjectSidebar, CaseMappingIgnoresTheDefaultLocale) {
 }
 
 TEST_F(ProjectSidebar, TrackRowsChecksColoursMessagesAndEnterKeys) {
-  Score score = score_of({"melodía", "bajo"});
+  Score score = named_tracks({"melodía", "bajo"});
   score.tracks[1].visible = false;
   score.tracks[1].mute = true;
   Model m = roll_with({sealed("banda", {})}, std::move(score));
@@ -541,19 +533,11 @@ TEST_F(ProjectSidebar, ThePopupsGroupsAndBackdrop) {
   m.sidebar_izq.width = 260.f;
   m.sidebar_izq.options_open = true;
   Window w(m);
-  ASSERT_NE(w.overlay(), nullptr);
-  for (const char* group : {"Rail", "Espacio", "Ocultar", "Dientes"})
-    EXPECT_TRUE(w.overlay()->find_text(group).has_value()) << group;
-  EXPECT_FALSE(w.overlay()->find_text("Fondo").has_value());
-
-  // A choice in the card reaches the sidebar state; anywhere else closes the card.
-  const auto afuera = w.overlay()->find_text("Adentro");
-  ASSERT_TRUE(afuera.has_value());
-  const auto r = w.overlay()->rect(*afuera);
-  EXPECT_EQ(w.click(r.x + r.w / 2.f, r.y + r.h / 2.f), Msg(Msg::SidebarLeft{rs::SetRailMode{0}}));
-  EXPECT_EQ(w.click(900.f, 500.f), Msg(Msg::SidebarLeft{rs::ToggleOptions{}}));
-  EXPECT_EQ(w.click(20.f, 600.f), Msg(Msg::SidebarLeft{rs::ToggleOptions{}}))
-      << "the backdrop also lies over the rail";
+  korin_test::expect_layout_popup(w, {.choice = "Adentro",
+                                      .chosen = Msg(Msg::SidebarLeft{rs::SetRailMode{0}}),
+                                      .away = {900.f, 500.f},
+                                      .rail = {20.f, 600.f},
+                                      .close = Msg(Msg::SidebarLeft{rs::ToggleOptions{}})});
 }
 
 }  // namespace
@@ -569,7 +553,7 @@ TEST_F(ProjectSidebar, Pictures) {
 
   Model m = roll_with({sealed("banda", {"intro", "verso", "coro", "puente", "coro final"}),
                        sealed("Ñandú", {"uno"}), sealed("", {})},
-                      score_of({"melodía", "bajo", "coros"}));
+                      named_tracks({"melodía", "bajo", "coros"}));
   m.editor.score.tracks[1].mute = true;
   const auto apply = [&](Msg message) {
     m = korin_app_vistral::update::actualizar(std::move(m), std::move(message), handle);
@@ -608,27 +592,6 @@ TEST_F(ProjectSidebar, Pictures) {
 
 namespace {
 
-// The boxes a run reported, in order: x, y, w, h.
-std::vector<std::array<float, 4>> boxes_of(const std::string& out) {
-  std::vector<std::array<float, 4>> boxes;
-  std::istringstream lines(out);
-  for (std::string line; std::getline(lines, line);) {
-    if (!line.starts_with("box ")) continue;
-    std::istringstream words(line);
-    std::vector<std::string> w{std::istream_iterator<std::string>(words), {}};
-    const std::size_t n = w.size();
-    if (n < 4) continue;
-    boxes.push_back(
-        {std::stof(w[n - 4]), std::stof(w[n - 3]), std::stof(w[n - 2]), std::stof(w[n - 1])});
-  }
-  return boxes;
-}
-
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 // What a project file says of its versions: its stored commits and its head.
 struct FileVersions {
   std::string nombre;
@@ -637,7 +600,7 @@ struct FileVersions {
 };
 
 FileVersions read_project(const fs::path& path) {
-  const std::string text = slurp(path);
+  const std::string text = korin_test::read_file(path);
   const std::vector<std::uint8_t> bytes(text.begin(), text.end());
   plat::binform::Reader r(bytes);
   FileVersions f;
@@ -657,13 +620,13 @@ FileVersions read_project(const fs::path& path) {
 
 TEST(SidebarGuion, TwoVersionsTheOlderRestoredAndASecondProject) {
   const std::string json =
-      slurp(fs::path(KORIN_FIXTURES_DIR) / "korin_app_vistral" / "dos_pistas.json");
+      korin_test::read_file(fs::path(KORIN_FIXTURES_DIR) / "korin_app_vistral" / "dos_pistas.json");
   const korin_test::GuionRun run = korin_test::run_guion(
       {.script = "barra-proyectos", .projects = "proyectos", .score_json = {{"pieza.json", json}}});
   ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
 
   // The head's marker, at the top lane's centre, in the accent.
-  const auto boxes = boxes_of(run.out);
+  const auto boxes = korin_test::reported_boxes(run.out);
   ASSERT_EQ(boxes.size(), 1u) << run.out;
   ASSERT_GE(run.frames.size(), 1u);
   const auto px =
@@ -679,7 +642,7 @@ TEST(SidebarGuion, TwoVersionsTheOlderRestoredAndASecondProject) {
   ASSERT_NE(at, std::string::npos) << run.err;
   const std::string path =
       run.err.substr(at + said.size(), run.err.find('\n', at) - at - said.size());
-  const auto saved = korin_core::read_score_json(slurp(path));
+  const auto saved = korin_core::read_score_json(korin_test::read_file(path));
   ASSERT_TRUE(saved.has_value());
   std::size_t notes = 0;
   for (const auto& t : saved->tracks)
@@ -707,12 +670,7 @@ TEST(SidebarGuion, TwoVersionsTheOlderRestoredAndASecondProject) {
   EXPECT_TRUE(head->second.parents.empty());
 
   // The kept frames stay for a person to look at.
-  const fs::path dir = fs::path(KORIN_TEST_OUTPUT_DIR) / "pantallas";
-  fs::create_directories(dir);
-  for (const auto& e : fs::directory_iterator(run.work()))
-    if (e.path().extension() == ".bmp")
-      fs::copy_file(e.path(), dir / ("sidebar_guion_" + e.path().filename().string()),
-                    fs::copy_options::overwrite_existing);
+  korin_test::keep_frames(run, "sidebar_guion_");
 }
 
 }  // namespace

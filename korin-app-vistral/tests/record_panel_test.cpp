@@ -14,6 +14,7 @@
 #include "plat/vector/png.hpp"
 #include "support/scene_commands.hpp"
 #include "support/text_engine.hpp"
+#include "test_colours.hpp"
 #include "test_platform.hpp"
 #include "vistral_text/draw.hpp"
 #include "window_probe.hpp"
@@ -26,17 +27,13 @@ namespace record = korin_app_vistral::record;
 using korin_app_vistral::appmodel::Model;
 using korin_app_vistral::appmodel::Recording;
 using korin_app_vistral::msg::Msg;
+using korin_test::rgba8;
 using korin_test::TestPlatform;
 using korin_test::Window;
 using vistral_compositor::PaintRect;
 using vistral_test::Cmd;
 using vistral_test::commands;
 using vistral_test::of_kind;
-
-pv::Color record_rgba8(int r, int g, int b, int a) {
-  return {static_cast<float>(r) / 255.f, static_cast<float>(g) / 255.f,
-          static_cast<float>(b) / 255.f, static_cast<float>(a) / 255.f};
-}
 
 TEST(RecordLabels, InvertTheKeyMappingWhereverTheNoteExists) {
   for (std::int32_t octave = 0; octave <= 8; ++octave) {
@@ -106,7 +103,7 @@ TEST(KeyboardPainter, FifteenWhiteKeysThenElevenBlackOnTheirBoundaries) {
   const Keyboard k = record_keyboard(r, 4, {});
   ASSERT_EQ(k.fills.size(), 26u);
   ASSERT_EQ(k.strokes.size(), 26u);
-  const pv::Color outline = record_rgba8(90, 92, 104, 255);
+  const pv::Color outline = rgba8(90, 92, 104, 255);
   for (std::size_t i = 0; i < 26; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(k.strokes[i].bounds, k.fills[i].bounds) << "outlined where filled";
@@ -118,7 +115,7 @@ TEST(KeyboardPainter, FifteenWhiteKeysThenElevenBlackOnTheirBoundaries) {
     SCOPED_TRACE(i);
     const double left = 22.0 + 24.0 * static_cast<double>(i);
     EXPECT_EQ(k.fills[i].bounds, (pv::Rect{left, 32.0, left + 23.0, 232.0}));
-    EXPECT_EQ(k.fills[i].color, record_rgba8(228, 228, 234, 255));
+    EXPECT_EQ(k.fills[i].color, rgba8(228, 228, 234, 255));
   }
   // Each black key sits on the boundary below the white key it follows.
   const int boundary[] = {1, 2, 4, 5, 6, 8, 9, 11, 12, 13, 15};
@@ -131,7 +128,7 @@ TEST(KeyboardPainter, FifteenWhiteKeysThenElevenBlackOnTheirBoundaries) {
     EXPECT_NEAR(b.bounds->x1 - b.bounds->x0, 0.62f * w, 1e-4);
     EXPECT_DOUBLE_EQ(b.bounds->y0, 32.0);
     EXPECT_NEAR(b.bounds->y1, 32.0 + 0.62 * 200.0, 1e-4);
-    EXPECT_EQ(b.color, record_rgba8(40, 42, 50, 255));
+    EXPECT_EQ(b.color, rgba8(40, 42, 50, 255));
   }
 }
 
@@ -140,10 +137,10 @@ TEST(KeyboardPainter, HeldNotesLightTheirKeysOnly) {
   // Octave 4 draws 60..85: C 60 and E 64 (white), C♯ 61 and the top C♯ 85 (black); 59 and 86
   // lie outside and light nothing.
   const Keyboard k = record_keyboard(r, 4, {59, 60, 61, 64, 85, 86});
-  const pv::Color white = record_rgba8(228, 228, 234, 255);
-  const pv::Color black = record_rgba8(40, 42, 50, 255);
-  const pv::Color held_white = record_rgba8(200, 100, 51, 235);
-  const pv::Color held_black = record_rgba8(160, 80, 40, 255);  // ⌊0.8 ×⌋ each
+  const pv::Color white = rgba8(228, 228, 234, 255);
+  const pv::Color black = rgba8(40, 42, 50, 255);
+  const pv::Color held_white = rgba8(200, 100, 51, 235);
+  const pv::Color held_black = rgba8(160, 80, 40, 255);  // ⌊0.8 ×⌋ each
   ASSERT_EQ(k.fills.size(), 26u);
   for (std::size_t i = 0; i < 15; ++i)
     EXPECT_EQ(k.fills[i].color, i == 0 || i == 2 ? held_white : white) << "white " << i;
@@ -152,7 +149,7 @@ TEST(KeyboardPainter, HeldNotesLightTheirKeysOnly) {
 
   // ⌊0.8 ×⌋ rounds down: 255 → 204, 1 → 0, 254 → 203.
   const Keyboard bright = record_keyboard(r, 4, {61}, {255, 1, 254});
-  EXPECT_EQ(bright.fills[15].color, record_rgba8(204, 0, 203, 255));
+  EXPECT_EQ(bright.fills[15].color, rgba8(204, 0, 203, 255));
   // Nothing held outside the keyboard: every key in its resting colour.
   const Keyboard none = record_keyboard(r, 0, {60, 127});
   for (std::size_t i = 0; i < 26; ++i)
@@ -170,11 +167,11 @@ TEST(KeyboardPainter, LabelsOnTheTwentySixDrawnKeysOnly) {
 
   // "z" on the first white key, "s" on the first black one, each in its own colour and place.
   const float w = 24.f, kh = 200.f, bw = 0.62f * w, bh = 0.62f * kh;
-  const auto z = record_label("z", 12.f + w / 2.f - 4.f, 12.f + kh - 24.f, 13.f, w,
-                              record_rgba8(60, 62, 72, 255));
+  const auto z =
+      record_label("z", 12.f + w / 2.f - 4.f, 12.f + kh - 24.f, 13.f, w, rgba8(60, 62, 72, 255));
   const float bl = 12.f + w - bw / 2.f;
-  const auto s = record_label("s", bl + bw / 2.f - 3.f, 12.f + bh - 18.f, 11.f, bw,
-                              record_rgba8(220, 222, 230, 255));
+  const auto s =
+      record_label("s", bl + bw / 2.f - 3.f, 12.f + bh - 18.f, 11.f, bw, rgba8(220, 222, 230, 255));
   ASSERT_FALSE(z.empty());
   ASSERT_FALSE(s.empty());
   const auto has = [&](const Cmd& want) {
@@ -221,7 +218,7 @@ TEST(RecordPanelScreen, TheHeaderReportsTheTake) {
     Window w(m);
     const auto header = w.main().find_text(c.header);
     ASSERT_TRUE(header.has_value()) << c.header;
-    EXPECT_EQ(w.main().node(*header).text->color, record_rgba8(240, 110, 110, 255));
+    EXPECT_EQ(w.main().node(*header).text->color, rgba8(240, 110, 110, 255));
   }
 }
 

@@ -13,6 +13,7 @@
 #include "korin_app_vistral/paint.hpp"
 #include "support/scene_commands.hpp"
 #include "support/text_engine.hpp"
+#include "test_colours.hpp"
 #include "vistral_text/draw.hpp"
 
 namespace roll_painting {
@@ -25,16 +26,12 @@ using korin_core::AutomationPoint;
 using korin_core::Pitch;
 using korin_core::ScoreNote;
 using korin_core::Track;
+using korin_test::rgba8;
 using paint::RollSnapshot;
 using vistral_compositor::PaintRect;
 using vistral_test::Cmd;
 using vistral_test::commands;
 using vistral_test::of_kind;
-
-pv::Color rgba8(int r, int g, int b, int a) {
-  return {static_cast<float>(r) / 255.f, static_cast<float>(g) / 255.f,
-          static_cast<float>(b) / 255.f, static_cast<float>(a) / 255.f};
-}
 
 const pv::Color kRowScaleWhite = rgba8(70, 84, 96, 255);
 const pv::Color kRowScaleBlack = rgba8(54, 64, 76, 255);

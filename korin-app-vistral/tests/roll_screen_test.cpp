@@ -194,20 +194,6 @@ TEST(RollPictures, TheDressedDemoAndTheFullRange) {
 namespace roll_screen {
 namespace {
 
-// The one box the run reported: x, y, w, h.
-std::optional<std::array<float, 4>> reported_box(const std::string& out) {
-  std::istringstream lines(out);
-  for (std::string line; std::getline(lines, line);) {
-    if (!line.starts_with("box ")) continue;
-    std::istringstream words(line);
-    std::vector<std::string> w{std::istream_iterator<std::string>(words), {}};
-    const std::size_t n = w.size();
-    return std::array{std::stof(w[n - 4]), std::stof(w[n - 3]), std::stof(w[n - 2]),
-                      std::stof(w[n - 1])};
-  }
-  return std::nullopt;
-}
-
 TEST(RollGuion, ANoteAddedMovedAndUndoneByHand) {
   {
     TestPlatform p;
@@ -237,9 +223,9 @@ TEST(RollGuion, ANoteAddedMovedAndUndoneByHand) {
 
   // In the first kept frame the note's centre is track 0's colour at alpha 240 over its row (a
   // black key, no key set).
-  const auto box = reported_box(run.out);
-  ASSERT_TRUE(box) << run.out;
-  const auto [bx, by, bw, bh] = *box;
+  const auto boxes = korin_test::reported_boxes(run.out);
+  ASSERT_FALSE(boxes.empty()) << run.out;
+  const auto [bx, by, bw, bh] = boxes.front();
   ASSERT_EQ(run.frames.size(), 3u);
   const auto rows = geo::pitch_range(*score);
   const auto g = geo::grid_geometry(bw, bh, rows.lo, rows.hi, geo::visible_beats(*score, 0.f));
@@ -266,12 +252,7 @@ TEST(RollGuion, ANoteAddedMovedAndUndoneByHand) {
   EXPECT_EQ(grid_changed, 0u);
 
   // The kept frames stay for a person to look at.
-  const fs::path dir = fs::path(KORIN_TEST_OUTPUT_DIR) / "pantallas";
-  fs::create_directories(dir);
-  for (const auto& e : fs::directory_iterator(run.work()))
-    if (e.path().extension() == ".bmp")
-      fs::copy_file(e.path(), dir / ("roll_guion_" + e.path().filename().string()),
-                    fs::copy_options::overwrite_existing);
+  korin_test::keep_frames(run, "roll_guion_");
 }
 
 }  // namespace

@@ -14,22 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "host_files.hpp"
 #include "test_platform.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string start_guion_output(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
-      out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
 
 std::vector<std::string> start_guion_korin_lines(const std::string& err) {
   std::vector<std::string> out;
@@ -74,11 +64,12 @@ TEST(StartFlowsGuion, ADroppedWavIsSavedWithItsAudioSealedAndWrittenAtTheQuit) {
   {
     std::ofstream key(rate_and_samples, std::ios::binary);
     key.write("\x44\xAC\x00\x00", 4);  // 44100, little-endian
-    key << start_guion_output("sox '" + wav.string() + "' -t f32 -");
+    key << korin_test::command_output("sox '" + wav.string() + "' -t f32 -");
   }
   ASSERT_EQ(fs::file_size(rate_and_samples), 4u + 22050u * 4u);
   const std::string digest =
-      start_guion_output("b3sum --no-names '" + rate_and_samples.string() + "'").substr(0, 64);
+      korin_test::command_output("b3sum --no-names '" + rate_and_samples.string() + "'")
+          .substr(0, 64);
   EXPECT_EQ(korin_test::tree(data),
             (std::set<std::string>{scores[0].filename().string(), "korin-audio",
                                    "korin-audio/" + digest + ".wav"}));

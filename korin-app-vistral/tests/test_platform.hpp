@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "korin_app_vistral/appmodel.hpp"
 #include "plat/audio_io/fake.hpp"
@@ -50,6 +51,14 @@ struct TestPlatform {
                                                 plataforma());
   }
 };
+
+// A score of empty tracks with these names, in order.
+inline korin_core::Score named_tracks(std::vector<std::string> names) {
+  korin_core::Score s;
+  for (std::string& n : names)
+    s.add_track(korin_core::Track{.name = std::move(n)});
+  return s;
+}
 
 // A file holding `text`, replacing any.
 inline void write_file(const std::filesystem::path& path, std::string_view text) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "device_audio.hpp"
 #include "korin_app_vistral/audio.hpp"
 #include "korin_app_vistral/update.hpp"
 #include "test_platform.hpp"
@@ -27,6 +28,7 @@ using korin_app_vistral::appmodel::Model;
 using korin_app_vistral::msg::Msg;
 using korin_core::Score;
 using korin_editor_core::LoopRegion;
+using korin_test::passes_through;
 using korin_test::TestPlatform;
 namespace audio = korin_app_vistral::audio;
 namespace update = korin_app_vistral::update;
@@ -61,15 +63,7 @@ struct Rig {
 
   // Runs the device's callback over `frames` stereo frames, in blocks as a device would.
   std::vector<float> pull(std::uint64_t frames) const {
-    std::vector<float> out;
-    plat::audio_io::FakeStream d = device();
-    for (std::uint64_t left = frames; left > 0;) {
-      const std::uint64_t block = std::min<std::uint64_t>(left, 4800);
-      const std::vector<float> got = *d.pull<float>(static_cast<std::size_t>(2 * block));
-      out.insert(out.end(), got.begin(), got.end());
-      left -= block;
-    }
-    return out;
+    return korin_test::pull_device(platform, frames);
   }
 
   std::uint64_t position() const { return model.player->position_frames(); }
@@ -80,22 +74,6 @@ struct Rig {
         .buffer.duration_seconds();
   }
 };
-
-// The device plays a buffer's samples unchanged below its soft-clip knee (0.9); most must be.
-testing::AssertionResult passes_through(const std::vector<float>& played,
-                                        std::span<const float> buffer) {
-  if (played.size() > buffer.size()) return testing::AssertionFailure() << "played too much";
-  std::size_t compared = 0;
-  for (std::size_t i = 0; i < played.size(); ++i) {
-    if (std::abs(buffer[i]) > 0.9f) continue;
-    if (played[i] != buffer[i])
-      return testing::AssertionFailure()
-             << "sample " << i << ": played " << played[i] << ", buffer " << buffer[i];
-    ++compared;
-  }
-  if (compared < played.size() / 2) return testing::AssertionFailure() << "mostly clipped";
-  return testing::AssertionSuccess();
-}
 
 // One track of `beats` quarter notes at 120 BPM: 0.5 s, 24000 frames per beat.
 Score long_score(int beats) {

@@ -15,43 +15,18 @@
 #include <string>
 #include <vector>
 
+#include "host_files.hpp"
 #include "vistral_theme/theme.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::array<float, 4>> waveedit_guion_boxes(const std::string& out) {
-  std::vector<std::array<float, 4>> boxes;
-  std::istringstream lines(out);
-  for (std::string line; std::getline(lines, line);) {
-    if (!line.starts_with("box ")) continue;
-    std::istringstream words(line);
-    std::vector<std::string> w{std::istream_iterator<std::string>(words), {}};
-    if (w.size() < 4) continue;
-    const std::size_t n = w.size();
-    boxes.push_back(
-        {std::stof(w[n - 4]), std::stof(w[n - 3]), std::stof(w[n - 2]), std::stof(w[n - 1])});
-  }
-  return boxes;
-}
-
-std::string waveedit_guion_shell(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;)
-      out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
-
 // sox's "Maximum amplitude" of the file between two times in seconds; -1 when unread.
 double waveedit_guion_max(const fs::path& wav, double from, double to) {
-  const std::string out = waveedit_guion_shell("sox '" + wav.string() + "' -n trim " +
-                                               std::to_string(from) + " =" + std::to_string(to) +
-                                               " stat 2>&1");
+  const std::string out =
+      korin_test::command_output("sox '" + wav.string() + "' -n trim " + std::to_string(from) +
+                                 " =" + std::to_string(to) + " stat 2>&1");
   const std::string key = "Maximum amplitude:";
   const std::size_t at = out.find(key);
   return at == std::string::npos ? -1.0 : std::stod(out.substr(at + key.size()));
@@ -71,22 +46,12 @@ bool waveedit_guion_close(const Pixel& got, const std::array<float, 3>& want, fl
   return true;
 }
 
-void waveedit_guion_keep(const korin_test::GuionRun& run, const std::string& prefix) {
-  const fs::path dir = fs::path(KORIN_TEST_OUTPUT_DIR) / "pantallas";
-  fs::create_directories(dir);
-  for (const auto& e : fs::directory_iterator(run.work()))
-    if (e.path().extension() == ".bmp")
-      fs::copy_file(e.path(), dir / (prefix + e.path().filename().string()),
-                    fs::copy_options::overwrite_existing);
-}
-
 TEST(WaveformEditorGuion, ADroppedClipSilencedExportedAndUndone) {
-  if (!fs::exists("/usr/share/sounds/alsa/Front_Center.wav"))
-    GTEST_SKIP() << "alsa-utils is not installed";
+  if (!fs::exists(korin_test::kFrontCenterWav)) GTEST_SKIP() << "alsa-utils is not installed";
   const korin_test::GuionRun run = korin_test::run_guion({.script = "editor-onda"});
   ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
-  waveedit_guion_keep(run, "waveedit_guion_");
-  const auto boxes = waveedit_guion_boxes(run.out);
+  korin_test::keep_frames(run, "waveedit_guion_");
+  const auto boxes = korin_test::reported_boxes(run.out);
   ASSERT_EQ(boxes.size(), 1u) << run.out;
   const auto [x, y, w, h] = boxes[0];
   ASSERT_EQ(x, 0.f);
@@ -130,7 +95,7 @@ TEST(WaveformEditorGuion, ADroppedClipSilencedExportedAndUndone) {
   const std::size_t start = from + std::string("wav → ").size();
   const fs::path wav = text.substr(start, text.find(" (", start) - start);
   ASSERT_TRUE(fs::exists(wav)) << wav;
-  EXPECT_EQ(waveedit_guion_shell("sox --i -r '" + wav.string() + "'"), "44100\n");
+  EXPECT_EQ(korin_test::command_output("sox --i -r '" + wav.string() + "'"), "44100\n");
   EXPECT_EQ(waveedit_guion_max(wav, 0.952 * 0.5 + 0.01, 1.904 * 0.5 - 0.01), 0.0);
   EXPECT_GT(waveedit_guion_max(wav, 0.0, 0.4), 0.0);
 }
@@ -142,8 +107,8 @@ TEST(RecordPanelGuion, AKeyboardTakeLightsItsKeysAndUndoesWhole) {
   const korin_test::GuionRun run =
       korin_test::run_guion({.script = "teclado-graba", .score_json = {{"pieza.json", json}}});
   ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
-  waveedit_guion_keep(run, "record_guion_");
-  const auto boxes = waveedit_guion_boxes(run.out);
+  korin_test::keep_frames(run, "record_guion_");
+  const auto boxes = korin_test::reported_boxes(run.out);
   ASSERT_EQ(boxes.size(), 1u) << run.out;
   ASSERT_EQ(run.frames.size(), 1u);
   const auto [x, y, w, h] = boxes[0];

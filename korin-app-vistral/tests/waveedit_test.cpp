@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "host_files.hpp"
 #include "korin_app/clipstore.hpp"
 #include "korin_app_vistral/overview.hpp"
 #include "korin_app_vistral/overview_screen.hpp"
@@ -20,6 +21,7 @@
 #include "korin_core/score_json.hpp"
 #include "plat/vector/png.hpp"
 #include "support/scene_commands.hpp"
+#include "test_colours.hpp"
 #include "test_platform.hpp"
 #include "window_probe.hpp"
 
@@ -34,6 +36,7 @@ using korin_core::AudioClip;
 using korin_core::Score;
 using korin_core::WaveOp;
 using korin_editor_core::EditCommand;
+using korin_test::rgba8;
 using korin_test::TestPlatform;
 using korin_test::Window;
 using vistral_compositor::PaintRect;
@@ -41,16 +44,11 @@ using vistral_test::Cmd;
 using vistral_test::commands;
 using vistral_test::of_kind;
 
-pv::Color waveedit_rgba8(int r, int g, int b, int a) {
-  return {static_cast<float>(r) / 255.f, static_cast<float>(g) / 255.f,
-          static_cast<float>(b) / 255.f, static_cast<float>(a) / 255.f};
-}
-
-const pv::Color kWaveGrid = waveedit_rgba8(110, 112, 130, 90);
-const pv::Color kWaveCentre = waveedit_rgba8(110, 112, 130, 130);
-const pv::Color kWavePlayhead = waveedit_rgba8(255, 240, 120, 230);
-const pv::Color kWaveSelFill = waveedit_rgba8(255, 240, 120, 36);
-const pv::Color kWaveSelEdge = waveedit_rgba8(255, 230, 90, 200);
+const pv::Color kWaveGrid = rgba8(110, 112, 130, 90);
+const pv::Color kWaveCentre = rgba8(110, 112, 130, 130);
+const pv::Color kWavePlayhead = rgba8(255, 240, 120, 230);
+const pv::Color kWaveSelFill = rgba8(255, 240, 120, 36);
+const pv::Color kWaveSelEdge = rgba8(255, 230, 90, 200);
 const korin_app_vistral::paint::TrackColour kWaveBlue{96, 174, 240};
 
 struct WaveArgs {
@@ -120,7 +118,7 @@ TEST(WaveformPainter, EverythingInOrderWithItsGeometry) {
   EXPECT_FLOAT_EQ(cmds[8].line_width, 0.7f);
   EXPECT_EQ(cmds[8].bounds, (pv::Rect{10.0, 70.0, 330.0, 70.0}));
   // The envelope spreads the peaks over the 4-beat span: 80 columns, 28 … 112.
-  EXPECT_EQ(cmds[9].color, waveedit_rgba8(96, 174, 240, 175));
+  EXPECT_EQ(cmds[9].color, rgba8(96, 174, 240, 175));
   EXPECT_FALSE(cmds[9].even_odd);
   EXPECT_EQ(cmds[9].bounds, (pv::Rect{10.0, 28.0, 90.0, 112.0}));
   EXPECT_EQ(cmds[10].color, kWavePlayhead);
@@ -141,8 +139,8 @@ TEST(WaveformPainter, EnvelopeColumnsSpreadThePeaksOverTheSpan) {
     SCOPED_TRACE(c.raised);
     WaveArgs a{.peaks = std::vector<float>(1600, 0.f), .visible = 16.f, .span = 4.f};
     a.peaks[c.raised] = 1.f;
-    const auto env = waveedit_coloured(waveedit_paint(r, a), Cmd::Kind::Fill,
-                                       waveedit_rgba8(96, 174, 240, 175));
+    const auto env =
+        waveedit_coloured(waveedit_paint(r, a), Cmd::Kind::Fill, rgba8(96, 174, 240, 175));
     ASSERT_EQ(env.size(), 1u);
     EXPECT_DOUBLE_EQ(env[0].bounds->y0, c.top);
     EXPECT_DOUBLE_EQ(env[0].bounds->x1, 64.0);
@@ -151,7 +149,7 @@ TEST(WaveformPainter, EnvelopeColumnsSpreadThePeaksOverTheSpan) {
 
 TEST(WaveformPainter, WhatIsLeftOut) {
   const PaintRect r{0.f, 0.f, 400.f, 60.f};
-  const pv::Color env = waveedit_rgba8(96, 174, 240, 175);
+  const pv::Color env = rgba8(96, 174, 240, 175);
   struct Case {
     const char* name;
     WaveArgs args;
@@ -345,7 +343,7 @@ TEST(WaveformEditorScreen, AClipOnlyTrackSpansItsClip) {
   const std::size_t canvas = waveedit_canvas(w);
   const auto r = w.main().rect(canvas);
   const auto env = waveedit_coloured(commands(w.main().paint_subtree(canvas)), Cmd::Kind::Fill,
-                                     waveedit_rgba8(130, 220, 150, 175));
+                                     rgba8(130, 220, 150, 175));
   ASSERT_EQ(env.size(), 1u);
   EXPECT_NEAR(env[0].bounds->x0, r.x, 1e-3);
   EXPECT_NEAR(env[0].bounds->x1, r.x + std::ceil(8.f * r.w / 32.f), 1e-3);
@@ -376,7 +374,7 @@ TEST(WaveformEditorPictures, ASpokenClipWithASelectionAndThePlayhead) {
   korin_app_vistral::appmodel::Handle handle = korin_app_vistral::appmodel::Handle::Detached();
   const fs::path dir = fs::path(KORIN_TEST_OUTPUT_DIR) / "pantallas";
   fs::create_directories(dir);
-  const fs::path wav = "/usr/share/sounds/alsa/Front_Center.wav";
+  const fs::path wav = korin_test::kFrontCenterWav;
   if (!fs::exists(wav)) GTEST_SKIP() << "alsa-utils is not installed";
   auto clip = korin_app::clipstore::import_wav(wav);
   ASSERT_TRUE(clip.has_value());

@@ -7,21 +7,6 @@ namespace korin_guion {
 
 namespace {
 
-// The chord screen's tape: the row right after the one holding "Cadencias".
-Node tape() {
-  return {"the tape", [](const LaidTree& t, std::optional<std::size_t> within) {
-            const auto label = text("Cadencias").find(t, within);
-            if (!label) return std::optional<std::size_t>{};
-            std::optional<std::size_t> row;
-            for (std::size_t j = 0; j < *label; ++j)
-              if (t.mounted.nodes[j].subtree_end > *label) row = j;
-            if (!row) return std::optional<std::size_t>{};
-            const std::size_t next = t.mounted.nodes[*row].subtree_end;
-            if (next >= t.mounted.nodes.size()) return std::optional<std::size_t>{};
-            return std::optional<std::size_t>{next};
-          }};
-}
-
 std::vector<std::string> slot_names(const Model& m) {
   std::vector<std::string> names;
   for (const auto& r : m.acordes.cancion.progresion.ranuras)
@@ -93,14 +78,14 @@ Guion acordes_vuelta() {
           wait_node(text("acordes"), 20),
           click_text("acordes"),
           wait_until("the chord screen", 20, on_chords),
-          wait_node(inside(tape(), text("Em")), 20),
+          wait_node(inside(chord_tape(), text("Em")), 20),
           pointer_move(kAwayX, kAwayY),
           wait_ticks(10),
           checkpoint(),
           wait_ticks(2),
-          report_box(inside(tape(), text("Em"))),
-          report_box(inside(tape(), text("A"))),
-          report_box(inside(tape(), text("D"))),
+          report_box(inside(chord_tape(), text("Em"))),
+          report_box(inside(chord_tape(), text("A"))),
+          report_box(inside(chord_tape(), text("D"))),
           end()};
 }
 

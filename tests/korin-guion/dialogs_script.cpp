@@ -1,7 +1,5 @@
 // The creation dialogs through the real loop: a piece generated from a sentence and exported, the
 // same piece re-dressed and exported again, and a microphone take from SDL's disk driver.
-#include <SDL.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -10,42 +8,6 @@
 #include "guion.hpp"
 
 namespace korin_guion {
-
-namespace {
-
-// Control plus a letter, as the keyboard sends it.
-Step dialogs_control(std::string_view name) {
-  return {"key Ctrl+" + std::string(name), Push{[n = std::string(name)](Uint32 window) {
-            std::vector<SDL_Event> out;
-            const SDL_Keycode sym = SDL_GetKeyFromName(n.c_str());
-            for (const bool down : {true, false}) {
-              SDL_Event e{};
-              e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-              e.key.windowID = window;
-              e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-              e.key.keysym.sym = sym;
-              e.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
-              e.key.keysym.mod = KMOD_LCTRL;
-              out.push_back(e);
-            }
-            return out;
-          }}};
-}
-
-// Waits for a MIDI export's status and copies the file it names to `keep` in the working
-// folder: a later export may write the same path.
-Step dialogs_export_kept(std::string keep) {
-  return wait_until("a MIDI export kept as " + keep, 40, [keep](const Model& m) {
-    constexpr std::string_view kDone = "midi → ";
-    if (!m.status.starts_with(kDone)) return false;
-    std::error_code ec;
-    std::filesystem::copy_file(m.status.substr(kDone.size()), keep,
-                               std::filesystem::copy_options::overwrite_existing, ec);
-    return !ec;
-  });
-}
-
-}  // namespace
 
 // Home → overview; "génesis", a sentence, "Generar", Ctrl+E; "estilo", "Revestir", Ctrl+E;
 // "voz" with its bar shown and the pointer away, "Detener"; Escape quits. Each dialog's frame is
@@ -69,8 +31,8 @@ Guion dialogos() {
           click_text("Generar"),
           wait_until("the generated piece", 40,
                      [](const Model& m) { return !m.genesis && m.screen == 1; }),
-          dialogs_control("E"),
-          dialogs_export_kept("generada.mid"),
+          key_ctrl("E"),
+          export_kept("generada.mid", 40),
           click_text("estilo"),
           wait_node(text("Cambiar estilo"), 20),
           pointer_move(5.f, 630.f),
@@ -81,8 +43,8 @@ Guion dialogos() {
           click_text("Revestir"),
           wait_until("re-dressed", 40,
                      [](const Model& m) { return !m.estilo && !m.status.starts_with("midi → "); }),
-          dialogs_control("E"),
-          dialogs_export_kept("revestida.mid"),
+          key_ctrl("E"),
+          export_kept("revestida.mid", 40),
           click_text("voz"),
           wait_until("a take running", 20, [](const Model& m) { return m.voz.has_value(); }),
           pointer_move(5.f, 630.f),
@@ -127,12 +89,7 @@ Guion dialogos_wav() {
           wait_ticks(1),
           report_box(parent(text("Importar"))),
           click_text("Importar"),
-          wait_until("a lane named " + stem, 40,
-                     [stem](const Model& m) {
-                       for (const auto& t : m.editor.score.tracks)
-                         if (t.name == stem) return !m.wav_import;
-                       return false;
-                     }),
+          wav_imported(stem),
           wait_ticks(2),
           key("Escape"),
           wait_ticks(100),

@@ -83,7 +83,7 @@ Guion right_dock() {
       wait_ticks(10),
       checkpoint(),
       wait_ticks(2),
-      drop_file("/usr/share/sounds/alsa/Front_Center.wav"),
+      drop_file(kFrontCenter),
       wait_until("the dropped clip's lane on the overview", 20,
                  [](const Model& m) {
                    return m.screen == 1 && m.editor.score.tracks.size() == 3 &&

@@ -75,6 +75,7 @@ Node where(std::string what, std::function<bool(const vistral_compositor::Mounte
 Node inside(Node outer, Node inner);  // `inner`'s query within `outer`'s subtree
 Node parent(Node of);
 Node child(Node of, std::size_t n);  // the n-th child, from 0
+Node chord_tape();  // the chord screen's tape: the row right after the one holding "Cadencias"
 
 struct Box {
   float x = 0.f, y = 0.f, w = 0.f, h = 0.f;
@@ -149,6 +150,7 @@ Step end();
 
 // SDL events as a person's hands make them, at window positions in pixels.
 Step key(std::string_view name, std::string text = {});  // press with its text, release
+Step key_ctrl(std::string_view name);                    // the same with Ctrl held, no text
 Step pointer_move(float x, float y);
 Step button(float x, float y, bool press, std::uint8_t which = SDL_BUTTON_LEFT);
 Step click(float x, float y, std::uint8_t which = SDL_BUTTON_LEFT);
@@ -175,6 +177,24 @@ Step drag_text(std::string text, float dx, float dy);
 Step wait_node(Node node, int bound);
 Step wait_no_overlay(int bound);
 Step report_box(Node node);
+
+// Waits, within `bound` ticks, for a MIDI export's status and copies the file it names to `keep`
+// in the working folder: a later export may write the same path.
+Step export_kept(std::string keep, int bound);
+// Waits, within 40 ticks, until the WAV import dialog has closed on a lane named `stem`.
+Step wav_imported(std::string stem);
+
+// The spoken clip alsa-utils installs: 1.428 s, 2.856 beats at the demo's 120 BPM.
+inline constexpr const char* kFrontCenter = "/usr/share/sounds/alsa/Front_Center.wav";
+
+// One edge of the named key: its event with the modifiers held and, on a press, the text it
+// types.
+std::vector<SDL_Event> key_events(Uint32 window, std::string_view name, bool down,
+                                  const std::string& text = {}, Uint16 mod = KMOD_NONE);
+// A pointer move, and a button's press or release, at window position (x, y).
+SDL_Event motion_event(Uint32 window, float x, float y, float dx = 0.f, float dy = 0.f);
+SDL_Event button_event(Uint32 window, float x, float y, bool down,
+                       std::uint8_t which = SDL_BUTTON_LEFT);
 
 // The SDL events of the gesture at window position (x, y).
 std::vector<SDL_Event> gesture_events(const AtNode& at, Uint32 window, float x, float y);

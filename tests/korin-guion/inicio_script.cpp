@@ -1,7 +1,5 @@
 // The home screen's five ways to start a piece, each taken by hand, the toolbar's "inicio"
 // returning home between them.
-#include <SDL.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -13,35 +11,12 @@ namespace korin_guion {
 
 namespace {
 
-// Control plus a letter, as the keyboard sends it.
-Step inicio_control(std::string_view name) {
-  return {"key Ctrl+" + std::string(name), Push{[n = std::string(name)](Uint32 window) {
-            std::vector<SDL_Event> out;
-            const SDL_Keycode sym = SDL_GetKeyFromName(n.c_str());
-            for (const bool down : {true, false}) {
-              SDL_Event e{};
-              e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-              e.key.windowID = window;
-              e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-              e.key.keysym.sym = sym;
-              e.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
-              e.key.keysym.mod = KMOD_LCTRL;
-              out.push_back(e);
-            }
-            return out;
-          }}};
-}
-
 // The text of the first recent-project button, when it satisfies `named`: the row after the
 // one holding "o seguí con lo último", its first button's label.
 Node inicio_first_recent(std::string what, std::function<bool(std::string_view)> named) {
   return {std::move(what),
           [named = std::move(named)](const LaidTree& t, std::optional<std::size_t> within) {
-            const auto label = text("o seguí con lo último").find(t, within);
-            if (!label) return std::optional<std::size_t>{};
-            std::optional<std::size_t> row;
-            for (std::size_t j = 0; j < *label; ++j)
-              if (t.mounted.nodes[j].subtree_end > *label) row = j;
+            const auto row = parent(text("o seguí con lo último")).find(t, within);
             if (!row) return std::optional<std::size_t>{};
             const std::size_t buttons = t.mounted.nodes[*row].subtree_end;
             for (std::size_t i = buttons; i < t.mounted.nodes.size() &&
@@ -51,21 +26,6 @@ Node inicio_first_recent(std::string what, std::function<bool(std::string_view)>
                 return named(node.text->text) ? std::optional<std::size_t>{i}
                                               : std::optional<std::size_t>{};
             return std::optional<std::size_t>{};
-          }};
-}
-
-// The chord screen's tape: the row right after the one holding "Cadencias".
-Node inicio_tape() {
-  return {"the tape", [](const LaidTree& t, std::optional<std::size_t> within) {
-            const auto label = text("Cadencias").find(t, within);
-            if (!label) return std::optional<std::size_t>{};
-            std::optional<std::size_t> row;
-            for (std::size_t j = 0; j < *label; ++j)
-              if (t.mounted.nodes[j].subtree_end > *label) row = j;
-            if (!row) return std::optional<std::size_t>{};
-            const std::size_t next = t.mounted.nodes[*row].subtree_end;
-            if (next >= t.mounted.nodes.size()) return std::optional<std::size_t>{};
-            return std::optional<std::size_t>{next};
           }};
 }
 
@@ -79,18 +39,6 @@ Node inicio_text_from(std::string prefix) {
 
 Step inicio_home() {
   return wait_until("home", 20, [](const Model& m) { return m.screen == 0; });
-}
-
-// Waits for a MIDI export's status and copies the file it names to `keep` in the working folder.
-Step inicio_export_kept(std::string keep) {
-  return wait_until("a MIDI export kept as " + keep, 60, [keep](const Model& m) {
-    constexpr std::string_view kDone = "midi → ";
-    if (!m.status.starts_with(kDone)) return false;
-    std::error_code ec;
-    std::filesystem::copy_file(m.status.substr(kDone.size()), keep,
-                               std::filesystem::copy_options::overwrite_existing, ec);
-    return !ec;
-  });
 }
 
 // Away from every control of the home panel and the dialogs.
@@ -136,8 +84,8 @@ Guion inicio_tarjetas() {
                    return !m.voz && m.screen == 1 &&
                           m.proyectos.at(m.active_proyecto).nombre.starts_with("Tarareo");
                  }),
-      inicio_control("E"),
-      inicio_export_kept("tarareo.mid"),
+      key_ctrl("E"),
+      export_kept("tarareo.mid", 60),
       click_text("inicio"),
       inicio_home(),
       wait_node(inicio_first_recent("the hum's project first among the recent",
@@ -170,15 +118,15 @@ Guion inicio_tarjetas() {
       wait_ticks(1),
       click_text("Empezar"),
       wait_until("the chord screen", 20, [](const Model& m) { return m.screen == 3; }),
-      wait_node(inside(inicio_tape(), text("Em")), 20),
+      wait_node(inside(chord_tape(), text("Em")), 20),
       pointer_move(kInicioAwayX, kInicioAwayY),
       wait_ticks(10),
       checkpoint(),
       wait_ticks(1),
-      report_box(inside(inicio_tape(), text("F"))),
-      report_box(inside(inicio_tape(), text("Dm"))),
-      report_box(inside(inicio_tape(), text("Am"))),
-      report_box(inside(inicio_tape(), text("Em"))),
+      report_box(inside(chord_tape(), text("F"))),
+      report_box(inside(chord_tape(), text("Dm"))),
+      report_box(inside(chord_tape(), text("Am"))),
+      report_box(inside(chord_tape(), text("Em"))),
       click_text("inicio"),
       inicio_home(),
 
@@ -204,12 +152,7 @@ Guion inicio_tarjetas() {
       wait_until("the path typed", 40,
                  [wav](const Model& m) { return m.wav_import && m.wav_import->path.text() == wav; }),
       click_text("Importar"),
-      wait_until("a lane named " + stem, 40,
-                 [stem](const Model& m) {
-                   for (const auto& t : m.editor.score.tracks)
-                     if (t.name == stem) return !m.wav_import;
-                   return false;
-                 }),
+      wav_imported(stem),
       pointer_move(kInicioAwayX, kInicioAwayY),
       wait_ticks(10),
       checkpoint(),

@@ -103,6 +103,16 @@ Node child(Node of, std::size_t n) {
           }};
 }
 
+Node chord_tape() {
+  return {"the tape", [](const LaidTree& t, std::optional<std::size_t> within) {
+            const auto row = parent(text("Cadencias")).find(t, within);
+            if (!row) return std::optional<std::size_t>{};
+            const std::size_t next = t.mounted.nodes[*row].subtree_end;
+            if (next >= t.mounted.nodes.size()) return std::optional<std::size_t>{};
+            return std::optional<std::size_t>{next};
+          }};
+}
+
 void Shown::show_main(vc::ViewCore main) {
   main_ = std::move(main);
   main_laid_.reset();

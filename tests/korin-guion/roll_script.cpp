@@ -69,29 +69,6 @@ std::optional<korin_core::Score> saved_score(const Model& m) {
   return score ? std::optional(std::move(*score)) : std::nullopt;
 }
 
-SDL_Event roll_motion(Uint32 window, float x, float y, float dx = 0.f, float dy = 0.f) {
-  SDL_Event e{};
-  e.type = SDL_MOUSEMOTION;
-  e.motion.windowID = window;
-  e.motion.x = static_cast<Sint32>(x);
-  e.motion.y = static_cast<Sint32>(y);
-  e.motion.xrel = static_cast<Sint32>(dx);
-  e.motion.yrel = static_cast<Sint32>(dy);
-  return e;
-}
-
-SDL_Event button_event(Uint32 window, float x, float y, bool down) {
-  SDL_Event e{};
-  e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-  e.button.windowID = window;
-  e.button.button = SDL_BUTTON_LEFT;
-  e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-  e.button.clicks = 1;
-  e.button.x = static_cast<Sint32>(x);
-  e.button.y = static_cast<Sint32>(y);
-  return e;
-}
-
 // A press at the point `where` gives when the step runs, moved right by what `by` gives in four
 // steps, and the release.
 Step press_at(std::string what, std::function<std::pair<float, float>()> where,
@@ -99,12 +76,12 @@ Step press_at(std::string what, std::function<std::pair<float, float>()> where,
   return {std::move(what), Push{[where, by](Uint32 window) {
             const auto [x0, y0] = where();
             const float dx = by ? by() : 0.f;
-            std::vector<SDL_Event> out{roll_motion(window, x0, y0),
+            std::vector<SDL_Event> out{motion_event(window, x0, y0),
                                        button_event(window, x0, y0, true)};
             float px = x0;
             for (int i = 1; dx != 0.f && i <= 4; ++i) {
               const float x = x0 + dx * static_cast<float>(i) / 4.f;
-              out.push_back(roll_motion(window, x, y0, x - px, 0.f));
+              out.push_back(motion_event(window, x, y0, x - px, 0.f));
               px = x;
             }
             out.push_back(button_event(window, x0 + dx, y0, false));

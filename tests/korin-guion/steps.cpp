@@ -1,5 +1,7 @@
 #include <SDL.h>
 
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "guion.hpp"
@@ -33,7 +35,9 @@ Step push(std::string what, std::function<std::vector<SDL_Event>(Uint32)> events
   return {std::move(what), Push{std::move(events)}};
 }
 
-SDL_Event motion(Uint32 window, float x, float y, float dx = 0.f, float dy = 0.f) {
+}  // namespace
+
+SDL_Event motion_event(Uint32 window, float x, float y, float dx, float dy) {
   SDL_Event e{};
   e.type = SDL_MOUSEMOTION;
   e.motion.windowID = window;
@@ -44,7 +48,7 @@ SDL_Event motion(Uint32 window, float x, float y, float dx = 0.f, float dy = 0.f
   return e;
 }
 
-SDL_Event press(Uint32 window, float x, float y, bool down, std::uint8_t which) {
+SDL_Event button_event(Uint32 window, float x, float y, bool down, std::uint8_t which) {
   SDL_Event e{};
   e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
   e.button.windowID = window;
@@ -56,65 +60,82 @@ SDL_Event press(Uint32 window, float x, float y, bool down, std::uint8_t which) 
   return e;
 }
 
-}  // namespace
+std::vector<SDL_Event> key_events(Uint32 window, std::string_view name, bool down,
+                                  const std::string& text, Uint16 mod) {
+  std::vector<SDL_Event> out;
+  const SDL_Keycode sym = SDL_GetKeyFromName(std::string(name).c_str());
+  SDL_Event e{};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.windowID = window;
+  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.sym = sym;
+  e.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
+  e.key.keysym.mod = mod;
+  out.push_back(e);
+  if (down && !text.empty()) {
+    SDL_Event t{};
+    t.type = SDL_TEXTINPUT;
+    t.text.windowID = window;
+    SDL_strlcpy(t.text.text, text.c_str(), sizeof(t.text.text));
+    out.push_back(t);
+  }
+  return out;
+}
 
 Step key(std::string_view name, std::string text) {
   return push("key " + std::string(name), [n = std::string(name), text](Uint32 window) {
-    std::vector<SDL_Event> out;
-    const SDL_Keycode sym = SDL_GetKeyFromName(n.c_str());
-    for (const bool down : {true, false}) {
-      SDL_Event e{};
-      e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-      e.key.windowID = window;
-      e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-      e.key.keysym.sym = sym;
-      e.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
+    std::vector<SDL_Event> out = key_events(window, n, true, text);
+    for (const SDL_Event& e : key_events(window, n, false))
       out.push_back(e);
-      if (down && !text.empty()) {
-        SDL_Event t{};
-        t.type = SDL_TEXTINPUT;
-        t.text.windowID = window;
-        SDL_strlcpy(t.text.text, text.c_str(), sizeof(t.text.text));
-        out.push_back(t);
-      }
-    }
+    return out;
+  });
+}
+
+Step key_ctrl(std::string_view name) {
+  return push("key Ctrl+" + std::string(name), [n = std::string(name)](Uint32 window) {
+    std::vector<SDL_Event> out = key_events(window, n, true, {}, KMOD_LCTRL);
+    for (const SDL_Event& e : key_events(window, n, false, {}, KMOD_LCTRL))
+      out.push_back(e);
     return out;
   });
 }
 
 Step pointer_move(float x, float y) {
   return push("pointer to " + std::to_string(x) + "," + std::to_string(y),
-              [=](Uint32 window) { return std::vector<SDL_Event>{motion(window, x, y)}; });
+              [=](Uint32 window) { return std::vector<SDL_Event>{motion_event(window, x, y)}; });
 }
 
 Step button(float x, float y, bool down, std::uint8_t which) {
   return push(std::string(down ? "press" : "release") + " at " + std::to_string(x) + "," +
                   std::to_string(y),
               [=](Uint32 window) {
-                return std::vector<SDL_Event>{motion(window, x, y), press(window, x, y, down, which)};
+                return std::vector<SDL_Event>{motion_event(window, x, y),
+                                              button_event(window, x, y, down, which)};
               });
 }
 
 Step click(float x, float y, std::uint8_t which) {
   return push("click at " + std::to_string(x) + "," + std::to_string(y), [=](Uint32 window) {
-    return std::vector<SDL_Event>{motion(window, x, y), press(window, x, y, true, which),
-                                  press(window, x, y, false, which)};
+    return std::vector<SDL_Event>{motion_event(window, x, y),
+                                  button_event(window, x, y, true, which),
+                                  button_event(window, x, y, false, which)};
   });
 }
 
 Step drag(float x0, float y0, float x1, float y1, int moves) {
   return push("drag", [=](Uint32 window) {
-    std::vector<SDL_Event> out{motion(window, x0, y0), press(window, x0, y0, true, SDL_BUTTON_LEFT)};
+    std::vector<SDL_Event> out{motion_event(window, x0, y0),
+                               button_event(window, x0, y0, true, SDL_BUTTON_LEFT)};
     const int n = moves < 1 ? 1 : moves;
     float px = x0, py = y0;
     for (int i = 1; i <= n; ++i) {
       const float x = x0 + (x1 - x0) * static_cast<float>(i) / static_cast<float>(n);
       const float y = y0 + (y1 - y0) * static_cast<float>(i) / static_cast<float>(n);
-      out.push_back(motion(window, x, y, x - px, y - py));
+      out.push_back(motion_event(window, x, y, x - px, y - py));
       px = x;
       py = y;
     }
-    out.push_back(press(window, x1, y1, false, SDL_BUTTON_LEFT));
+    out.push_back(button_event(window, x1, y1, false, SDL_BUTTON_LEFT));
     return out;
   });
 }
@@ -146,13 +167,13 @@ Step drop_file(std::string path) {
 std::vector<SDL_Event> gesture_events(const AtNode& at, Uint32 window, float x, float y) {
   switch (at.gesture) {
     case AtNode::Gesture::Click:
-      return {motion(window, x, y), press(window, x, y, true, SDL_BUTTON_LEFT),
-              press(window, x, y, false, SDL_BUTTON_LEFT)};
+      return {motion_event(window, x, y), button_event(window, x, y, true, SDL_BUTTON_LEFT),
+              button_event(window, x, y, false, SDL_BUTTON_LEFT)};
     case AtNode::Gesture::SecondaryClick:
-      return {motion(window, x, y), press(window, x, y, true, SDL_BUTTON_RIGHT),
-              press(window, x, y, false, SDL_BUTTON_RIGHT)};
+      return {motion_event(window, x, y), button_event(window, x, y, true, SDL_BUTTON_RIGHT),
+              button_event(window, x, y, false, SDL_BUTTON_RIGHT)};
     case AtNode::Gesture::Press:
-      return {motion(window, x, y), press(window, x, y, true, SDL_BUTTON_LEFT)};
+      return {motion_event(window, x, y), button_event(window, x, y, true, SDL_BUTTON_LEFT)};
     case AtNode::Gesture::Drag:
       break;
   }
@@ -247,6 +268,25 @@ Step close_request() {
     e.window.windowID = window;
     e.window.event = SDL_WINDOWEVENT_CLOSE;
     return std::vector<SDL_Event>{e};
+  });
+}
+
+Step export_kept(std::string keep, int bound) {
+  return wait_until("a MIDI export kept as " + keep, bound, [keep](const Model& m) {
+    constexpr std::string_view kDone = "midi → ";
+    if (!m.status.starts_with(kDone)) return false;
+    std::error_code ec;
+    std::filesystem::copy_file(m.status.substr(kDone.size()), keep,
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    return !ec;
+  });
+}
+
+Step wav_imported(std::string stem) {
+  return wait_until("a lane named " + stem, 40, [stem](const Model& m) {
+    for (const auto& t : m.editor.score.tracks)
+      if (t.name == stem) return !m.wav_import;
+    return false;
   });
 }
 

@@ -10,8 +10,6 @@ namespace korin_guion {
 
 namespace {
 
-// The spoken clip alsa-utils installs: 1.428 s, 2.856 beats at the demo's 120 BPM.
-constexpr const char* kFrontCenter = "/usr/share/sounds/alsa/Front_Center.wav";
 // The editor's canvas spans the 1200 px window over the demo's 8 beats.
 constexpr float kWavePpb = 1200.f / 8.f;
 
@@ -35,24 +33,7 @@ Node wave_canvas() {
 Step key_edge(std::string_view name, bool down, std::string text = {}, Uint16 mod = KMOD_NONE) {
   return {std::string(down ? "press " : "release ") + std::string(name),
           Push{[n = std::string(name), down, text, mod](Uint32 window) {
-            std::vector<SDL_Event> out;
-            const SDL_Keycode sym = SDL_GetKeyFromName(n.c_str());
-            SDL_Event e{};
-            e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-            e.key.windowID = window;
-            e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-            e.key.keysym.sym = sym;
-            e.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
-            e.key.keysym.mod = mod;
-            out.push_back(e);
-            if (down && !text.empty()) {
-              SDL_Event t{};
-              t.type = SDL_TEXTINPUT;
-              t.text.windowID = window;
-              SDL_strlcpy(t.text.text, text.c_str(), sizeof(t.text.text));
-              out.push_back(t);
-            }
-            return out;
+            return key_events(window, n, down, text, mod);
           }}};
 }
 
