@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <fmt/format.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -57,6 +58,15 @@ struct Runner {
   int node_waited = 0;
   static constexpr std::chrono::milliseconds kTickPeriod{50};
   std::optional<int> entrance_left;  // ticks still to wait for a gesture's node to settle
+  // Ticks queue while an update or a frame holds the loop, then arrive together: a bound counts
+  // the ticks korin had time to act on, so a burst counts once.
+  std::chrono::steady_clock::time_point last_counted{};
+  bool tick_counts() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_counted < kTickPeriod / 2) return false;
+    last_counted = now;
+    return true;
+  }
 
   void announce(const Step& s) const { print(fmt::format("step {} {}", next, s.what)); }
 
@@ -109,7 +119,10 @@ struct Runner {
       }
       if (const auto* at = std::get_if<AtNode>(&s.action)) {
         const auto [width, height] = window_size();
-        if (!shown.find(at->node, width, height) && ++node_waited <= kNodeWaitBound) return;
+        if (!shown.find(at->node, width, height)) {
+          if (tick_counts()) ++node_waited;
+          if (node_waited <= kNodeWaitBound) return;
+        }
         node_waited = 0;
         // Ticks come every 50 ms at the soonest: one more than the entrance lasts.
         if (!entrance_left) {
@@ -167,7 +180,8 @@ struct Runner {
     if (!left) {
       if (!std::holds_alternative<WaitShown>(s.action)) announce(s);
       left = bound;
-    } else {
+      last_counted = std::chrono::steady_clock::now();
+    } else if (tick_counts()) {
       --*left;
     }
     if (holds) {
