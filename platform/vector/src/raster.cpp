@@ -358,7 +358,7 @@ std::expected<void, RasterError> Rasterizer::render_native(const Scene& scene,
       areas = damage_areas(changed, cols, rows, w, h);
       // Within the changed tiles, only the pixels of objects that came or went can differ.
       if (!areas.empty() &&
-          changed_objects(grid->keys_, grid->boxes_, m.keys, m.plan.boxes, m.key_table,
+          changed_objects(grid->keys_, grid->boxes_, m.keys, m.plan.boxes, areas, m.key_table,
                           m.changed_boxes)) {
         if (!f.empty())
           m.changed_boxes.push_back({static_cast<int>(std::min<std::uint32_t>(f.x0, width)),

@@ -521,10 +521,30 @@ void object_keys(const std::vector<PixelBox>& boxes, const std::vector<std::uint
 bool changed_objects(std::span<const std::uint64_t> last_keys,
                      std::span<const std::array<std::int32_t, 4>> last_boxes,
                      std::span<const std::uint64_t> keys, std::span<const PixelBox> boxes,
-                     std::vector<KeySlot>& table, std::vector<PixelBox>& changed) {
+                     std::span<const PixelBox> areas, std::vector<KeySlot>& table,
+                     std::vector<PixelBox>& changed) {
   changed.clear();
+  // Objects outside the areas neither change pixels in them nor stack with those that do.
+  PixelBox around{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  for (const PixelBox& a : areas)
+    around = {std::min(around.x0, a.x0), std::min(around.y0, a.y0), std::max(around.x1, a.x1),
+              std::max(around.y1, a.y1)};
+  const auto overlap = [](const PixelBox& a, const PixelBox& b) {
+    return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+  };
+  const auto inside = [&](const PixelBox& b) {
+    return overlap(b, around) &&
+           std::any_of(areas.begin(), areas.end(), [&](const PixelBox& a) { return overlap(b, a); });
+  };
+  const auto last_box = [&](std::size_t i) {
+    const auto& b = last_boxes[i];
+    return PixelBox{b[0], b[1], b[2], b[3]};
+  };
+  std::size_t relevant = 0;
+  for (std::size_t i = 0; i < last_keys.size(); ++i)
+    relevant += last_keys[i] != 0 && inside(last_box(i));
   std::size_t size = 16;
-  while (size < 2 * last_keys.size())
+  while (size < 2 * relevant)
     size *= 2;
   table.assign(size, KeySlot{});
   const std::size_t mask = size - 1;
@@ -540,7 +560,7 @@ bool changed_objects(std::span<const std::uint64_t> last_keys,
   };
   for (std::size_t i = 0; i < last_keys.size(); ++i) {
     std::uint64_t k = last_keys[i];
-    if (k == 0) continue;
+    if (k == 0 || !inside(last_box(i))) continue;
     for (KeySlot* slot = &find(k);; slot = &find(k = further(k)))
       if (slot->key == 0) {
         *slot = {k, static_cast<std::uint32_t>(i), false};
@@ -550,7 +570,7 @@ bool changed_objects(std::span<const std::uint64_t> last_keys,
   std::int64_t last_matched = -1;
   for (std::size_t i = 0; i < keys.size(); ++i) {
     std::uint64_t k = keys[i];
-    if (k == 0) continue;
+    if (k == 0 || !inside(boxes[i])) continue;
     KeySlot* slot = &find(k);
     while (slot->key != 0 && slot->taken)
       slot = &find(k = further(k));
@@ -564,10 +584,7 @@ bool changed_objects(std::span<const std::uint64_t> last_keys,
     last_matched = slot->at;
   }
   for (const KeySlot& slot : table)
-    if (slot.key != 0 && !slot.taken) {
-      const auto& b = last_boxes[slot.at];
-      changed.push_back({b[0], b[1], b[2], b[3]});
-    }
+    if (slot.key != 0 && !slot.taken) changed.push_back(last_box(slot.at));
   return true;
 }
 

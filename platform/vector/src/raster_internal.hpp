@@ -166,13 +166,15 @@ struct KeySlot {
   std::uint32_t at = 0;
   bool taken = false;
 };
-// The boxes of the objects that one of two renders has and the other lacks (by key). A pixel
-// outside all of them is covered by the same objects in the same order in both, so it holds
-// the same, unless the objects both have come in another order: false then.
+// Of the objects touching `areas`, the boxes of those that one of two renders has and the other
+// lacks (by key). A pixel of the areas outside all of them is covered by the same objects in the
+// same order in both, so it holds the same, unless the objects both have come in another order:
+// false then.
 bool changed_objects(std::span<const std::uint64_t> last_keys,
                      std::span<const std::array<std::int32_t, 4>> last_boxes,
                      std::span<const std::uint64_t> keys, std::span<const PixelBox> boxes,
-                     std::vector<KeySlot>& table, std::vector<PixelBox>& changed);
+                     std::span<const PixelBox> areas, std::vector<KeySlot>& table,
+                     std::vector<PixelBox>& changed);
 // Each area shrunk to the box around the changes within it; one with none dropped.
 void trim_areas(std::vector<PixelBox>& areas, const std::vector<PixelBox>& changed);
 
