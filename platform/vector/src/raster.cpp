@@ -169,7 +169,10 @@ struct Rasterizer::Impl : Caches {
   DamageStats stats;
   DamagePlan plan;
   std::vector<std::uint64_t> hashes, tiles;  // kept for their storage
-  std::vector<std::uint32_t> sampled, cut;
+  std::vector<std::uint32_t> sampled, cut, carried;
+  std::vector<std::uint64_t> keys;
+  std::vector<KeySlot> key_table;
+  std::vector<PixelBox> changed_boxes;
   // Forgets the canvas that was just drawn on (after a failed render).
   void drop_canvas() { drop(canvases[0]); }
   cairo_surface_t* canvas_for(int w, int h) {
@@ -329,8 +332,12 @@ std::expected<void, RasterError> Rasterizer::render_native(const Scene& scene,
       std::bit_cast<std::uint32_t>(base.b), std::bit_cast<std::uint32_t>(base.a)};
   bool analysed = false;
   if (grid) {
-    analysed = analyze(scene.encoding(), m, w, h, m.plan.boxes, m.hashes, m.sampled, m.cut);
-    if (analysed) tile_hashes(m.plan.boxes, m.hashes, cols, rows, m.tiles);
+    analysed = analyze(scene.encoding(), m, w, h, m.plan.boxes, m.hashes, m.sampled, m.cut,
+                       m.carried);
+    if (analysed) {
+      tile_hashes(m.plan.boxes, m.hashes, cols, rows, m.tiles);
+      object_keys(m.plan.boxes, m.hashes, m.carried, m.keys);
+    }
     // Any doubt draws everything.
     const bool comparable = analysed && was_valid && grid->width_ == width &&
                             grid->height_ == height && grid->base_ == base_bits &&
@@ -349,6 +356,17 @@ std::expected<void, RasterError> Rasterizer::render_native(const Scene& scene,
             changed[y * c + x] = 1;
       }
       areas = damage_areas(changed, cols, rows, w, h);
+      // Within the changed tiles, only the pixels of objects that came or went can differ.
+      if (!areas.empty() &&
+          changed_objects(grid->keys_, grid->boxes_, m.keys, m.plan.boxes, areas, m.key_table,
+                          m.changed_boxes)) {
+        if (!f.empty())
+          m.changed_boxes.push_back({static_cast<int>(std::min<std::uint32_t>(f.x0, width)),
+                                     static_cast<int>(std::min<std::uint32_t>(f.y0, height)),
+                                     static_cast<int>(std::min<std::uint32_t>(f.x1, width)),
+                                     static_cast<int>(std::min<std::uint32_t>(f.y1, height))});
+        trim_areas(areas, m.changed_boxes);
+      }
       widen_areas(areas, m.plan.boxes, m.sampled, m.cut);
       // Tiles under some area (areas grown over sampled objects may overlap).
       std::fill(changed.begin(), changed.end(), 0);
@@ -383,6 +401,12 @@ std::expected<void, RasterError> Rasterizer::render_native(const Scene& scene,
     grid->base_ = base_bits;
     grid->image_epoch_ = m.image_epoch;
     grid->tiles_.swap(m.tiles);
+    grid->keys_.swap(m.keys);
+    grid->boxes_.resize(m.plan.boxes.size());
+    for (std::size_t i = 0; i < m.plan.boxes.size(); ++i) {
+      const PixelBox& b = m.plan.boxes[i];
+      grid->boxes_[i] = {b.x0, b.y0, b.x1, b.y1};
+    }
   }
   return drawn;
 }

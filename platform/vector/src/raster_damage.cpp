@@ -1,11 +1,14 @@
 // Damage: every draw object gets a conservative device box and a hash of everything that decides
 // its pixels; a tile's hash combines, in order, those of the objects touching it. Tiles whose
-// hash changed since the last render into the same pixels are the only ones drawn again.
+// hash changed since the last render into the same pixels are the only ones drawn again, and
+// within them only the boxes of the objects that came or went.
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <unordered_map>
 
 #include "raster_internal.hpp"
@@ -30,6 +33,17 @@ struct Hash {
     for (float v : t.m)
       add(v);
   }
+  // Where the rectangle's sides lie as seen from within `box`.
+  void add_sides(const Rect& r, const PixelBox& box) {
+    const auto x = [&](double v) {
+      return std::clamp(v, static_cast<double>(box.x0), static_cast<double>(box.x1));
+    };
+    const auto y = [&](double v) {
+      return std::clamp(v, static_cast<double>(box.y0), static_cast<double>(box.y1));
+    };
+    for (double v : {x(r.x0), y(r.y0), x(r.x1), y(r.y1)})
+      add(v);
+  }
   void add(std::span<const PathEl> path) {
     for (const PathEl& el : path) {
       add(std::uint64_t{static_cast<std::uint8_t>(el.kind)} | 0x100);
@@ -49,14 +63,21 @@ class Analysis {
  public:
   Analysis(const Encoding& enc, Caches& caches, int w, int h, std::vector<PixelBox>& boxes,
            std::vector<std::uint64_t>& hashes, std::vector<std::uint32_t>& sampled,
-           std::vector<std::uint32_t>& cut)
-      : enc_(enc), caches_(caches), boxes_(boxes), hashes_(hashes), sampled_(sampled), cut_(cut) {
+           std::vector<std::uint32_t>& cut, std::vector<std::uint32_t>& carried)
+      : enc_(enc),
+        caches_(caches),
+        boxes_(boxes),
+        hashes_(hashes),
+        sampled_(sampled),
+        cut_(cut),
+        carried_(carried) {
     for (const Patch& p : enc.resources.patches) {
       if (const auto* r = std::get_if<RampPatch>(&p)) ramps_[r->draw_data_offset] = r;
       if (const auto* i = std::get_if<ImagePatch>(&p)) images_[i->draw_data_offset] = i;
     }
     find_isolated_layers(enc, isolated_);
     open_.push_back({0, 0, w, h});
+    within_.push_back({});
   }
 
   // False when the encoding is malformed (the replay stops there; so does the analysis, and the
@@ -68,6 +89,7 @@ class Analysis {
     hashes_.assign(n, 0);
     sampled_.clear();
     cut_.clear();
+    carried_.clear();
     std::size_t dd = 0;
     for (std::size_t index = 0; index < n; ++index) {
       const std::uint32_t tag = enc_.draw_tags[index];
@@ -81,12 +103,17 @@ class Analysis {
       PixelBox box;
       switch (tag) {
         case draw_tag::BeginClip:
-          box = begin_clip(d, path_ok, isolated_[index], h);
+          box = begin_clip(d, path_ok, isolated_[index], static_cast<std::uint32_t>(index), h);
           break;
         case draw_tag::EndClip:
           if (open_.size() > 1) {
             box = open_.back();
             open_.pop_back();
+            if (within_.back().carried) {
+              carried_.push_back(static_cast<std::uint32_t>(index));
+              rects_.pop_back();
+            }
+            within_.pop_back();
             if (open_group_.back()) --groups_;
             open_group_.pop_back();
           }
@@ -100,6 +127,13 @@ class Analysis {
         default:
           if (path_ok) box = draw_path(tag, d, static_cast<std::uint32_t>(dd), size, h);
           break;
+      }
+      // Under rectangular clips an object changes only where their sides cross it (cut along
+      // them, or sampled from where they start a row). A group composites under its parent's.
+      if (!box.empty() && (carried_.empty() || carried_.back() != index)) {
+        const Within& under = within_[within_.size() - (tag == draw_tag::BeginClip ? 2 : 1)];
+        for (std::size_t r = under.rects_begin; r < under.rects_end; ++r)
+          h.add_sides(rects_[r], box);
       }
       boxes_[index] = box.empty() ? PixelBox{} : box;
       hashes_[index] = h.h;
@@ -173,7 +207,53 @@ class Analysis {
     return true;
   }
 
-  PixelBox begin_clip(const std::uint32_t* d, bool path_ok, bool isolated, Hash& h) {
+  // The path under the transform, when that is one upright rectangle.
+  std::optional<Rect> upright_rect() const {
+    const Affine& m = cursor_.transform;
+    std::array<Point, 5> p;
+    std::size_t n = 0;
+    bool closed = false;
+    for (const PathEl& el : path_) {
+      if (closed) return std::nullopt;
+      switch (el.kind) {
+        case PathEl::Kind::MoveTo:
+          if (n != 0) return std::nullopt;
+          p[n++] = m * el.p[0];
+          break;
+        case PathEl::Kind::LineTo:
+          if (n == 0 || n == p.size()) return std::nullopt;
+          p[n++] = m * el.p[0];
+          break;
+        case PathEl::Kind::ClosePath:
+          closed = true;
+          break;
+        default:
+          return std::nullopt;
+      }
+    }
+    if (n == 5 && p[4].x == p[0].x && p[4].y == p[0].y) n = 4;
+    if (n != 4) return std::nullopt;
+    // Sides alternately horizontal and vertical, none of them empty.
+    for (std::size_t i = 0; i < 4; ++i) {
+      const Point a = p[i], b = p[(i + 1) % 4], c = p[(i + 2) % 4];
+      const bool flat = a.y == b.y && a.x != b.x, upright = a.x == b.x && a.y != b.y;
+      const bool next_flat = b.y == c.y && b.x != c.x;
+      if (!(flat || upright) || flat == next_flat) return std::nullopt;
+    }
+    double x0 = p[0].x, y0 = p[0].y, x1 = p[0].x, y1 = p[0].y;
+    for (const Point& q : std::span(p).first(4)) {
+      x0 = std::min(x0, q.x);
+      y0 = std::min(y0, q.y);
+      x1 = std::max(x1, q.x);
+      y1 = std::max(y1, q.y);
+    }
+    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
+      return std::nullopt;
+    return Rect{x0, y0, x1, y1};
+  }
+
+  PixelBox begin_clip(const std::uint32_t* d, bool path_ok, bool isolated, std::uint32_t index,
+                      Hash& h) {
     const float alpha = f32(d[1]);
     group_next_ = isolated || d[0] != 0 || !(alpha >= 1.f);
     open_group_.push_back(group_next_);
@@ -181,15 +261,34 @@ class Analysis {
     h.add(std::uint64_t{d[0]});
     h.add(std::uint64_t{d[1]});
     h.add(std::uint64_t{isolated});
-    h.add(std::uint64_t{cursor_.style.flags_and_miter_limit & 1u});
+    // A plain clip to a rectangle draws nothing: where its sides lie, the objects under it carry.
+    // Under a clip of another shape it would cut that shape's edges: hashed whole then.
+    const std::optional<Rect> rect =
+        path_ok && !group_next_ && within_.back().rects_only ? upright_rect() : std::nullopt;
     PixelBox box;
     if (path_ok) {
-      h.add(cursor_.transform);
-      h.add(path_);
+      if (!rect) {
+        h.add(std::uint64_t{cursor_.style.flags_and_miter_limit & 1u});
+        h.add(cursor_.transform);
+        h.add(path_);
+      }
       box = device_box(path_, cursor_.transform, 1.0).intersect(top());
     }
     if (box.empty()) box = {};
     open_.push_back(box);
+    // A group draws on a surface of its own, where no clip of its parent's applies.
+    Within next{rects_.size(), rects_.size()};
+    if (!group_next_) {
+      next = within_.back();
+      next.rects_only = next.rects_only && rect.has_value();
+      next.carried = rect.has_value();
+      if (rect) {
+        rects_.push_back(*rect);
+        next.rects_end = rects_.size();
+        carried_.push_back(index);
+      }
+    }
+    within_.push_back(next);
     return box;
   }
 
@@ -328,6 +427,16 @@ class Analysis {
   std::vector<std::uint64_t>& hashes_;
   std::vector<std::uint32_t>& sampled_;
   std::vector<std::uint32_t>& cut_;
+  std::vector<std::uint32_t>& carried_;
+  // Per open layer, the canvas first: the plain rectangular clips open on the surface drawn on,
+  // rects_[rects_begin, rects_end).
+  struct Within {
+    std::size_t rects_begin = 0, rects_end = 0;
+    bool rects_only = true;  // every plain clip open on the surface is a rectangle
+    bool carried = false;    // this layer's clip is the last of them
+  };
+  std::vector<Within> within_;
+  std::vector<Rect> rects_;
   bool sampled_brush_ = false;
   bool edges_safe_ = true;
   bool group_next_ = false;        // the BeginClip just read opens a group
@@ -345,8 +454,9 @@ class Analysis {
 
 bool analyze(const Encoding& enc, Caches& caches, int width, int height,
              std::vector<PixelBox>& boxes, std::vector<std::uint64_t>& hashes,
-             std::vector<std::uint32_t>& sampled, std::vector<std::uint32_t>& cut) {
-  return Analysis(enc, caches, width, height, boxes, hashes, sampled, cut).run();
+             std::vector<std::uint32_t>& sampled, std::vector<std::uint32_t>& cut,
+             std::vector<std::uint32_t>& carried) {
+  return Analysis(enc, caches, width, height, boxes, hashes, sampled, cut, carried).run();
 }
 
 void widen_areas(std::vector<PixelBox>& areas, const std::vector<PixelBox>& boxes,
@@ -393,6 +503,105 @@ void tile_hashes(const std::vector<PixelBox>& boxes, const std::vector<std::uint
       }
     }
   }
+}
+
+void object_keys(const std::vector<PixelBox>& boxes, const std::vector<std::uint64_t>& hashes,
+                 const std::vector<std::uint32_t>& carried, std::vector<std::uint64_t>& keys) {
+  keys.assign(boxes.size(), 0);
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    const PixelBox& b = boxes[i];
+    if (b.empty()) continue;
+    Hash h{hashes[i]};
+    h.add(std::uint64_t{static_cast<std::uint32_t>(b.x0)} << 32 | static_cast<std::uint32_t>(b.y0));
+    h.add(std::uint64_t{static_cast<std::uint32_t>(b.x1)} << 32 | static_cast<std::uint32_t>(b.y1));
+    keys[i] = h.h | 1;
+  }
+  for (const std::uint32_t i : carried)
+    keys[i] = 0;
+}
+
+bool changed_objects(std::span<const std::uint64_t> last_keys,
+                     std::span<const std::array<std::int32_t, 4>> last_boxes,
+                     std::span<const std::uint64_t> keys, std::span<const PixelBox> boxes,
+                     std::span<const PixelBox> areas, std::vector<KeySlot>& table,
+                     std::vector<PixelBox>& changed) {
+  changed.clear();
+  // Objects outside the areas neither change pixels in them nor stack with those that do.
+  PixelBox around{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  for (const PixelBox& a : areas)
+    around = {std::min(around.x0, a.x0), std::min(around.y0, a.y0), std::max(around.x1, a.x1),
+              std::max(around.y1, a.y1)};
+  const auto overlap = [](const PixelBox& a, const PixelBox& b) {
+    return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+  };
+  const auto inside = [&](const PixelBox& b) {
+    return overlap(b, around) &&
+           std::any_of(areas.begin(), areas.end(), [&](const PixelBox& a) { return overlap(b, a); });
+  };
+  const auto last_box = [&](std::size_t i) {
+    const auto& b = last_boxes[i];
+    return PixelBox{b[0], b[1], b[2], b[3]};
+  };
+  std::size_t relevant = 0;
+  for (std::size_t i = 0; i < last_keys.size(); ++i)
+    relevant += last_keys[i] != 0 && inside(last_box(i));
+  std::size_t size = 16;
+  while (size < 2 * relevant)
+    size *= 2;
+  table.assign(size, KeySlot{});
+  const std::size_t mask = size - 1;
+  // The n-th object with a key goes in under that key taken n times further.
+  const auto further = [](std::uint64_t k) {
+    Hash h{k};
+    h.add(std::uint64_t{0x51ed27});
+    return h.h | 1;
+  };
+  const auto find = [&](std::uint64_t k) -> KeySlot& {
+    for (std::size_t at = (k ^ k >> 29) & mask;; at = (at + 1) & mask)
+      if (table[at].key == k || table[at].key == 0) return table[at];
+  };
+  for (std::size_t i = 0; i < last_keys.size(); ++i) {
+    std::uint64_t k = last_keys[i];
+    if (k == 0 || !inside(last_box(i))) continue;
+    for (KeySlot* slot = &find(k);; slot = &find(k = further(k)))
+      if (slot->key == 0) {
+        *slot = {k, static_cast<std::uint32_t>(i), false};
+        break;
+      }
+  }
+  std::int64_t last_matched = -1;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    std::uint64_t k = keys[i];
+    if (k == 0 || !inside(boxes[i])) continue;
+    KeySlot* slot = &find(k);
+    while (slot->key != 0 && slot->taken)
+      slot = &find(k = further(k));
+    if (slot->key == 0) {
+      changed.push_back(boxes[i]);
+      continue;
+    }
+    slot->taken = true;
+    // The objects both have, in another order, may stack differently anywhere they overlap.
+    if (slot->at <= last_matched) return false;
+    last_matched = slot->at;
+  }
+  for (const KeySlot& slot : table)
+    if (slot.key != 0 && !slot.taken) changed.push_back(last_box(slot.at));
+  return true;
+}
+
+void trim_areas(std::vector<PixelBox>& areas, const std::vector<PixelBox>& changed) {
+  std::erase_if(areas, [&](PixelBox& a) {
+    PixelBox within{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (const PixelBox& c : changed) {
+      const PixelBox part = c.intersect(a);
+      if (part.empty()) continue;
+      within = {std::min(within.x0, part.x0), std::min(within.y0, part.y0),
+                std::max(within.x1, part.x1), std::max(within.y1, part.y1)};
+    }
+    a = within;
+    return a.empty();
+  });
 }
 
 std::vector<PixelBox> damage_areas(const std::vector<std::uint8_t>& changed, int cols, int rows,

@@ -136,12 +136,15 @@ struct Caches {
 };
 
 // The device box (within the canvas) and the content hash of every draw object; the objects
-// painted from a sampled pattern (gradients, images, colour glyphs); and those drawn on the
-// canvas with edges that are neither horizontal nor vertical. False when the encoding is
-// malformed (raster_damage.cpp).
+// painted from a sampled pattern (gradients, images, colour glyphs); those drawn on the canvas
+// with edges that are neither horizontal nor vertical; and the clips whose effect the objects
+// under them carry. False when the encoding is malformed (raster_damage.cpp).
+// `carried`: the plain clips to one upright rectangle (their BeginClip and EndClip), which draw
+// nothing themselves: the objects under them hash where the rectangles' sides cross them.
 bool analyze(const Encoding& enc, Caches& caches, int width, int height,
              std::vector<PixelBox>& boxes, std::vector<std::uint64_t>& hashes,
-             std::vector<std::uint32_t>& sampled, std::vector<std::uint32_t>& cut);
+             std::vector<std::uint32_t>& sampled, std::vector<std::uint32_t>& cut,
+             std::vector<std::uint32_t>& carried);
 // Clipped to an area, cairo cuts a shape's edges where they cross the area's sides, which moves
 // their coverage a little; pixman fills a row of a sampled pattern stepping from where the row's
 // run starts, and cairo picks how to sample an image from the operation's extents. So each area
@@ -153,6 +156,27 @@ void widen_areas(std::vector<PixelBox>& areas, const std::vector<PixelBox>& boxe
 // box touches it, combined in order.
 void tile_hashes(const std::vector<PixelBox>& boxes, const std::vector<std::uint64_t>& hashes,
                  int cols, int rows, std::vector<std::uint64_t>& tiles);
+
+// Per draw object, a key of its hash and box; 0 for one that draws nothing (an empty box, or a
+// carried clip).
+void object_keys(const std::vector<PixelBox>& boxes, const std::vector<std::uint64_t>& hashes,
+                 const std::vector<std::uint32_t>& carried, std::vector<std::uint64_t>& keys);
+struct KeySlot {
+  std::uint64_t key = 0;  // 0: free
+  std::uint32_t at = 0;
+  bool taken = false;
+};
+// Of the objects touching `areas`, the boxes of those that one of two renders has and the other
+// lacks (by key). A pixel of the areas outside all of them is covered by the same objects in the
+// same order in both, so it holds the same, unless the objects both have come in another order:
+// false then.
+bool changed_objects(std::span<const std::uint64_t> last_keys,
+                     std::span<const std::array<std::int32_t, 4>> last_boxes,
+                     std::span<const std::uint64_t> keys, std::span<const PixelBox> boxes,
+                     std::span<const PixelBox> areas, std::vector<KeySlot>& table,
+                     std::vector<PixelBox>& changed);
+// Each area shrunk to the box around the changes within it; one with none dropped.
+void trim_areas(std::vector<PixelBox>& areas, const std::vector<PixelBox>& changed);
 
 // Reads the path streams in draw order: each draw object that owns a path takes the elements up
 // to its PathEnd, with the transform and style markers met on the way (raster_replay.cpp).

@@ -2,7 +2,9 @@
 // must be byte for byte those of a fresh full render of the new scene.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -126,8 +128,83 @@ void damage_scene(Scene& s, const DamageParams& p) {
   }
 }
 
+// Panels under a plain rectangular clip whose sides may move (a divider dragged beside it), with
+// everything a side may cross: text, rounded and gradient fills, an image, a blur, a group, a
+// rounded clip and a nested rectangle; and a column beside it that moves with the side.
+struct PanelParams {
+  Rect clip{20.5, 6, 200, 132};
+  Rect nested{40, 100, 96, 124};
+  double beside_x = 202;
+  bool swapped = false;  // two overlapping unchanged fills drawn in the other order
+  int copies = 2;        // identical fills drawn over each other
+};
+
+void panel_scene(Scene& s, const PanelParams& p) {
+  s.fill(FillRule::NonZero, {}, Color{0.1f, 0.1f, 0.12f, 1}, std::nullopt, rect(0, 0, 260, 140));
+  s.push_layer({}, 1.f, {}, rect(p.clip.x0, p.clip.y0, p.clip.x1, p.clip.y1));
+  for (int i = 0; i < 4; ++i) {
+    const double x = 22 + 31.5 * i;
+    s.fill(FillRule::NonZero, {}, Color{0.2f, 0.22f, 0.3f, 1}, std::nullopt,
+           RoundedRect::make({x, 8, x + 29, 40}, 5).to_path());
+    const Glyph g[] = {{43, 0, 0}, {68, 8.5f, 0}, {79, 17, 0}};
+    s.draw_glyphs({.font = {damage_font(), 0},
+                   .font_size = 12,
+                   .transform = Affine::translate(x + 3.25, 30),
+                   .brush = Color{1, 1, 1, 1}},
+                  g);
+  }
+  const Color a{0.9f, 0.3f, 0.3f, 0.7f}, b{0.3f, 0.8f, 0.4f, 0.6f};
+  s.fill(FillRule::NonZero, {}, p.swapped ? b : a, std::nullopt,
+         rect(p.swapped ? 60 : 24, 44, p.swapped ? 90 : 70, 60));
+  s.fill(FillRule::NonZero, {}, p.swapped ? a : b, std::nullopt,
+         rect(p.swapped ? 24 : 60, 44, p.swapped ? 70 : 90, 60));
+  for (int i = 0; i < p.copies; ++i)
+    s.fill(FillRule::NonZero, {}, Color{0.5f, 0.5f, 0.9f, 0.5f}, std::nullopt,
+           rect(100, 44, 118, 60));
+  s.fill(FillRule::NonZero, {}, Color{0.8f, 0.8f, 0.2f, 0.8f}, std::nullopt,
+         rect(120.25, 44.5, 146, 52.75));
+  s.fill(FillRule::NonZero, {},
+         Gradient{LinearGradient{{100, 0}, {145, 9}},
+                  Extend::Pad,
+                  {{0.f, Color{0.2f, 0.9f, 0.3f, 1}}, {1.f, Color{0.05f, 0.3f, 0.9f, 0.9f}}}},
+         std::nullopt, rect(100.4, 62.2, 145, 70.6));
+  static const Blob image = [] {
+    std::vector<std::uint8_t> px;
+    for (int i = 0; i < 16; ++i)
+      px.insert(px.end(), {200, 40, 40, 255});
+    px[0] = 10;
+    return Blob(std::move(px));
+  }();
+  s.draw_image({image, ImageFormat::Rgba8, ImageAlphaType::Alpha, 4, 4},
+               Affine::translate(120.5, 72) * Affine::scale(6));
+  s.draw_blurred_rounded_rect({}, {110, 100, 130, 108}, Color{0, 0, 0, 0.8f}, 4, 3);
+  s.push_layer({}, 0.7f, {}, rect(110, 112, 145, 130));
+  s.fill(FillRule::NonZero, {}, Color{0.9f, 0.6f, 0.2f, 1}, std::nullopt,
+         rect(105, 110, 150, 128));
+  s.pop_layer();
+  s.push_layer({}, 1.f, {}, RoundedRect::make({120, 76, 144, 96}, 8).to_path());
+  s.fill(FillRule::NonZero, {}, Color{0.4f, 0.9f, 0.9f, 1}, std::nullopt, rect(0, 0, 200, 140));
+  s.pop_layer();
+  s.push_layer({}, 1.f, {}, rect(p.nested.x0, p.nested.y0, p.nested.x1, p.nested.y1));
+  s.fill(FillRule::NonZero, {}, Color{0.7f, 0.2f, 0.8f, 1}, std::nullopt,
+         RoundedRect::make({30, 98, 100, 118}, 6).to_path());
+  s.fill(FillRule::NonZero, {}, Color{0.2f, 0.6f, 0.8f, 1}, std::nullopt,
+         rect(34.5, 112.5, 110, 128));
+  s.pop_layer();
+  s.pop_layer();
+  s.fill(FillRule::NonZero, {}, Color{0.25f, 0.25f, 0.3f, 1}, std::nullopt,
+         rect(p.beside_x, 0, 260, 140));
+  const Glyph g[] = {{44, 0, 0}, {72, 9, 0}};
+  s.draw_glyphs({.font = {damage_font(), 0},
+                 .font_size = 12,
+                 .transform = Affine::translate(p.beside_x + 24, 20),
+                 .brush = Color{1, 1, 1, 1}},
+                g);
+}
+
 struct DamageFrame {
   DamageParams params;
+  std::optional<PanelParams> panels;  // the panels' scene instead
   std::uint32_t width = 200;
   std::uint32_t height = 140;
   Color base = kBlack;
@@ -140,11 +217,19 @@ struct DamageCase {
   std::vector<DamageFrame> frames;  // after the first, each is drawn over the one before
   // The last frame redraws some tiles, not all; everything from scratch; or as it comes.
   enum class Last { Partial, Full, Any } last;
+  std::uint32_t most_tiles = UINT32_MAX;  // the last frame redraws at most this many
 };
+
+void build_scene(Scene& s, const DamageFrame& f) {
+  if (f.panels)
+    panel_scene(s, *f.panels);
+  else
+    damage_scene(s, f.params);
+}
 
 std::vector<std::uint8_t> damage_full_render(const DamageFrame& f) {
   Scene s;
-  damage_scene(s, f.params);
+  build_scene(s, f);
   std::vector<std::uint8_t> px(std::size_t{f.width} * f.height * 4, 0);
   Rasterizer fresh;
   EXPECT_TRUE(fresh.render_native(s, f.width, f.height, f.base, std::as_writable_bytes(std::span(px)),
@@ -156,6 +241,49 @@ DamageFrame damage_with(std::function<void(DamageFrame&)> change) {
   DamageFrame f;
   change(f);
   return f;
+}
+
+void check_damage_case(const DamageCase& c) {
+  SCOPED_TRACE(c.name);
+  Rasterizer r;
+  TileGrid grid;
+  std::vector<std::uint8_t> px;
+  for (std::size_t i = 0; i < c.frames.size(); ++i) {
+    SCOPED_TRACE(i);
+    const DamageFrame& f = c.frames[i];
+    px.resize(std::size_t{f.width} * f.height * 4);
+    if (f.foreign) {
+      for (std::uint32_t y = f.foreign->y0; y < f.foreign->y1; ++y)
+        std::memset(px.data() + (std::size_t{y} * f.width + f.foreign->x0) * 4, 0x5a,
+                    std::size_t{f.foreign->x1 - f.foreign->x0} * 4);
+    }
+    if (f.mark_image) r.mark_changed(kDamageImageId);
+    Scene s;
+    build_scene(s, f);
+    ASSERT_TRUE(r.render_native(s, f.width, f.height, f.base,
+                                std::as_writable_bytes(std::span(px)), f.width * 4,
+                                {&grid, f.foreign.value_or(PixelRect{})}));
+    const std::vector<std::uint8_t> expected = damage_full_render(f);
+    std::size_t wrong = 0, first = 0;
+    for (std::size_t b = 0; b < px.size(); ++b) {
+      if (px[b] != expected[b] && wrong++ == 0) first = b;
+    }
+    EXPECT_EQ(wrong, 0u) << "first at pixel (" << (first / 4) % f.width << ", "
+                         << (first / 4) / f.width << ")";
+    const DamageStats& d = r.last_damage();
+    if (i == 0) {
+      EXPECT_TRUE(d.full);
+    }
+    if (i + 1 == c.frames.size() && c.last != DamageCase::Last::Any) {
+      EXPECT_EQ(!d.full && d.tiles_drawn > 0 && d.tiles_drawn < d.tiles,
+                c.last == DamageCase::Last::Partial)
+          << d.tiles_drawn << " of " << d.tiles << (d.full ? " (full)" : "");
+      EXPECT_EQ(d.full, c.last == DamageCase::Last::Full);
+    }
+    if (i + 1 == c.frames.size()) {
+      EXPECT_LE(d.tiles_drawn, c.most_tiles);
+    }
+  }
 }
 
 TEST(RasterDamage, RedrawnTilesGiveThePixelsOfAFullRender) {
@@ -235,45 +363,71 @@ TEST(RasterDamage, RedrawnTilesGiveThePixelsOfAFullRender) {
         start},
        A},
   };
-  for (const DamageCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    Rasterizer r;
-    TileGrid grid;
-    std::vector<std::uint8_t> px;
-    for (std::size_t i = 0; i < c.frames.size(); ++i) {
-      SCOPED_TRACE(i);
-      const DamageFrame& f = c.frames[i];
-      px.resize(std::size_t{f.width} * f.height * 4);
-      if (f.foreign) {
-        for (std::uint32_t y = f.foreign->y0; y < f.foreign->y1; ++y)
-          std::memset(px.data() + (std::size_t{y} * f.width + f.foreign->x0) * 4, 0x5a,
-                      std::size_t{f.foreign->x1 - f.foreign->x0} * 4);
-      }
-      if (f.mark_image) r.mark_changed(kDamageImageId);
-      Scene s;
-      damage_scene(s, f.params);
-      ASSERT_TRUE(r.render_native(s, f.width, f.height, f.base,
-                                  std::as_writable_bytes(std::span(px)), f.width * 4,
-                                  {&grid, f.foreign.value_or(PixelRect{})}));
-      const std::vector<std::uint8_t> expected = damage_full_render(f);
-      std::size_t wrong = 0, first = 0;
-      for (std::size_t b = 0; b < px.size(); ++b) {
-        if (px[b] != expected[b] && wrong++ == 0) first = b;
-      }
-      EXPECT_EQ(wrong, 0u) << "first at pixel (" << (first / 4) % f.width << ", "
-                           << (first / 4) / f.width << ")";
-      const DamageStats& d = r.last_damage();
-      if (i == 0) {
-        EXPECT_TRUE(d.full);
-      }
-      if (i + 1 == c.frames.size() && c.last != DamageCase::Last::Any) {
-        EXPECT_EQ(!d.full && d.tiles_drawn > 0 && d.tiles_drawn < d.tiles,
-                  c.last == DamageCase::Last::Partial)
-            << d.tiles_drawn << " of " << d.tiles << (d.full ? " (full)" : "");
-        EXPECT_EQ(d.full, c.last == DamageCase::Last::Full);
-      }
-    }
-  }
+  for (const DamageCase& c : cases)
+    check_damage_case(c);
+}
+
+// A side of a plain rectangular clip that moves redraws only the objects it crosses (then the
+// whole of each), whatever else lies under the clip.
+TEST(RasterDamage, AMovedClipSideRedrawsOnlyWhatItCrosses) {
+  const auto panels = [](std::function<void(PanelParams&)> change) {
+    DamageFrame f;
+    f.width = 260;
+    f.panels.emplace();
+    change(*f.panels);
+    return f;
+  };
+  const DamageFrame start = panels([](PanelParams&) {});
+  constexpr auto P = DamageCase::Last::Partial;
+  // The column beside the clip alone lies in 3 columns of tiles: 15 tiles of 45.
+  const DamageCase cases[] = {
+      {"the right side 1 px left, the column with it",
+       {start, panels([](PanelParams& p) {
+          p.clip.x1 = 199;
+          p.beside_x = 201;
+        })},
+       P,
+       15},
+      {"the right side a fraction right, the column with it",
+       {start, panels([](PanelParams& p) {
+          p.clip.x1 = 200.375;
+          p.beside_x = 202.5;
+        })},
+       P,
+       15},
+      {"the right side across the fills, text, gradient, image, blur and group it cuts",
+       {start, panels([](PanelParams& p) { p.clip.x1 = 131.25; })},
+       P},
+      {"the left side a fraction right", {start, panels([](PanelParams& p) { p.clip.x0 = 21; })},
+       P},
+      {"the bottom side up", {start, panels([](PanelParams& p) { p.clip.y1 = 121.5; })}, P},
+      {"the nested rectangle narrower",
+       {start, panels([](PanelParams& p) { p.nested.x1 = 80.5; })},
+       P},
+      {"two unchanged fills in the other order",
+       {start, panels([](PanelParams& p) { p.swapped = true; })},
+       P},
+      {"one of two identical fills gone",
+       {start, panels([](PanelParams& p) { p.copies = 1; })},
+       P},
+      {"several steps of a drag",
+       {start, panels([](PanelParams& p) {
+          p.clip.x1 = 199;
+          p.beside_x = 201;
+        }),
+        panels([](PanelParams& p) {
+          p.clip.x1 = 198;
+          p.beside_x = 200;
+        }),
+        panels([](PanelParams& p) {
+          p.clip.x1 = 199;
+          p.beside_x = 201;
+        })},
+       P,
+       15},
+  };
+  for (const DamageCase& c : cases)
+    check_damage_case(c);
 }
 
 TEST(RasterDamage, AnUnchangedSceneRedrawsNoTileAndAGridForgottenRedrawsAll) {

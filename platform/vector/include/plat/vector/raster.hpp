@@ -57,6 +57,9 @@ class TileGrid {
   std::array<std::uint32_t, 4> base_{};
   std::uint64_t image_epoch_ = 0;
   std::vector<std::uint64_t> tiles_;
+  // Per draw object, its key and device box.
+  std::vector<std::uint64_t> keys_;
+  std::vector<std::array<std::int32_t, 4>> boxes_;
 };
 
 // How the last native render went (for tests and statistics).
