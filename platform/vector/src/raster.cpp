@@ -169,7 +169,9 @@ struct Rasterizer::Impl : Caches {
   DamageStats stats;
   DamagePlan plan;
   std::vector<std::uint64_t> hashes, tiles;  // kept for their storage
-  std::vector<std::uint32_t> sampled, cut, carried;
+  std::vector<std::uint32_t> carried;
+  std::vector<detail::SampledObject> sampled;
+  std::vector<detail::CutObject> cut;
   std::vector<std::uint64_t> keys;
   std::vector<KeySlot> key_table;
   std::vector<PixelBox> changed_boxes;
@@ -332,7 +334,7 @@ std::expected<void, RasterError> Rasterizer::render_native(const Scene& scene,
       std::bit_cast<std::uint32_t>(base.b), std::bit_cast<std::uint32_t>(base.a)};
   bool analysed = false;
   if (grid) {
-    analysed = analyze(scene.encoding(), m, w, h, m.plan.boxes, m.hashes, m.sampled, m.cut,
+    analysed = analyze(scene.encoding(), m, w, h, m.plan, m.hashes, m.sampled, m.cut,
                        m.carried);
     if (analysed) {
       tile_hashes(m.plan.boxes, m.hashes, cols, rows, m.tiles);
@@ -367,7 +369,7 @@ std::expected<void, RasterError> Rasterizer::render_native(const Scene& scene,
                                      static_cast<int>(std::min<std::uint32_t>(f.y1, height))});
         trim_areas(areas, m.changed_boxes);
       }
-      widen_areas(areas, m.plan.boxes, m.sampled, m.cut);
+      widen_areas(areas, scene.encoding(), m.plan.boxes, m.sampled, m.cut);
       // Tiles under some area (areas grown over sampled objects may overlap).
       std::fill(changed.begin(), changed.end(), 0);
       for (const PixelBox& a : areas)

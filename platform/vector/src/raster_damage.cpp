@@ -3,13 +3,16 @@
 // hash changed since the last render into the same pixels are the only ones drawn again, and
 // within them only the boxes of the objects that came or went.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <tuple>
 #include <unordered_map>
+#include <utility>
 
 #include "raster_internal.hpp"
 
@@ -61,12 +64,15 @@ PixelBox grow(const PixelBox& b, int by) {
 
 class Analysis {
  public:
-  Analysis(const Encoding& enc, Caches& caches, int w, int h, std::vector<PixelBox>& boxes,
-           std::vector<std::uint64_t>& hashes, std::vector<std::uint32_t>& sampled,
-           std::vector<std::uint32_t>& cut, std::vector<std::uint32_t>& carried)
+  Analysis(const Encoding& enc, Caches& caches, int w, int h, DamagePlan& plan,
+           std::vector<std::uint64_t>& hashes, std::vector<SampledObject>& sampled,
+           std::vector<CutObject>& cut, std::vector<std::uint32_t>& carried)
       : enc_(enc),
         caches_(caches),
-        boxes_(boxes),
+        boxes_(plan.boxes),
+        cursors_(plan.cursors),
+        offsets_(plan.offsets),
+        isolated_(plan.isolated),
         hashes_(hashes),
         sampled_(sampled),
         cut_(cut),
@@ -86,6 +92,8 @@ class Analysis {
     const auto& data = enc_.draw_data;
     const std::size_t n = enc_.draw_tags.size();
     boxes_.assign(n, PixelBox{});
+    cursors_.resize(n);
+    offsets_.resize(n);
     hashes_.assign(n, 0);
     sampled_.clear();
     cut_.clear();
@@ -97,7 +105,11 @@ class Analysis {
       const std::uint32_t size = draw_data_size(tag, data.data() + dd);
       if ((size == 0 && tag != draw_tag::EndClip) || dd + size > data.size()) return false;
       const std::uint32_t* d = data.data() + dd;
-      const bool path_ok = draw_has_path(tag) ? cursor_.read(enc_, path_) : true;
+      const bool has_path = draw_has_path(tag);
+      if (has_path) before_ = cursor_;
+      cursors_[index] = before_;
+      offsets_[index] = static_cast<std::uint32_t>(dd);
+      const bool path_ok = has_path ? cursor_.read(enc_, path_) : true;
       Hash h;
       h.add(std::uint64_t{tag});
       PixelBox box;
@@ -137,13 +149,18 @@ class Analysis {
       }
       boxes_[index] = box.empty() ? PixelBox{} : box;
       hashes_[index] = h.h;
-      if (sampled_brush_ && !box.empty()) sampled_.push_back(static_cast<std::uint32_t>(index));
+      if (sampled_brush_ && !box.empty())
+        sampled_.push_back({static_cast<std::uint32_t>(index), gradient_brush_});
       // Drawn on the canvas (a group's surface is never clipped to the damage) with edges that
       // an area's side may cut.
       if (!edges_safe_ && groups_ == 0 && !box.empty())
-        cut_.push_back(static_cast<std::uint32_t>(index));
+        cut_.push_back({static_cast<std::uint32_t>(index), before_, edge_margin_,
+                        edges_whole_ || !has_path || !path_ok, round_points_});
       sampled_brush_ = false;
+      gradient_brush_ = false;
       edges_safe_ = true;
+      edges_whole_ = false;
+      round_points_ = false;
       if (tag == draw_tag::BeginClip && group_next_) ++groups_;
       dd += size;
     }
@@ -156,6 +173,7 @@ class Analysis {
   void add_brush(std::uint32_t tag, std::uint32_t at, Hash& h) {
     sampled_brush_ =
         tag == draw_tag::Linear || tag == draw_tag::Radial || tag == draw_tag::Image;
+    gradient_brush_ = tag == draw_tag::Linear || tag == draw_tag::Radial;
     if (tag == draw_tag::Linear || tag == draw_tag::Radial || tag == draw_tag::Sweep) {
       const auto it = ramps_.find(at);
       if (it == ramps_.end()) return;
@@ -258,6 +276,7 @@ class Analysis {
     group_next_ = isolated || d[0] != 0 || !(alpha >= 1.f);
     open_group_.push_back(group_next_);
     edges_safe_ = !path_ok || rectilinear();
+    edge_margin_ = 1.0;
     h.add(std::uint64_t{d[0]});
     h.add(std::uint64_t{d[1]});
     h.add(std::uint64_t{isolated});
@@ -320,15 +339,20 @@ class Analysis {
     edges_safe_ = rectilinear();
     if (style.flags_and_miter_limit & 2u) {
       const Stroke k = decode_stroke(style);
-      edges_safe_ = edges_safe_ && k.start_cap != Cap::Round && k.end_cap != Cap::Round &&
-                    (path_.size() <= 2 || (k.join == Join::Miter && k.miter_limit >= 1.5));
+      round_points_ = k.start_cap == Cap::Round || k.end_cap == Cap::Round ||
+                      (path_.size() > 2 && !(k.join == Join::Miter && k.miter_limit >= 1.5));
+      edges_safe_ = edges_safe_ && !round_points_;
       if (!(k.width > 0.0) || !std::isfinite(k.width)) return {};
       const Affine& t = cursor_.transform;
       const double scale = std::max(std::abs(t.a) + std::abs(t.c), std::abs(t.b) + std::abs(t.d));
       const double miter = std::isfinite(k.miter_limit) ? std::max(k.miter_limit, 1.0) : 10.0;
       margin += k.width * scale * std::max(miter, 1.5);
-      if (!std::isfinite(margin) || margin > 1e7) return top();
+      if (!std::isfinite(margin) || margin > 1e7) {
+        edges_whole_ = true;
+        return top();
+      }
     }
+    edge_margin_ = margin;
     return device_box(path_, cursor_.transform, margin).intersect(top());
   }
 
@@ -384,7 +408,10 @@ class Analysis {
     if (!(font_size > 0.f) || !std::isfinite(font_size) || !(x0 <= x1) || !(y0 <= y1)) return {};
     const auto bounds = caches_.glyphs.em_bounds(run.font);
     if (!bounds) return {};
-    if (bounds->bitmaps) sampled_brush_ = true;  // scaled colour bitmaps
+    if (bounds->bitmaps) {  // scaled colour bitmaps
+      sampled_brush_ = true;
+      gradient_brush_ = false;
+    }
     const auto* em = &bounds->box;
     // Each glyph lies within the font's box (widened by a quarter em) scaled to the size,
     // placed by the glyph transform and the run's linear part, around its origin.
@@ -424,9 +451,12 @@ class Analysis {
   const Encoding& enc_;
   Caches& caches_;
   std::vector<PixelBox>& boxes_;
+  std::vector<PathCursor>& cursors_;
+  std::vector<std::uint32_t>& offsets_;
+  std::vector<bool>& isolated_;
   std::vector<std::uint64_t>& hashes_;
-  std::vector<std::uint32_t>& sampled_;
-  std::vector<std::uint32_t>& cut_;
+  std::vector<SampledObject>& sampled_;
+  std::vector<CutObject>& cut_;
   std::vector<std::uint32_t>& carried_;
   // Per open layer, the canvas first: the plain rectangular clips open on the surface drawn on,
   // rects_[rects_begin, rects_end).
@@ -438,49 +468,178 @@ class Analysis {
   std::vector<Within> within_;
   std::vector<Rect> rects_;
   bool sampled_brush_ = false;
+  bool gradient_brush_ = false;  // the sampled brush is a gradient
   bool edges_safe_ = true;
+  double edge_margin_ = 0.0;  // how far the last object's pixels reach beyond its path
+  bool edges_whole_ = false;   // the last object's box counts as its slanted edges
+  bool round_points_ = false;  // the last stroke has round caps or joins
   bool group_next_ = false;        // the BeginClip just read opens a group
   std::vector<bool> open_group_;   // per open layer
   int groups_ = 0;                 // open groups
   std::unordered_map<std::uint32_t, const RampPatch*> ramps_;
   std::unordered_map<std::uint32_t, const ImagePatch*> images_;
-  std::vector<bool> isolated_;
   std::vector<PixelBox> open_;  // the open layers' boxes, the canvas first
   PathCursor cursor_;
+  PathCursor before_;  // before the last path read
   std::vector<PathEl> path_;
 };
 
 }  // namespace
 
 bool analyze(const Encoding& enc, Caches& caches, int width, int height,
-             std::vector<PixelBox>& boxes, std::vector<std::uint64_t>& hashes,
-             std::vector<std::uint32_t>& sampled, std::vector<std::uint32_t>& cut,
+             DamagePlan& plan, std::vector<std::uint64_t>& hashes,
+             std::vector<SampledObject>& sampled, std::vector<CutObject>& cut,
              std::vector<std::uint32_t>& carried) {
-  return Analysis(enc, caches, width, height, boxes, hashes, sampled, cut, carried).run();
+  return Analysis(enc, caches, width, height, plan, hashes, sampled, cut, carried).run();
 }
 
-void widen_areas(std::vector<PixelBox>& areas, const std::vector<PixelBox>& boxes,
-                 const std::vector<std::uint32_t>& sampled, const std::vector<std::uint32_t>& cut) {
-  for (PixelBox& a : areas) {
-    for (bool grown = true; grown;) {
-      grown = false;
-      for (const std::uint32_t i : sampled) {
-        const PixelBox& b = boxes[i];
-        if (b.intersect(a).empty() ||
-            (b.x0 >= a.x0 && b.y0 >= a.y0 && b.x1 <= a.x1 && b.y1 <= a.y1))
-          continue;
-        a = {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1),
-             std::max(a.y1, b.y1)};
-        grown = true;
+void slanted_boxes(std::span<const PathEl> path, const Affine& m, double margin, bool points,
+                   std::vector<PixelBox>& out) {
+  Point start, current;  // local
+  const auto add = [&](std::span<const PathEl> part) { out.push_back(device_box(part, m, margin)); };
+  const auto straight = [&](Point a, Point b) {
+    const Point p = m * a, q = m * b;
+    return p.x == q.x || p.y == q.y;
+  };
+  for (const PathEl& el : path) {
+    const PathEl from = PathEl::move_to(current);
+    switch (el.kind) {
+      case PathEl::Kind::MoveTo:
+        start = current = el.p[0];
+        break;
+      case PathEl::Kind::LineTo:
+        if (!straight(current, el.p[0])) add(std::array{from, el});
+        current = el.p[0];
+        break;
+      case PathEl::Kind::QuadTo:
+      case PathEl::Kind::CurveTo:
+        add(std::array{from, el});
+        current = el.p[el.point_count() - 1];
+        break;
+      case PathEl::Kind::ClosePath:
+        if (!straight(current, start))
+          add(std::array{from, PathEl::line_to(start)});
+        current = start;
+        break;
+    }
+    if (points && el.kind != PathEl::Kind::ClosePath)
+      add(std::array{PathEl::move_to(current)});
+  }
+}
+
+namespace {
+
+// The rows of `a` (sorted, apart) where one of its sides crosses a slanted edge of `c`, whose box
+// it overlaps without holding it sideways.
+void crossed_rows(const Encoding& enc, const CutObject& c, const PixelBox& box, const PixelBox& a,
+                  std::vector<PathEl>& path, std::vector<PixelBox>& slants,
+                  std::vector<std::pair<int, int>>& rows) {
+  rows.clear();
+  slants.clear();
+  PathCursor cursor = c.at;
+  if (c.whole || !cursor.read(enc, path))
+    slants.push_back(box);
+  else
+    slanted_boxes(path, cursor.transform, c.margin, c.points, slants);
+  for (const PixelBox& s : slants) {
+    const int y0 = std::max(s.y0, a.y0), y1 = std::min(s.y1, a.y1);
+    if (y0 >= y1) continue;
+    const bool left = box.x0 < a.x0 && s.x0 < a.x0 && a.x0 < s.x1;
+    const bool right = a.x1 < box.x1 && s.x0 < a.x1 && a.x1 < s.x1;
+    if (left || right) rows.push_back({y0, y1});
+  }
+  std::sort(rows.begin(), rows.end());
+  std::size_t n = 0;
+  for (const auto& r : rows) {
+    if (n > 0 && r.first <= rows[n - 1].second)
+      rows[n - 1].second = std::max(rows[n - 1].second, r.second);
+    else
+      rows[n++] = r;
+  }
+  rows.resize(n);
+}
+
+}  // namespace
+
+void widen_areas(std::vector<PixelBox>& areas, const Encoding& enc,
+                 const std::vector<PixelBox>& boxes, const std::vector<SampledObject>& sampled,
+                 const std::vector<CutObject>& cut) {
+  // Bands cost a pass each: past this many areas, a crossed shape widens the whole area.
+  constexpr std::size_t kMostAreas = 16;
+  std::vector<PixelBox> done, work(areas.rbegin(), areas.rend());
+  std::vector<PathEl> path;
+  std::vector<PixelBox> slants;
+  std::vector<std::pair<int, int>> rows;
+  while (!work.empty()) {
+    PixelBox a = work.back();
+    work.pop_back();
+    bool grown = false, split = false;
+    for (const SampledObject& o : sampled) {
+      const PixelBox& b = boxes[o.index];
+      if (b.intersect(a).empty() || (b.x0 >= a.x0 && b.x1 <= a.x1 &&
+                                     (o.rows_apart || (b.y0 >= a.y0 && b.y1 <= a.y1))))
+        continue;
+      a.x0 = std::min(a.x0, b.x0);
+      a.x1 = std::max(a.x1, b.x1);
+      if (!o.rows_apart) {
+        a.y0 = std::min(a.y0, b.y0);
+        a.y1 = std::max(a.y1, b.y1);
       }
-      for (const std::uint32_t i : cut) {
-        const PixelBox& b = boxes[i];
-        if (b.intersect(a).empty() || (b.x0 >= a.x0 && b.x1 <= a.x1)) continue;
+      grown = true;
+    }
+    for (const CutObject& c : cut) {
+      const PixelBox& b = boxes[c.index];
+      if (b.intersect(a).empty() || (b.x0 >= a.x0 && b.x1 <= a.x1)) continue;
+      crossed_rows(enc, c, b, a, path, slants, rows);
+      if (rows.empty()) continue;
+      const bool all = rows.size() == 1 && rows[0].first == a.y0 && rows[0].second == a.y1;
+      // A band would grow back over a sampled object that its edge cuts.
+      const auto straddled = [&](int y) {
+        return std::any_of(sampled.begin(), sampled.end(), [&](const SampledObject& o) {
+          const PixelBox& s = boxes[o.index];
+          return !o.rows_apart && s.y0 < y && y < s.y1 && s.x0 < std::max(a.x1, b.x1) &&
+                 std::min(a.x0, b.x0) < s.x1;
+        });
+      };
+      const bool straddles = std::any_of(rows.begin(), rows.end(), [&](const auto& r) {
+        return straddled(r.first) || straddled(r.second);
+      });
+      if (all || straddles || done.size() + work.size() + 2 * rows.size() + 1 > kMostAreas) {
         a.x0 = std::min(a.x0, b.x0);
         a.x1 = std::max(a.x1, b.x1);
         grown = true;
+        continue;
       }
+      int y = a.y0;
+      for (const auto& [r0, r1] : rows) {
+        if (y < r0) work.push_back({a.x0, y, a.x1, r0});
+        work.push_back({std::min(a.x0, b.x0), r0, std::max(a.x1, b.x1), r1});
+        y = r1;
+      }
+      if (y < a.y1) work.push_back({a.x0, y, a.x1, a.y1});
+      split = true;
+      break;
     }
+    if (split) continue;
+    if (grown) {
+      work.push_back(a);
+    } else if (std::none_of(done.begin(), done.end(), [&](const PixelBox& d) {
+                 return d.x0 <= a.x0 && d.y0 <= a.y0 && a.x1 <= d.x1 && a.y1 <= d.y1;
+               })) {
+      done.push_back(a);  // one held by another is drawn with it
+    }
+  }
+  // Bands side by side in rows with the same sides draw in one pass.
+  std::sort(done.begin(), done.end(), [](const PixelBox& a, const PixelBox& b) {
+    return std::tie(a.x0, a.x1, a.y0) < std::tie(b.x0, b.x1, b.y0);
+  });
+  areas.clear();
+  for (const PixelBox& a : done) {
+    if (!areas.empty() && areas.back().x0 == a.x0 && areas.back().x1 == a.x1 &&
+        areas.back().y1 == a.y0)
+      areas.back().y1 = a.y1;
+    else
+      areas.push_back(a);
   }
 }
 

@@ -141,17 +141,29 @@ struct Caches {
 // under them carry. False when the encoding is malformed (raster_damage.cpp).
 // `carried`: the plain clips to one upright rectangle (their BeginClip and EndClip), which draw
 // nothing themselves: the objects under them hash where the rectangles' sides cross them.
+struct CutObject;
+struct DamagePlan;
+struct SampledObject {
+  std::uint32_t index = 0;
+  bool rows_apart = false;  // a gradient: each row is sampled on its own
+};
+// The boxes, and where each object's path and draw data start, go into `plan`.
 bool analyze(const Encoding& enc, Caches& caches, int width, int height,
-             std::vector<PixelBox>& boxes, std::vector<std::uint64_t>& hashes,
-             std::vector<std::uint32_t>& sampled, std::vector<std::uint32_t>& cut,
+             DamagePlan& plan, std::vector<std::uint64_t>& hashes,
+             std::vector<SampledObject>& sampled, std::vector<CutObject>& cut,
              std::vector<std::uint32_t>& carried);
 // Clipped to an area, cairo cuts a shape's edges where they cross the area's sides, which moves
 // their coverage a little; pixman fills a row of a sampled pattern stepping from where the row's
 // run starts, and cairo picks how to sample an image from the operation's extents. So each area
-// grows sideways over every shape with such edges that it cuts (rows are not cut: an area's top
-// and bottom only limit the rows drawn), and over the whole of every sampled object it touches.
-void widen_areas(std::vector<PixelBox>& areas, const std::vector<PixelBox>& boxes,
-                 const std::vector<std::uint32_t>& sampled, const std::vector<std::uint32_t>& cut);
+// grows over the whole of every image it touches and sideways over every gradient (whose rows
+// are sampled apart), and sideways over every shape whose
+// slanted or curved edges one of its sides crosses, in the rows where it crosses them: rows are
+// not cut (an area's top and bottom only limit the rows drawn), so an area splits into bands
+// where only some of its rows cross such edges (a tall rounded strip beside a change grows only
+// the bands of its corners).
+void widen_areas(std::vector<PixelBox>& areas, const Encoding& enc,
+                 const std::vector<PixelBox>& boxes, const std::vector<SampledObject>& sampled,
+                 const std::vector<CutObject>& cut);
 // Per tile (DamagePlan::kTile pixels, cols × rows, row by row), the hashes of the objects whose
 // box touches it, combined in order.
 void tile_hashes(const std::vector<PixelBox>& boxes, const std::vector<std::uint64_t>& hashes,
@@ -190,6 +202,20 @@ struct PathCursor {
   void skip(const Encoding& enc);
 };
 Stroke decode_stroke(const Style& style);
+
+// An object drawn on the canvas with edges that are neither horizontal nor vertical: where to read
+// its path again, and how far its pixels reach beyond the path.
+struct CutObject {
+  std::uint32_t index = 0;
+  PathCursor at;        // before its path
+  double margin = 0.0;  // as its box's
+  bool whole = false;   // every part counts as slanted (glyph runs)
+  bool points = false;  // round caps or joins: every point of the path counts too
+};
+// Boxes around the parts of `path` under `m` that are not horizontal or vertical lines (curves,
+// slanted lines), and around every point with `points`, each rounded out and grown by `margin`.
+void slanted_boxes(std::span<const PathEl> path, const Affine& m, double margin, bool points,
+                   std::vector<PixelBox>& out);
 // A plain layer (normal, source-over, opaque) can be a clip on its parent's surface, unless a
 // layer inside it reads its backdrop (a mask, a compose or a blend mode): then it needs a
 // surface of its own, or the parent's pixels would be read too. Per draw object: BeginClip
@@ -202,6 +228,11 @@ void find_isolated_layers(const Encoding& enc, std::vector<bool>& isolated);
 struct DamagePlan {
   static constexpr int kTile = 32;
   std::vector<PixelBox> boxes;  // per draw object; empty: it draws nothing
+  // Per draw object: the path cursor before its path, where its draw data starts, and whether a
+  // BeginClip needs a surface of its own. A pass goes straight to the objects it touches.
+  std::vector<PathCursor> cursors;
+  std::vector<std::uint32_t> offsets;
+  std::vector<bool> isolated;
   PixelBox area;
 
   // Whether draw object `index` touches the area.
