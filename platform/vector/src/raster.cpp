@@ -172,6 +172,7 @@ struct Rasterizer::Impl : Caches {
   std::vector<std::uint32_t> carried;
   std::vector<detail::SampledObject> sampled;
   std::vector<detail::CutObject> cut;
+  detail::RectFills fills;
   std::vector<std::uint64_t> keys;
   std::vector<KeySlot> key_table;
   std::vector<PixelBox> changed_boxes;
@@ -335,7 +336,7 @@ std::expected<void, RasterError> Rasterizer::render_native(const Scene& scene,
   bool analysed = false;
   if (grid) {
     analysed = analyze(scene.encoding(), m, w, h, m.plan, m.hashes, m.sampled, m.cut,
-                       m.carried);
+                       m.carried, m.fills);
     if (analysed) {
       tile_hashes(m.plan.boxes, m.hashes, cols, rows, m.tiles);
       object_keys(m.plan.boxes, m.hashes, m.carried, m.keys);
@@ -360,7 +361,8 @@ std::expected<void, RasterError> Rasterizer::render_native(const Scene& scene,
       areas = damage_areas(changed, cols, rows, w, h);
       // Within the changed tiles, only the pixels of objects that came or went can differ.
       if (!areas.empty() &&
-          changed_objects(grid->keys_, grid->boxes_, m.keys, m.plan.boxes, areas, m.key_table,
+          changed_objects({grid->keys_, grid->boxes_, grid->fills_, grid->fill_rects_},
+                          {m.keys, m.plan.boxes, m.fills.fills, m.fills.rects}, areas, m.key_table,
                           m.changed_boxes)) {
         if (!f.empty())
           m.changed_boxes.push_back({static_cast<int>(std::min<std::uint32_t>(f.x0, width)),
@@ -404,6 +406,8 @@ std::expected<void, RasterError> Rasterizer::render_native(const Scene& scene,
     grid->image_epoch_ = m.image_epoch;
     grid->tiles_.swap(m.tiles);
     grid->keys_.swap(m.keys);
+    grid->fills_.swap(m.fills.fills);
+    grid->fill_rects_.swap(m.fills.rects);
     grid->boxes_.resize(m.plan.boxes.size());
     for (std::size_t i = 0; i < m.plan.boxes.size(); ++i) {
       const PixelBox& b = m.plan.boxes[i];

@@ -13,6 +13,7 @@
 #include "plat/vector/brush.hpp"
 #include "plat/vector/encoding.hpp"
 #include "plat/vector/geometry.hpp"
+#include "plat/vector/raster.hpp"
 
 namespace plat::vector::detail {
 
@@ -143,6 +144,11 @@ struct Caches {
 // nothing themselves: the objects under them hash where the rectangles' sides cross them.
 struct CutObject;
 struct DamagePlan;
+// The plain rectangle fills of a render (see TileGrid::Fill), by index, with their rectangles.
+struct RectFills {
+  std::vector<TileGrid::Fill> fills;
+  std::vector<Rect> rects;
+};
 struct SampledObject {
   std::uint32_t index = 0;
   bool rows_apart = false;  // a gradient: each row is sampled on its own
@@ -151,7 +157,7 @@ struct SampledObject {
 bool analyze(const Encoding& enc, Caches& caches, int width, int height,
              DamagePlan& plan, std::vector<std::uint64_t>& hashes,
              std::vector<SampledObject>& sampled, std::vector<CutObject>& cut,
-             std::vector<std::uint32_t>& carried);
+             std::vector<std::uint32_t>& carried, RectFills& fills);
 // Clipped to an area, cairo cuts a shape's edges where they cross the area's sides, which moves
 // their coverage a little; pixman fills a row of a sampled pattern stepping from where the row's
 // run starts, and cairo picks how to sample an image from the operation's extents. So each area
@@ -181,13 +187,26 @@ struct KeySlot {
 // Of the objects touching `areas`, the boxes of those that one of two renders has and the other
 // lacks (by key). A pixel of the areas outside all of them is covered by the same objects in the
 // same order in both, so it holds the same, unless the objects both have come in another order:
-// false then.
-bool changed_objects(std::span<const std::uint64_t> last_keys,
-                     std::span<const std::array<std::int32_t, 4>> last_boxes,
-                     std::span<const std::uint64_t> keys, std::span<const PixelBox> boxes,
+// false then. A plain rectangle fill that came takes the place of one of the same paint that
+// went, in the same order: only the strips along the sides that moved (its own or its clips')
+// change then.
+struct LastRender {
+  std::span<const std::uint64_t> keys;
+  std::span<const std::array<std::int32_t, 4>> boxes;
+  std::span<const TileGrid::Fill> fills;
+  std::span<const Rect> fill_rects;
+};
+struct ThisRender {
+  std::span<const std::uint64_t> keys;
+  std::span<const PixelBox> boxes;
+  std::span<const TileGrid::Fill> fills;
+  std::span<const Rect> fill_rects;
+};
+bool changed_objects(const LastRender& last, const ThisRender& now,
                      std::span<const PixelBox> areas, std::vector<KeySlot>& table,
                      std::vector<PixelBox>& changed);
-// Each area shrunk to the box around the changes within it; one with none dropped.
+// Each area cut down to the changes within it: the few rectangles, row band by row band, that
+// cover them (their box when they need many); one with none dropped.
 void trim_areas(std::vector<PixelBox>& areas, const std::vector<PixelBox>& changed);
 
 // Reads the path streams in draw order: each draw object that owns a path takes the elements up
