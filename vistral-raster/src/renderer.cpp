@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstring>
+#include <optional>
 #include <variant>
 
 #include "vistral_hal/aviso.hpp"
@@ -34,6 +36,40 @@ std::expected<Renderer, RasterError> Renderer::make(const vistral_hal::Hal& gpu)
   return Renderer();
 }
 
+void Renderer::Target::forget() {
+  grid.forget();
+  under_box = {};
+  under.clear();
+}
+
+bool Renderer::Target::holds_under(const plat::gpu::TexelBox& box) const {
+  return !under_box.empty() && box.x0 >= under_box.x0 && box.y0 >= under_box.y0 &&
+         box.x1 <= under_box.x1 && box.y1 <= under_box.y1;
+}
+
+void Renderer::Target::keep_under(plat::gpu::TexelBox box, plat::gpu::Extent size,
+                                  std::span<const std::byte> px, std::uint32_t row) {
+  box.x1 = std::min(box.x1, size.width);
+  box.y1 = std::min(box.y1, size.height);
+  under_box = box.empty() ? plat::gpu::TexelBox{} : box;
+  if (under_box.empty()) {
+    under.clear();
+    return;
+  }
+  const std::size_t line = std::size_t{box.x1 - box.x0} * 4;
+  under.resize(line * (box.y1 - box.y0));
+  for (std::uint32_t y = box.y0; y < box.y1; ++y)
+    std::memcpy(under.data() + line * (y - box.y0), px.data() + std::size_t{y} * row + box.x0 * 4,
+                line);
+}
+
+void Renderer::Target::put_under_back(std::span<std::byte> px, std::uint32_t row) const {
+  const std::size_t line = std::size_t{under_box.x1 - under_box.x0} * 4;
+  for (std::uint32_t y = under_box.y0; y < under_box.y1; ++y)
+    std::memcpy(px.data() + std::size_t{y} * row + under_box.x0 * 4,
+                under.data() + line * (y - under_box.y0), line);
+}
+
 std::expected<void, RasterError> Renderer::render(const vistral_hal::Hal& gpu,
                                                   const plat::vector::Scene& scene,
                                                   const vistral_hal::Frame& frame,
@@ -62,41 +98,53 @@ std::expected<void, RasterError> Renderer::render_to_view(const vistral_hal::Hal
   damage_ = {};
   if (native && texture.size() == size && width > 0 && height > 0) {
     // The texture still holds what was drawn into it last unless another mark was taken since;
-    // what others wrote meanwhile is drawn again.
+    // what others wrote meanwhile is drawn again, or put back from the copy taken under it.
     plat::vector::KeptPixels kept;
+    std::optional<plat::gpu::TexelBox> foreign;
     std::size_t found = targets_.size();
     for (std::size_t i = 0; i < targets_.size() && found == targets_.size(); ++i) {
       if (const auto box = texture.writes_since(targets_[i].mark)) {
         found = i;
-        kept.foreign = {box->x0, box->y0, box->x1, box->y1};
+        foreign = *box;
       }
     }
     if (found == targets_.size()) {
       found = targets_.size() - 1;
-      targets_[found].grid.forget();
+      targets_[found].forget();
     }
     std::rotate(targets_.begin(), targets_.begin() + static_cast<std::ptrdiff_t>(found),
                 targets_.begin() + static_cast<std::ptrdiff_t>(found) + 1);
     Target& target = targets_[0];
     target.mark = 0;
     kept.grid = &target.grid;
+    const bool put_back = foreign && !foreign->empty() && target.holds_under(*foreign);
+    if (foreign && !put_back) kept.foreign = {foreign->x0, foreign->y0, foreign->x1, foreign->y1};
+    // Who wrote there is likely to write there again (an over-layer, every frame).
+    const plat::gpu::TexelBox save =
+        foreign && !foreign->empty() ? (put_back ? target.under_box : *foreign)
+                                     : plat::gpu::TexelBox{};
     // The rasterizer's own words are the texture's texels: drawn where they stay.
     struct Job {
       Renderer& r;
+      Target& target;
       const plat::vector::Scene& scene;
       const plat::vector::Color& base;
       plat::gpu::Extent size;
       const plat::vector::KeptPixels& kept;
+      bool put_back = false;
+      plat::gpu::TexelBox save;
       bool ran = false;
       std::expected<void, plat::vector::RasterError> done;
-    } job{*this, scene, base, size, kept, false, {}};
+    } job{*this, target, scene, base, size, kept, put_back, save, false, {}};
     gpu.queue.fill_texture({texture}, size, [&job](std::span<std::byte> px, std::uint32_t row) {
       job.ran = true;
+      if (job.put_back) job.target.put_under_back(px, row);
       job.done = job.r.inner_.render_native(job.scene, job.size.width, job.size.height, job.base,
                                             px, row, job.kept);
+      if (job.done) job.target.keep_under(job.save, job.size, px, row);
     });
     if (!job.ran || !job.done) {
-      target.grid.forget();
+      target.forget();
       if (!job.done)
         return std::unexpected(RasterError{RasterError::Kind::Render, job.done.error().message});
       return {};

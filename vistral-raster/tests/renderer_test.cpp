@@ -232,7 +232,9 @@ std::vector<std::byte> dano_referencia(const Pila& pila, const vec::Scene& s) {
 }
 
 // Frames drawn in place redraw the tiles whose content changed, and all that others wrote into
-// the texture since; anything else that makes the texture's content unknown draws everything.
+// the texture since, unless they wrote within the box they wrote the time before: the pixels
+// drawn under it are put back. Anything else that makes the texture's content unknown draws
+// everything.
 TEST(Renderer, AFrameDrawnInPlaceRedrawsOnlyWhatChangedOrWasWrittenByOthers) {
   struct Paso {
     const char* que;
@@ -245,6 +247,15 @@ TEST(Renderer, AFrameDrawnInPlaceRedrawsOnlyWhatChangedOrWasWrittenByOthers) {
     const std::vector<std::byte> bytes(4 * 4 * 4, std::byte{0x7f});
     pila.hal.queue.write_texture({t, 70, 50}, bytes, {0, 16, 4}, {4, 4});
   };
+  // Over the moving square's path, as an over-layer might.
+  const auto escribe_en_medio = [](const Pila& pila, const gpu::Texture& t) {
+    const std::vector<std::byte> bytes(40 * 12 * 4, std::byte{0x30});
+    pila.hal.queue.write_texture({t, 8, 28}, bytes, {0, 160, 12}, {40, 12});
+  };
+  const auto escribe_menos = [](const Pila& pila, const gpu::Texture& t) {
+    const std::vector<std::byte> bytes(10 * 4 * 4, std::byte{0xe0});
+    pila.hal.queue.write_texture({t, 20, 30}, bytes, {0, 40, 4}, {10, 4});
+  };
   const auto otro_renderer = [](const Pila& pila, const gpu::Texture& t) {
     auto otro = renderer_de(pila.hal);
     EXPECT_TRUE(otro.render_to_view(pila.hal, dano_escena(50), t.create_view(), 96, 64,
@@ -255,8 +266,13 @@ TEST(Renderer, AFrameDrawnInPlaceRedrawsOnlyWhatChangedOrWasWrittenByOthers) {
       {"the same scene", 10, {}, false, 0},
       {"the square moved", 40, {}, false, 4},
       {"a write by someone else", 40, escribe, false, 1},
+      {"the same write again", 40, escribe, false, 0},
+      {"a write elsewhere", 40, escribe_en_medio, false, 4},
+      {"that write again, the square moving under it", 10, escribe_en_medio, false, 4},
+      {"a smaller write within it", 10, escribe_menos, false, 0},
       {"a frame by another renderer", 40, otro_renderer, true, 0},
       {"the square moved back", 10, {}, false, 4},
+      {"a write after a frame drawn whole", 10, escribe, false, 1},
   };
   Pila pila;
   auto r = renderer_de(pila.hal);

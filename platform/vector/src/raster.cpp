@@ -169,7 +169,10 @@ struct Rasterizer::Impl : Caches {
   DamageStats stats;
   DamagePlan plan;
   std::vector<std::uint64_t> hashes, tiles;  // kept for their storage
-  std::vector<std::uint32_t> sampled, cut, carried;
+  std::vector<std::uint32_t> carried;
+  std::vector<detail::SampledObject> sampled;
+  std::vector<detail::CutObject> cut;
+  detail::RectFills fills;
   std::vector<std::uint64_t> keys;
   std::vector<KeySlot> key_table;
   std::vector<PixelBox> changed_boxes;
@@ -332,8 +335,8 @@ std::expected<void, RasterError> Rasterizer::render_native(const Scene& scene,
       std::bit_cast<std::uint32_t>(base.b), std::bit_cast<std::uint32_t>(base.a)};
   bool analysed = false;
   if (grid) {
-    analysed = analyze(scene.encoding(), m, w, h, m.plan.boxes, m.hashes, m.sampled, m.cut,
-                       m.carried);
+    analysed = analyze(scene.encoding(), m, w, h, m.plan, m.hashes, m.sampled, m.cut,
+                       m.carried, m.fills);
     if (analysed) {
       tile_hashes(m.plan.boxes, m.hashes, cols, rows, m.tiles);
       object_keys(m.plan.boxes, m.hashes, m.carried, m.keys);
@@ -358,7 +361,8 @@ std::expected<void, RasterError> Rasterizer::render_native(const Scene& scene,
       areas = damage_areas(changed, cols, rows, w, h);
       // Within the changed tiles, only the pixels of objects that came or went can differ.
       if (!areas.empty() &&
-          changed_objects(grid->keys_, grid->boxes_, m.keys, m.plan.boxes, areas, m.key_table,
+          changed_objects({grid->keys_, grid->boxes_, grid->fills_, grid->fill_rects_},
+                          {m.keys, m.plan.boxes, m.fills.fills, m.fills.rects}, areas, m.key_table,
                           m.changed_boxes)) {
         if (!f.empty())
           m.changed_boxes.push_back({static_cast<int>(std::min<std::uint32_t>(f.x0, width)),
@@ -367,7 +371,7 @@ std::expected<void, RasterError> Rasterizer::render_native(const Scene& scene,
                                      static_cast<int>(std::min<std::uint32_t>(f.y1, height))});
         trim_areas(areas, m.changed_boxes);
       }
-      widen_areas(areas, m.plan.boxes, m.sampled, m.cut);
+      widen_areas(areas, scene.encoding(), m.plan.boxes, m.sampled, m.cut);
       // Tiles under some area (areas grown over sampled objects may overlap).
       std::fill(changed.begin(), changed.end(), 0);
       for (const PixelBox& a : areas)
@@ -402,6 +406,8 @@ std::expected<void, RasterError> Rasterizer::render_native(const Scene& scene,
     grid->image_epoch_ = m.image_epoch;
     grid->tiles_.swap(m.tiles);
     grid->keys_.swap(m.keys);
+    grid->fills_.swap(m.fills.fills);
+    grid->fill_rects_.swap(m.fills.rects);
     grid->boxes_.resize(m.plan.boxes.size());
     for (std::size_t i = 0; i < m.plan.boxes.size(); ++i) {
       const PixelBox& b = m.plan.boxes[i];

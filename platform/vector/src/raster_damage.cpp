@@ -3,13 +3,17 @@
 // hash changed since the last render into the same pixels are the only ones drawn again, and
 // within them only the boxes of the objects that came or went.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <optional>
+#include <tuple>
 #include <unordered_map>
+#include <utility>
 
 #include "raster_internal.hpp"
 
@@ -61,16 +65,20 @@ PixelBox grow(const PixelBox& b, int by) {
 
 class Analysis {
  public:
-  Analysis(const Encoding& enc, Caches& caches, int w, int h, std::vector<PixelBox>& boxes,
-           std::vector<std::uint64_t>& hashes, std::vector<std::uint32_t>& sampled,
-           std::vector<std::uint32_t>& cut, std::vector<std::uint32_t>& carried)
+  Analysis(const Encoding& enc, Caches& caches, int w, int h, DamagePlan& plan,
+           std::vector<std::uint64_t>& hashes, std::vector<SampledObject>& sampled,
+           std::vector<CutObject>& cut, std::vector<std::uint32_t>& carried, RectFills& fills)
       : enc_(enc),
         caches_(caches),
-        boxes_(boxes),
+        boxes_(plan.boxes),
+        cursors_(plan.cursors),
+        offsets_(plan.offsets),
+        isolated_(plan.isolated),
         hashes_(hashes),
         sampled_(sampled),
         cut_(cut),
-        carried_(carried) {
+        carried_(carried),
+        fills_(fills) {
     for (const Patch& p : enc.resources.patches) {
       if (const auto* r = std::get_if<RampPatch>(&p)) ramps_[r->draw_data_offset] = r;
       if (const auto* i = std::get_if<ImagePatch>(&p)) images_[i->draw_data_offset] = i;
@@ -86,10 +94,14 @@ class Analysis {
     const auto& data = enc_.draw_data;
     const std::size_t n = enc_.draw_tags.size();
     boxes_.assign(n, PixelBox{});
+    cursors_.resize(n);
+    offsets_.resize(n);
     hashes_.assign(n, 0);
     sampled_.clear();
     cut_.clear();
     carried_.clear();
+    fills_.fills.clear();
+    fills_.rects.clear();
     std::size_t dd = 0;
     for (std::size_t index = 0; index < n; ++index) {
       const std::uint32_t tag = enc_.draw_tags[index];
@@ -97,7 +109,11 @@ class Analysis {
       const std::uint32_t size = draw_data_size(tag, data.data() + dd);
       if ((size == 0 && tag != draw_tag::EndClip) || dd + size > data.size()) return false;
       const std::uint32_t* d = data.data() + dd;
-      const bool path_ok = draw_has_path(tag) ? cursor_.read(enc_, path_) : true;
+      const bool has_path = draw_has_path(tag);
+      if (has_path) before_ = cursor_;
+      cursors_[index] = before_;
+      offsets_[index] = static_cast<std::uint32_t>(dd);
+      const bool path_ok = has_path ? cursor_.read(enc_, path_) : true;
       Hash h;
       h.add(std::uint64_t{tag});
       PixelBox box;
@@ -126,6 +142,7 @@ class Analysis {
           break;
         default:
           if (path_ok) box = draw_path(tag, d, static_cast<std::uint32_t>(dd), size, h);
+          if (path_ok && !box.empty()) note_rect_fill(tag, d, size, index);
           break;
       }
       // Under rectangular clips an object changes only where their sides cross it (cut along
@@ -137,13 +154,18 @@ class Analysis {
       }
       boxes_[index] = box.empty() ? PixelBox{} : box;
       hashes_[index] = h.h;
-      if (sampled_brush_ && !box.empty()) sampled_.push_back(static_cast<std::uint32_t>(index));
+      if (sampled_brush_ && !box.empty())
+        sampled_.push_back({static_cast<std::uint32_t>(index), gradient_brush_});
       // Drawn on the canvas (a group's surface is never clipped to the damage) with edges that
       // an area's side may cut.
       if (!edges_safe_ && groups_ == 0 && !box.empty())
-        cut_.push_back(static_cast<std::uint32_t>(index));
+        cut_.push_back({static_cast<std::uint32_t>(index), before_, edge_margin_,
+                        edges_whole_ || !has_path || !path_ok, round_points_});
       sampled_brush_ = false;
+      gradient_brush_ = false;
       edges_safe_ = true;
+      edges_whole_ = false;
+      round_points_ = false;
       if (tag == draw_tag::BeginClip && group_next_) ++groups_;
       dd += size;
     }
@@ -156,6 +178,7 @@ class Analysis {
   void add_brush(std::uint32_t tag, std::uint32_t at, Hash& h) {
     sampled_brush_ =
         tag == draw_tag::Linear || tag == draw_tag::Radial || tag == draw_tag::Image;
+    gradient_brush_ = tag == draw_tag::Linear || tag == draw_tag::Radial;
     if (tag == draw_tag::Linear || tag == draw_tag::Radial || tag == draw_tag::Sweep) {
       const auto it = ramps_.find(at);
       if (it == ramps_.end()) return;
@@ -252,12 +275,34 @@ class Analysis {
     return Rect{x0, y0, x1, y1};
   }
 
+  // A solid fill of an upright rectangle on the canvas under plain rectangular clips only.
+  void note_rect_fill(std::uint32_t tag, const std::uint32_t* d, std::uint32_t size,
+                      std::size_t index) {
+    if (tag != draw_tag::Color || (cursor_.style.flags_and_miter_limit & 2u) || groups_ != 0)
+      return;
+    const Within& under = within_.back();
+    if (!under.rects_only) return;
+    const std::optional<Rect> rect = upright_rect();
+    if (!rect) return;
+    Hash paint;
+    paint.add(std::uint64_t{tag});
+    for (std::uint32_t i = 0; i < size; ++i)
+      paint.add(std::uint64_t{d[i]});
+    const auto first = static_cast<std::uint32_t>(fills_.rects.size());
+    fills_.rects.push_back(*rect);
+    fills_.rects.insert(fills_.rects.end(), rects_.begin() + static_cast<std::ptrdiff_t>(under.rects_begin),
+                        rects_.begin() + static_cast<std::ptrdiff_t>(under.rects_end));
+    fills_.fills.push_back({static_cast<std::uint32_t>(index), paint.h, first,
+                            static_cast<std::uint32_t>(fills_.rects.size())});
+  }
+
   PixelBox begin_clip(const std::uint32_t* d, bool path_ok, bool isolated, std::uint32_t index,
                       Hash& h) {
     const float alpha = f32(d[1]);
     group_next_ = isolated || d[0] != 0 || !(alpha >= 1.f);
     open_group_.push_back(group_next_);
     edges_safe_ = !path_ok || rectilinear();
+    edge_margin_ = 1.0;
     h.add(std::uint64_t{d[0]});
     h.add(std::uint64_t{d[1]});
     h.add(std::uint64_t{isolated});
@@ -320,15 +365,20 @@ class Analysis {
     edges_safe_ = rectilinear();
     if (style.flags_and_miter_limit & 2u) {
       const Stroke k = decode_stroke(style);
-      edges_safe_ = edges_safe_ && k.start_cap != Cap::Round && k.end_cap != Cap::Round &&
-                    (path_.size() <= 2 || (k.join == Join::Miter && k.miter_limit >= 1.5));
+      round_points_ = k.start_cap == Cap::Round || k.end_cap == Cap::Round ||
+                      (path_.size() > 2 && !(k.join == Join::Miter && k.miter_limit >= 1.5));
+      edges_safe_ = edges_safe_ && !round_points_;
       if (!(k.width > 0.0) || !std::isfinite(k.width)) return {};
       const Affine& t = cursor_.transform;
       const double scale = std::max(std::abs(t.a) + std::abs(t.c), std::abs(t.b) + std::abs(t.d));
       const double miter = std::isfinite(k.miter_limit) ? std::max(k.miter_limit, 1.0) : 10.0;
       margin += k.width * scale * std::max(miter, 1.5);
-      if (!std::isfinite(margin) || margin > 1e7) return top();
+      if (!std::isfinite(margin) || margin > 1e7) {
+        edges_whole_ = true;
+        return top();
+      }
     }
+    edge_margin_ = margin;
     return device_box(path_, cursor_.transform, margin).intersect(top());
   }
 
@@ -384,7 +434,10 @@ class Analysis {
     if (!(font_size > 0.f) || !std::isfinite(font_size) || !(x0 <= x1) || !(y0 <= y1)) return {};
     const auto bounds = caches_.glyphs.em_bounds(run.font);
     if (!bounds) return {};
-    if (bounds->bitmaps) sampled_brush_ = true;  // scaled colour bitmaps
+    if (bounds->bitmaps) {  // scaled colour bitmaps
+      sampled_brush_ = true;
+      gradient_brush_ = false;
+    }
     const auto* em = &bounds->box;
     // Each glyph lies within the font's box (widened by a quarter em) scaled to the size,
     // placed by the glyph transform and the run's linear part, around its origin.
@@ -424,10 +477,14 @@ class Analysis {
   const Encoding& enc_;
   Caches& caches_;
   std::vector<PixelBox>& boxes_;
+  std::vector<PathCursor>& cursors_;
+  std::vector<std::uint32_t>& offsets_;
+  std::vector<bool>& isolated_;
   std::vector<std::uint64_t>& hashes_;
-  std::vector<std::uint32_t>& sampled_;
-  std::vector<std::uint32_t>& cut_;
+  std::vector<SampledObject>& sampled_;
+  std::vector<CutObject>& cut_;
   std::vector<std::uint32_t>& carried_;
+  RectFills& fills_;
   // Per open layer, the canvas first: the plain rectangular clips open on the surface drawn on,
   // rects_[rects_begin, rects_end).
   struct Within {
@@ -438,50 +495,29 @@ class Analysis {
   std::vector<Within> within_;
   std::vector<Rect> rects_;
   bool sampled_brush_ = false;
+  bool gradient_brush_ = false;  // the sampled brush is a gradient
   bool edges_safe_ = true;
+  double edge_margin_ = 0.0;  // how far the last object's pixels reach beyond its path
+  bool edges_whole_ = false;   // the last object's box counts as its slanted edges
+  bool round_points_ = false;  // the last stroke has round caps or joins
   bool group_next_ = false;        // the BeginClip just read opens a group
   std::vector<bool> open_group_;   // per open layer
   int groups_ = 0;                 // open groups
   std::unordered_map<std::uint32_t, const RampPatch*> ramps_;
   std::unordered_map<std::uint32_t, const ImagePatch*> images_;
-  std::vector<bool> isolated_;
   std::vector<PixelBox> open_;  // the open layers' boxes, the canvas first
   PathCursor cursor_;
+  PathCursor before_;  // before the last path read
   std::vector<PathEl> path_;
 };
 
 }  // namespace
 
 bool analyze(const Encoding& enc, Caches& caches, int width, int height,
-             std::vector<PixelBox>& boxes, std::vector<std::uint64_t>& hashes,
-             std::vector<std::uint32_t>& sampled, std::vector<std::uint32_t>& cut,
-             std::vector<std::uint32_t>& carried) {
-  return Analysis(enc, caches, width, height, boxes, hashes, sampled, cut, carried).run();
-}
-
-void widen_areas(std::vector<PixelBox>& areas, const std::vector<PixelBox>& boxes,
-                 const std::vector<std::uint32_t>& sampled, const std::vector<std::uint32_t>& cut) {
-  for (PixelBox& a : areas) {
-    for (bool grown = true; grown;) {
-      grown = false;
-      for (const std::uint32_t i : sampled) {
-        const PixelBox& b = boxes[i];
-        if (b.intersect(a).empty() ||
-            (b.x0 >= a.x0 && b.y0 >= a.y0 && b.x1 <= a.x1 && b.y1 <= a.y1))
-          continue;
-        a = {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1),
-             std::max(a.y1, b.y1)};
-        grown = true;
-      }
-      for (const std::uint32_t i : cut) {
-        const PixelBox& b = boxes[i];
-        if (b.intersect(a).empty() || (b.x0 >= a.x0 && b.x1 <= a.x1)) continue;
-        a.x0 = std::min(a.x0, b.x0);
-        a.x1 = std::max(a.x1, b.x1);
-        grown = true;
-      }
-    }
-  }
+             DamagePlan& plan, std::vector<std::uint64_t>& hashes,
+             std::vector<SampledObject>& sampled, std::vector<CutObject>& cut,
+             std::vector<std::uint32_t>& carried, RectFills& fills) {
+  return Analysis(enc, caches, width, height, plan, hashes, sampled, cut, carried, fills).run();
 }
 
 void tile_hashes(const std::vector<PixelBox>& boxes, const std::vector<std::uint64_t>& hashes,
@@ -520,9 +556,83 @@ void object_keys(const std::vector<PixelBox>& boxes, const std::vector<std::uint
     keys[i] = 0;
 }
 
-bool changed_objects(std::span<const std::uint64_t> last_keys,
-                     std::span<const std::array<std::int32_t, 4>> last_boxes,
-                     std::span<const std::uint64_t> keys, std::span<const PixelBox> boxes,
+namespace {
+
+int floor_px(double v) {
+  return static_cast<int>(std::floor(std::clamp(v, -1e9, 1e9)));
+}
+int ceil_px(double v) {
+  return static_cast<int>(std::ceil(std::clamp(v, -1e9, 1e9)));
+}
+
+// A fill's pixels are its rectangle's coverage times its clips'. Along a side, a pixel at least a
+// pixel away from every position that moved sees each rectangle's side where it saw it before,
+// or sees a moved one wholly on the same side both times: the strips around the moved positions
+// hold every pixel that can change. False when the fills cannot be compared that way.
+bool moved_sides(std::span<const Rect> was, std::span<const Rect> is,
+                 std::vector<PixelBox>& changed) {
+  if (was.size() != is.size() || was.empty()) return false;
+  // Cairo composites a fill one way within pixel-aligned sides and another within others, and
+  // under a clip whose side lies on the fill another way than under one whose side lies off it:
+  // a side may move only as far as keeps that, a clip's side with the fill's or far from it.
+  const auto aligned = [](double v) { return v == std::floor(v); };
+  const auto near = [&](double v, bool x) {
+    for (const Rect& r : {was[0], is[0]})
+      if (x ? (r.x0 - 2 <= v && v <= r.x1 + 2) : (r.y0 - 2 <= v && v <= r.y1 + 2)) return true;
+    return false;
+  };
+  for (std::size_t k = 0; k < was.size(); ++k) {
+    const Rect &p = was[k], &q = is[k];
+    const std::tuple<double, double, double, double, bool> sides[] = {
+        {p.x0, q.x0, was[0].x0, is[0].x0, true},
+        {p.x1, q.x1, was[0].x1, is[0].x1, true},
+        {p.y0, q.y0, was[0].y0, is[0].y0, false},
+        {p.y1, q.y1, was[0].y1, is[0].y1, false}};
+    for (const auto& [u, v, own_u, own_v, x] : sides) {
+      if (u == v) continue;
+      if (aligned(u) != aligned(v)) return false;
+      if (k > 0 && !(u == own_u && v == own_v) && (near(u, x) || near(v, x))) return false;
+    }
+  }
+  const auto meet = [](std::span<const Rect> rects) {
+    Rect r = rects[0];
+    for (const Rect& o : rects.subspan(1))
+      r = {std::max(r.x0, o.x0), std::max(r.y0, o.y0), std::min(r.x1, o.x1), std::min(r.y1, o.y1)};
+    return r;
+  };
+  const Rect a = meet(was), b = meet(is);
+  if (!(a.x0 < a.x1 && a.y0 < a.y1 && b.x0 < b.x1 && b.y0 < b.y1)) return false;
+  const double rx0 = std::min(a.x0, b.x0), rx1 = std::max(a.x1, b.x1);
+  const double ry0 = std::min(a.y0, b.y0), ry1 = std::max(a.y1, b.y1);
+  std::vector<double> u, v, moved;
+  for (int side = 0; side < 4; ++side) {
+    const auto value = [side](const Rect& r) {
+      return side == 0 ? r.x0 : side == 1 ? r.x1 : side == 2 ? r.y0 : r.y1;
+    };
+    u.clear();
+    v.clear();
+    for (const Rect& r : was)
+      u.push_back(value(r));
+    for (const Rect& r : is)
+      v.push_back(value(r));
+    std::sort(u.begin(), u.end());
+    std::sort(v.begin(), v.end());
+    if (u == v) continue;
+    moved.clear();
+    std::set_symmetric_difference(u.begin(), u.end(), v.begin(), v.end(),
+                                  std::back_inserter(moved));
+    const auto [lo, hi] = std::minmax_element(moved.begin(), moved.end());
+    if (side < 2)
+      changed.push_back({floor_px(*lo) - 2, floor_px(ry0) - 2, ceil_px(*hi) + 2, ceil_px(ry1) + 2});
+    else
+      changed.push_back({floor_px(rx0) - 2, floor_px(*lo) - 2, ceil_px(rx1) + 2, ceil_px(*hi) + 2});
+  }
+  return true;
+}
+
+}  // namespace
+
+bool changed_objects(const LastRender& last, const ThisRender& now,
                      std::span<const PixelBox> areas, std::vector<KeySlot>& table,
                      std::vector<PixelBox>& changed) {
   changed.clear();
@@ -539,12 +649,12 @@ bool changed_objects(std::span<const std::uint64_t> last_keys,
            std::any_of(areas.begin(), areas.end(), [&](const PixelBox& a) { return overlap(b, a); });
   };
   const auto last_box = [&](std::size_t i) {
-    const auto& b = last_boxes[i];
+    const auto& b = last.boxes[i];
     return PixelBox{b[0], b[1], b[2], b[3]};
   };
   std::size_t relevant = 0;
-  for (std::size_t i = 0; i < last_keys.size(); ++i)
-    relevant += last_keys[i] != 0 && inside(last_box(i));
+  for (std::size_t i = 0; i < last.keys.size(); ++i)
+    relevant += last.keys[i] != 0 && inside(last_box(i));
   std::size_t size = 16;
   while (size < 2 * relevant)
     size *= 2;
@@ -560,8 +670,15 @@ bool changed_objects(std::span<const std::uint64_t> last_keys,
     for (std::size_t at = (k ^ k >> 29) & mask;; at = (at + 1) & mask)
       if (table[at].key == k || table[at].key == 0) return table[at];
   };
-  for (std::size_t i = 0; i < last_keys.size(); ++i) {
-    std::uint64_t k = last_keys[i];
+  const auto slot_of = [&](std::size_t i) -> KeySlot& {
+    std::uint64_t k = last.keys[i];
+    KeySlot* slot = &find(k);
+    while (slot->at != i)
+      slot = &find(k = further(k));
+    return *slot;
+  };
+  for (std::size_t i = 0; i < last.keys.size(); ++i) {
+    std::uint64_t k = last.keys[i];
     if (k == 0 || !inside(last_box(i))) continue;
     for (KeySlot* slot = &find(k);; slot = &find(k = further(k)))
       if (slot->key == 0) {
@@ -569,15 +686,51 @@ bool changed_objects(std::span<const std::uint64_t> last_keys,
         break;
       }
   }
+  // The last render's rectangle fills that may give their place, by paint and then order.
+  std::vector<std::uint32_t> givers;
+  for (std::uint32_t f = 0; f < last.fills.size(); ++f) {
+    const std::uint32_t i = last.fills[f].index;
+    if (i < last.keys.size() && last.keys[i] != 0 && inside(last_box(i))) givers.push_back(f);
+  }
+  const auto by_paint = [&](std::uint32_t f, std::pair<std::uint64_t, std::uint32_t> p) {
+    return std::pair(last.fills[f].paint, last.fills[f].index) < p;
+  };
+  std::sort(givers.begin(), givers.end(), [&](std::uint32_t f, std::uint32_t g) {
+    return std::pair(last.fills[f].paint, last.fills[f].index) <
+           std::pair(last.fills[g].paint, last.fills[g].index);
+  });
+  std::size_t next_fill = 0;
   std::int64_t last_matched = -1;
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    std::uint64_t k = keys[i];
-    if (k == 0 || !inside(boxes[i])) continue;
+  // A fill that came in place of one that went, after everything matched so far.
+  const auto take_place = [&](std::size_t i) {
+    while (next_fill < now.fills.size() && now.fills[next_fill].index < i)
+      ++next_fill;
+    if (next_fill == now.fills.size() || now.fills[next_fill].index != i) return false;
+    const TileGrid::Fill& f = now.fills[next_fill];
+    const auto first_after = static_cast<std::uint32_t>(last_matched + 1);
+    for (auto g = std::lower_bound(givers.begin(), givers.end(), std::pair(f.paint, first_after),
+                                   by_paint);
+         g != givers.end() && last.fills[*g].paint == f.paint; ++g) {
+      const TileGrid::Fill& o = last.fills[*g];
+      KeySlot& slot = slot_of(o.index);
+      if (slot.taken) continue;
+      if (!moved_sides(last.fill_rects.subspan(o.first, o.last - o.first),
+                       now.fill_rects.subspan(f.first, f.last - f.first), changed))
+        return false;
+      slot.taken = true;
+      last_matched = o.index;
+      return true;
+    }
+    return false;
+  };
+  for (std::size_t i = 0; i < now.keys.size(); ++i) {
+    std::uint64_t k = now.keys[i];
+    if (k == 0 || !inside(now.boxes[i])) continue;
     KeySlot* slot = &find(k);
     while (slot->key != 0 && slot->taken)
       slot = &find(k = further(k));
     if (slot->key == 0) {
-      changed.push_back(boxes[i]);
+      if (!take_place(i)) changed.push_back(now.boxes[i]);
       continue;
     }
     slot->taken = true;
@@ -588,79 +741,6 @@ bool changed_objects(std::span<const std::uint64_t> last_keys,
   for (const KeySlot& slot : table)
     if (slot.key != 0 && !slot.taken) changed.push_back(last_box(slot.at));
   return true;
-}
-
-void trim_areas(std::vector<PixelBox>& areas, const std::vector<PixelBox>& changed) {
-  std::erase_if(areas, [&](PixelBox& a) {
-    PixelBox within{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-    for (const PixelBox& c : changed) {
-      const PixelBox part = c.intersect(a);
-      if (part.empty()) continue;
-      within = {std::min(within.x0, part.x0), std::min(within.y0, part.y0),
-                std::max(within.x1, part.x1), std::max(within.y1, part.y1)};
-    }
-    a = within;
-    return a.empty();
-  });
-}
-
-std::vector<PixelBox> damage_areas(const std::vector<std::uint8_t>& changed, int cols, int rows,
-                                   int width, int height) {
-  constexpr int t = DamagePlan::kTile;
-  // Runs of changed tiles per row, then runs of rows with the same columns.
-  std::vector<PixelBox> areas;
-  for (int y = 0; y < rows; ++y) {
-    for (int x = 0; x < cols;) {
-      if (!changed[static_cast<std::size_t>(y * cols + x)]) {
-        ++x;
-        continue;
-      }
-      int end = x;
-      while (end < cols && changed[static_cast<std::size_t>(y * cols + end)])
-        ++end;
-      const PixelBox run{x * t, y * t, end * t, (y + 1) * t};
-      auto above = std::find_if(areas.begin(), areas.end(), [&](const PixelBox& a) {
-        return a.x0 == run.x0 && a.x1 == run.x1 && a.y1 == run.y0;
-      });
-      if (above != areas.end())
-        above->y1 = run.y1;
-      else
-        areas.push_back(run);
-      x = end;
-    }
-  }
-  // Neighbours merge while the box around both costs little more than the two, and always
-  // down to a few areas: each is one pass over the scene.
-  constexpr std::size_t kMaxAreas = 6;
-  auto area = [](const PixelBox& b) {
-    return std::int64_t{b.x1 - b.x0} * (b.y1 - b.y0);
-  };
-  auto unite = [](const PixelBox& a, const PixelBox& b) {
-    return PixelBox{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1),
-                    std::max(a.y1, b.y1)};
-  };
-  while (areas.size() > 1) {
-    std::size_t best_i = 0, best_j = 1;
-    std::int64_t best = INT64_MAX;
-    for (std::size_t i = 0; i < areas.size(); ++i)
-      for (std::size_t j = i + 1; j < areas.size(); ++j) {
-        const std::int64_t extra =
-            area(unite(areas[i], areas[j])) - area(areas[i]) - area(areas[j]);
-        if (extra < best) {
-          best = extra;
-          best_i = i;
-          best_j = j;
-        }
-      }
-    if (best > 2 * t * t && areas.size() <= kMaxAreas) break;
-    areas[best_i] = unite(areas[best_i], areas[best_j]);
-    areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(best_j));
-  }
-  for (PixelBox& a : areas) {
-    a.x1 = std::min(a.x1, width);
-    a.y1 = std::min(a.y1, height);
-  }
-  return areas;
 }
 
 std::uint64_t Caches::image_stamp(std::uint64_t id) const {
@@ -676,18 +756,6 @@ void Caches::note_image_change(std::uint64_t id) {
     dropped_epoch = image_changes.front().epoch;
     image_changes.erase(image_changes.begin());
   }
-}
-
-bool DamagePlan::touches(std::size_t index) const {
-  if (index >= boxes.size()) return true;
-  return !boxes[index].intersect(area).empty();
-}
-
-void DamagePlan::clip(const Layer& layer) const {
-  set_matrix(layer, Affine{});
-  cairo_new_path(layer.cr);
-  cairo_rectangle(layer.cr, area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0);
-  cairo_clip(layer.cr);
 }
 
 }  // namespace plat::vector::detail

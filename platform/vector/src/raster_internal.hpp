@@ -13,6 +13,7 @@
 #include "plat/vector/brush.hpp"
 #include "plat/vector/encoding.hpp"
 #include "plat/vector/geometry.hpp"
+#include "plat/vector/raster.hpp"
 
 namespace plat::vector::detail {
 
@@ -141,17 +142,34 @@ struct Caches {
 // under them carry. False when the encoding is malformed (raster_damage.cpp).
 // `carried`: the plain clips to one upright rectangle (their BeginClip and EndClip), which draw
 // nothing themselves: the objects under them hash where the rectangles' sides cross them.
+struct CutObject;
+struct DamagePlan;
+// The plain rectangle fills of a render (see TileGrid::Fill), by index, with their rectangles.
+struct RectFills {
+  std::vector<TileGrid::Fill> fills;
+  std::vector<Rect> rects;
+};
+struct SampledObject {
+  std::uint32_t index = 0;
+  bool rows_apart = false;  // a gradient: each row is sampled on its own
+};
+// The boxes, and where each object's path and draw data start, go into `plan`.
 bool analyze(const Encoding& enc, Caches& caches, int width, int height,
-             std::vector<PixelBox>& boxes, std::vector<std::uint64_t>& hashes,
-             std::vector<std::uint32_t>& sampled, std::vector<std::uint32_t>& cut,
-             std::vector<std::uint32_t>& carried);
+             DamagePlan& plan, std::vector<std::uint64_t>& hashes,
+             std::vector<SampledObject>& sampled, std::vector<CutObject>& cut,
+             std::vector<std::uint32_t>& carried, RectFills& fills);
 // Clipped to an area, cairo cuts a shape's edges where they cross the area's sides, which moves
 // their coverage a little; pixman fills a row of a sampled pattern stepping from where the row's
 // run starts, and cairo picks how to sample an image from the operation's extents. So each area
-// grows sideways over every shape with such edges that it cuts (rows are not cut: an area's top
-// and bottom only limit the rows drawn), and over the whole of every sampled object it touches.
-void widen_areas(std::vector<PixelBox>& areas, const std::vector<PixelBox>& boxes,
-                 const std::vector<std::uint32_t>& sampled, const std::vector<std::uint32_t>& cut);
+// grows over the whole of every image it touches and sideways over every gradient (whose rows
+// are sampled apart), and sideways over every shape whose
+// slanted or curved edges one of its sides crosses, in the rows where it crosses them: rows are
+// not cut (an area's top and bottom only limit the rows drawn), so an area splits into bands
+// where only some of its rows cross such edges (a tall rounded strip beside a change grows only
+// the bands of its corners).
+void widen_areas(std::vector<PixelBox>& areas, const Encoding& enc,
+                 const std::vector<PixelBox>& boxes, const std::vector<SampledObject>& sampled,
+                 const std::vector<CutObject>& cut);
 // Per tile (DamagePlan::kTile pixels, cols × rows, row by row), the hashes of the objects whose
 // box touches it, combined in order.
 void tile_hashes(const std::vector<PixelBox>& boxes, const std::vector<std::uint64_t>& hashes,
@@ -169,13 +187,26 @@ struct KeySlot {
 // Of the objects touching `areas`, the boxes of those that one of two renders has and the other
 // lacks (by key). A pixel of the areas outside all of them is covered by the same objects in the
 // same order in both, so it holds the same, unless the objects both have come in another order:
-// false then.
-bool changed_objects(std::span<const std::uint64_t> last_keys,
-                     std::span<const std::array<std::int32_t, 4>> last_boxes,
-                     std::span<const std::uint64_t> keys, std::span<const PixelBox> boxes,
+// false then. A plain rectangle fill that came takes the place of one of the same paint that
+// went, in the same order: only the strips along the sides that moved (its own or its clips')
+// change then.
+struct LastRender {
+  std::span<const std::uint64_t> keys;
+  std::span<const std::array<std::int32_t, 4>> boxes;
+  std::span<const TileGrid::Fill> fills;
+  std::span<const Rect> fill_rects;
+};
+struct ThisRender {
+  std::span<const std::uint64_t> keys;
+  std::span<const PixelBox> boxes;
+  std::span<const TileGrid::Fill> fills;
+  std::span<const Rect> fill_rects;
+};
+bool changed_objects(const LastRender& last, const ThisRender& now,
                      std::span<const PixelBox> areas, std::vector<KeySlot>& table,
                      std::vector<PixelBox>& changed);
-// Each area shrunk to the box around the changes within it; one with none dropped.
+// Each area cut down to the changes within it: the few rectangles, row band by row band, that
+// cover them (their box when they need many); one with none dropped.
 void trim_areas(std::vector<PixelBox>& areas, const std::vector<PixelBox>& changed);
 
 // Reads the path streams in draw order: each draw object that owns a path takes the elements up
@@ -190,6 +221,20 @@ struct PathCursor {
   void skip(const Encoding& enc);
 };
 Stroke decode_stroke(const Style& style);
+
+// An object drawn on the canvas with edges that are neither horizontal nor vertical: where to read
+// its path again, and how far its pixels reach beyond the path.
+struct CutObject {
+  std::uint32_t index = 0;
+  PathCursor at;        // before its path
+  double margin = 0.0;  // as its box's
+  bool whole = false;   // every part counts as slanted (glyph runs)
+  bool points = false;  // round caps or joins: every point of the path counts too
+};
+// Boxes around the parts of `path` under `m` that are not horizontal or vertical lines (curves,
+// slanted lines), and around every point with `points`, each rounded out and grown by `margin`.
+void slanted_boxes(std::span<const PathEl> path, const Affine& m, double margin, bool points,
+                   std::vector<PixelBox>& out);
 // A plain layer (normal, source-over, opaque) can be a clip on its parent's surface, unless a
 // layer inside it reads its backdrop (a mask, a compose or a blend mode): then it needs a
 // surface of its own, or the parent's pixels would be read too. Per draw object: BeginClip
@@ -202,6 +247,11 @@ void find_isolated_layers(const Encoding& enc, std::vector<bool>& isolated);
 struct DamagePlan {
   static constexpr int kTile = 32;
   std::vector<PixelBox> boxes;  // per draw object; empty: it draws nothing
+  // Per draw object: the path cursor before its path, where its draw data starts, and whether a
+  // BeginClip needs a surface of its own. A pass goes straight to the objects it touches.
+  std::vector<PathCursor> cursors;
+  std::vector<std::uint32_t> offsets;
+  std::vector<bool> isolated;
   PixelBox area;
 
   // Whether draw object `index` touches the area.

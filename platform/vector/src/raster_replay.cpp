@@ -112,7 +112,11 @@ class Replay {
       if (const auto* r = std::get_if<RampPatch>(&p)) ramps_[r->draw_data_offset] = r;
       if (const auto* i = std::get_if<ImagePatch>(&p)) images_[i->draw_data_offset] = i;
     }
-    find_isolated_layers(enc_, isolated_);
+    const std::size_t n = enc.draw_tags.size();
+    jump_ = plan && plan->offsets.size() == n && plan->cursors.size() == n &&
+            plan->isolated.size() == n;
+    if (!jump_) find_isolated_layers(enc_, own_isolated_);
+    isolated_ = jump_ ? &plan->isolated : &own_isolated_;
   }
 
   void run() {
@@ -120,22 +124,33 @@ class Replay {
     std::size_t dd = 0;
     for (std::size_t index = 0; index < enc_.draw_tags.size(); ++index) {
       const std::uint32_t tag = enc_.draw_tags[index];
-      if (tag == draw_tag::Glyphs && dd + 2 > data.size()) break;
-      const std::uint32_t size = draw_data_size(tag, data.data() + dd);
-      if ((size == 0 && tag != draw_tag::EndClip) || dd + size > data.size()) break;  // malformed
-      const std::uint32_t* d = data.data() + dd;
-      // Outside the damage: skipped, a layer with everything in it.
+      // Outside the damage: skipped, a layer with everything in it. The analysis that made the
+      // plan read the whole encoding: its offsets and cursors lead past what is skipped.
       const bool skip = plan_ && !plan_->touches(index);
-      if (skip && draw_has_path(tag)) cursor_.skip(enc_);
+      std::uint32_t size = 0;
+      if (jump_) {
+        if (skip) {
+          if (tag == draw_tag::BeginClip) skipped_.push_back(true);
+          if (tag != draw_tag::EndClip) continue;
+        }
+        dd = plan_->offsets[index];
+        if (draw_has_path(tag)) cursor_ = plan_->cursors[index];
+      } else {
+        if (tag == draw_tag::Glyphs && dd + 2 > data.size()) break;
+        size = draw_data_size(tag, data.data() + dd);
+        if ((size == 0 && tag != draw_tag::EndClip) || dd + size > data.size()) break;  // malformed
+        if (skip && draw_has_path(tag)) cursor_.skip(enc_);
+      }
+      const std::uint32_t* d = data.data() + dd;
       const bool path_ok = draw_has_path(tag) && !skip ? read_path() : true;
-      if (tag == draw_tag::BeginClip) skipped_.push_back(skip);
+      if (tag == draw_tag::BeginClip && !(jump_ && skip)) skipped_.push_back(skip);
       if (skip && tag != draw_tag::EndClip) {
         dd += size;
         continue;
       }
       switch (tag) {
         case draw_tag::BeginClip:
-          begin_clip(d, path_ok, isolated_[index]);
+          begin_clip(d, path_ok, (*isolated_)[index]);
           break;
         case draw_tag::EndClip: {
           const bool was_skipped = !skipped_.empty() && skipped_.back();
@@ -313,7 +328,9 @@ class Replay {
   std::vector<bool> skipped_;  // per open layer: skipped by the plan
   std::unordered_map<std::uint32_t, const RampPatch*> ramps_;
   std::unordered_map<std::uint32_t, const ImagePatch*> images_;
-  std::vector<bool> isolated_;
+  bool jump_ = false;  // the plan holds where each object starts
+  std::vector<bool> own_isolated_;
+  const std::vector<bool>* isolated_ = nullptr;
   std::vector<PathEl> path_;
   PathCursor cursor_;
   const Affine& transform_ = cursor_.transform;

@@ -202,9 +202,64 @@ void panel_scene(Scene& s, const PanelParams& p) {
                 g);
 }
 
+// A tall rounded strip (a sidebar's rail) with text and icons down it, a tall gradient column,
+// and a marker over the column whose box reaches over the strip's left edge; the marker moves up
+// and down.
+void strip_scene(Scene& s, double marker_y) {
+  s.fill(FillRule::NonZero, {}, Color{0.1f, 0.1f, 0.12f, 1}, std::nullopt, rect(0, 0, 320, 140));
+  s.fill(FillRule::NonZero, {}, Color{0.2f, 0.22f, 0.3f, 1}, std::nullopt,
+         RoundedRect::make({228, 4, 300, 136}, 9).to_path());
+  for (int i = 0; i < 5; ++i) {
+    const double y = 12 + 24.5 * i;
+    s.fill(FillRule::NonZero, {}, Color{0.6f, 0.7f, 0.9f, 1}, std::nullopt,
+           RoundedRect::make({236, y, 252, y + 16}, 4).to_path());
+    const Glyph g[] = {{43, 0, 0}, {68, 8.5f, 0}, {79, 17, 0}};
+    s.draw_glyphs({.font = {damage_font(), 0},
+                   .font_size = 12,
+                   .transform = Affine::translate(258.25, y + 12),
+                   .brush = Color{1, 1, 1, 1}},
+                  g);
+  }
+  s.fill(FillRule::NonZero, {},
+         Gradient{LinearGradient{{212, 0}, {226, 140}},
+                  Extend::Pad,
+                  {{0.f, Color{0.2f, 0.9f, 0.3f, 0.9f}}, {1.f, Color{0.05f, 0.3f, 0.9f, 1}}}},
+         std::nullopt, rect(212.5, 0, 225.5, 140));
+  s.fill(FillRule::NonZero, {}, Color{0.9f, 0.5f, 0.2f, 0.8f}, std::nullopt,
+         rect(210, marker_y, 229, marker_y + 10.5));
+}
+
+// A drawer: plain fills (one translucent) from `left` to the right edge under a clip with the same
+// left side, text and a rounded button inside near the right, and a fill left of it all.
+struct DrawerParams {
+  double left = 120.5;
+  double clip_left = 120.5;
+};
+
+void drawer_scene(Scene& s, const DrawerParams& p) {
+  s.fill(FillRule::NonZero, {}, Color{0.1f, 0.1f, 0.12f, 1}, std::nullopt, rect(0, 0, 320, 140));
+  s.fill(FillRule::NonZero, {}, Color{0.3f, 0.3f, 0.35f, 1}, std::nullopt, rect(10, 20, 100, 60));
+  s.push_layer({}, 1.f, {}, rect(p.clip_left, 0, 320, 140));
+  s.fill(FillRule::NonZero, {}, Color{0.2f, 0.22f, 0.3f, 1}, std::nullopt,
+         rect(p.left, 0, 320, 140));
+  s.fill(FillRule::NonZero, {}, Color{0.6f, 0.7f, 0.9f, 0.4f}, std::nullopt,
+         rect(p.left, 30.25, 320, 41.5));
+  s.fill(FillRule::NonZero, {}, Color{0.9f, 0.4f, 0.4f, 1}, std::nullopt,
+         RoundedRect::make({260, 90, 300, 110}, 6).to_path());
+  const Glyph g[] = {{43, 0, 0}, {68, 8.5f, 0}, {79, 17, 0}};
+  s.draw_glyphs({.font = {damage_font(), 0},
+                 .font_size = 12,
+                 .transform = Affine::translate(262.25, 70),
+                 .brush = Color{1, 1, 1, 1}},
+                g);
+  s.pop_layer();
+}
+
 struct DamageFrame {
   DamageParams params;
+  std::optional<DrawerParams> drawer;  // the drawer's scene instead
   std::optional<PanelParams> panels;  // the panels' scene instead
+  std::optional<double> strip_marker_y;  // the strip's scene instead
   std::uint32_t width = 200;
   std::uint32_t height = 140;
   Color base = kBlack;
@@ -221,7 +276,11 @@ struct DamageCase {
 };
 
 void build_scene(Scene& s, const DamageFrame& f) {
-  if (f.panels)
+  if (f.drawer)
+    drawer_scene(s, *f.drawer);
+  else if (f.strip_marker_y)
+    strip_scene(s, *f.strip_marker_y);
+  else if (f.panels)
     panel_scene(s, *f.panels);
   else
     damage_scene(s, f.params);
@@ -425,6 +484,53 @@ TEST(RasterDamage, AMovedClipSideRedrawsOnlyWhatItCrosses) {
         })},
        P,
        15},
+  };
+  for (const DamageCase& c : cases)
+    check_damage_case(c);
+}
+
+// An area whose side crosses a shape's straight edges leaves the shape out; where it crosses
+// curves (the strip's corners), only those rows grow over the whole shape. A gradient the area
+// holds sideways keeps its other rows out.
+TEST(RasterDamage, AnAreaGrowsOverACrossedShapeOnlyInTheRowsOfItsCurves) {
+  const auto strip = [](double marker_y) {
+    DamageFrame f;
+    f.width = 320;
+    f.strip_marker_y = marker_y;
+    return f;
+  };
+  constexpr auto P = DamageCase::Last::Partial;
+  // The marker's area lies in tile columns 6 and 7; the strip reaches column 9.
+  const DamageCase cases[] = {
+      {"the marker moved along the strip's straight edge", {strip(60), strip(78)}, P, 4},
+      {"the marker moved onto the strip's top corner", {strip(60), strip(1)}, P, 2 * 2 + 4},
+      {"the marker moved from one corner to the other", {strip(1), strip(128)}, P, 3 * 4},
+      {"a drag along the strip", {strip(60), strip(61), strip(62), strip(61)}, P, 4},
+  };
+  for (const DamageCase& c : cases)
+    check_damage_case(c);
+}
+
+// A plain fill whose sides (and its clip's with them) move redraws only along the sides that
+// moved, unless a clip side moves on or off it or across it.
+TEST(RasterDamage, APlainFillRedrawsOnlyAlongTheSidesThatMoved) {
+  const auto drawer = [](double left, double clip_left) {
+    DamageFrame f;
+    f.width = 320;
+    f.drawer = DrawerParams{left, clip_left};
+    return f;
+  };
+  const DamageFrame start = drawer(120.5, 120.5);
+  constexpr auto P = DamageCase::Last::Partial;
+  // Each moved side lies in one column of 32 px tiles (two where it nears a tile's edge): at most
+  // 10 tiles of 50; the whole drawer is 35.
+  const DamageCase cases[] = {
+      {"the drawer 1 px wider", {start, drawer(119.5, 119.5)}, P, 10},
+      {"the drawer a fraction narrower", {start, drawer(121.25, 121.25)}, P, 10},
+      {"the fills' side across the tile edge", {start, drawer(127.75, 127.75)}, P, 10},
+      {"the clip's side alone, off the fills", {start, drawer(120.5, 118)}, P},
+      {"a drag", {start, drawer(119.5, 119.5), drawer(118.5, 118.5), drawer(119.5, 119.5)}, P, 10},
+      {"the clip's side moved across the fills", {start, drawer(120.5, 150.5)}, P},
   };
   for (const DamageCase& c : cases)
     check_damage_case(c);

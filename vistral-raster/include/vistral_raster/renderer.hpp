@@ -6,8 +6,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,16 +58,27 @@ class Renderer {
   const plat::vector::Rasterizer& rasterizer() const { return inner_; }
   // What the last render drew in place: all of it, or only the tiles whose content changed
   // since this renderer last drew into the same texture and nobody else wrote there but within
-  // the tiles drawn again. Renders through the pixmap are always whole.
+  // the tiles drawn again. What others wrote within the box they wrote the time before (an
+  // over-layer blended frame after frame) is put back from a copy instead of drawn again.
+  // Renders through the pixmap are always whole.
   const plat::vector::DamageStats& last_damage() const { return damage_; }
 
  private:
   Renderer() = default;
 
-  // A texture drawn in place: the mark taken right after drawing, and what was drawn.
+  // A texture drawn in place: the mark taken right after drawing, what was drawn, and a copy
+  // of the pixels drawn under the box that others wrote into last time.
   struct Target {
     std::uint64_t mark = 0;
     plat::vector::TileGrid grid;
+    plat::gpu::TexelBox under_box;
+    std::vector<std::byte> under;
+
+    void forget();
+    bool holds_under(const plat::gpu::TexelBox& box) const;
+    void keep_under(plat::gpu::TexelBox box, plat::gpu::Extent size,
+                    std::span<const std::byte> px, std::uint32_t row);
+    void put_under_back(std::span<std::byte> px, std::uint32_t row) const;
   };
 
   plat::vector::Rasterizer inner_;

@@ -58,7 +58,8 @@ float medir_con(vistral_text::TypesetterProsa& ts, std::string_view text, const 
                                       .line_height = 1.2f,
                                       .family = m.family,
                                       .weight = 400.f};
-  return ts.layout(text, style).width();
+  // Read in the cache: a copy of the layout would cost more than the measurement.
+  return ts.measure_clamped(text, style, {}).width;
 }
 
 float medir_crudo(std::string_view text, const Metricas& m) {

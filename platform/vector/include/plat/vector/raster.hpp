@@ -50,6 +50,15 @@ class TileGrid {
   void forget() { valid_ = false; }
   bool holds_a_render() const { return valid_; }
 
+  // The rasterizer's record of a plain solid fill of an upright rectangle on the canvas, under
+  // plain rectangular clips only: where it lies is its rectangle and then its clips', in
+  // `rects` [first, last); `paint` is everything else that decides its pixels.
+  struct Fill {
+    std::uint32_t index = 0;
+    std::uint64_t paint = 0;
+    std::uint32_t first = 0, last = 0;
+  };
+
  private:
   friend class Rasterizer;
   bool valid_ = false;
@@ -60,6 +69,8 @@ class TileGrid {
   // Per draw object, its key and device box.
   std::vector<std::uint64_t> keys_;
   std::vector<std::array<std::int32_t, 4>> boxes_;
+  std::vector<Fill> fills_;
+  std::vector<Rect> fill_rects_;
 };
 
 // How the last native render went (for tests and statistics).
