@@ -50,6 +50,19 @@ void slanted_boxes(std::span<const PathEl> path, const Affine& m, double margin,
 
 namespace {
 
+// Sorted, with the spans that overlap or touch joined.
+void join_spans(std::vector<std::pair<int, int>>& spans) {
+  std::sort(spans.begin(), spans.end());
+  std::size_t n = 0;
+  for (const auto& sp : spans) {
+    if (n > 0 && sp.first <= spans[n - 1].second)
+      spans[n - 1].second = std::max(spans[n - 1].second, sp.second);
+    else
+      spans[n++] = sp;
+  }
+  spans.resize(n);
+}
+
 // The rows of `a` (sorted, apart) where one of its sides crosses a slanted edge of `c`, whose box
 // it overlaps without holding it sideways.
 void crossed_rows(const Encoding& enc, const CutObject& c, const PixelBox& box, const PixelBox& a,
@@ -69,15 +82,7 @@ void crossed_rows(const Encoding& enc, const CutObject& c, const PixelBox& box, 
     const bool right = a.x1 < box.x1 && s.x0 < a.x1 && a.x1 < s.x1;
     if (left || right) rows.push_back({y0, y1});
   }
-  std::sort(rows.begin(), rows.end());
-  std::size_t n = 0;
-  for (const auto& r : rows) {
-    if (n > 0 && r.first <= rows[n - 1].second)
-      rows[n - 1].second = std::max(rows[n - 1].second, r.second);
-    else
-      rows[n++] = r;
-  }
-  rows.resize(n);
+  join_spans(rows);
 }
 
 }  // namespace
@@ -197,15 +202,7 @@ void trim_areas(std::vector<PixelBox>& areas, const std::vector<PixelBox>& chang
       spans.clear();
       for (const PixelBox& p : parts)
         if (p.y0 <= y0 && y1 <= p.y1) spans.push_back({p.x0, p.x1});
-      std::sort(spans.begin(), spans.end());
-      std::size_t n = 0;
-      for (const auto& sp : spans) {
-        if (n > 0 && sp.first <= spans[n - 1].second)
-          spans[n - 1].second = std::max(spans[n - 1].second, sp.second);
-        else
-          spans[n++] = sp;
-      }
-      spans.resize(n);
+      join_spans(spans);
       next.clear();
       for (const auto& span : spans) {
         const int x0 = span.first, x1 = span.second;
