@@ -31,9 +31,15 @@ endif()
 
 # Unity builds: a target's sources are compiled a few at a time in one translation unit, so the
 # headers they share are parsed once per batch rather than once per file. Names private to a source
-# file must therefore differ within a library.
+# file must therefore differ within a library. Test executables take larger batches: their cost is
+# mostly the GoogleTest and library templates each batch instantiates and compiles again, and their
+# code is not optimised, so nothing depends on how much of it one unit holds.
 function(korin_unity target)
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "BATCH" "")
+  if(NOT arg_BATCH)
+    set(arg_BATCH 8)
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${arg_BATCH})
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # Included into a batch, a source file counts as a header to g++, which then flags the
     # file-local types it holds inside other types.
@@ -179,7 +185,7 @@ function(korin_library target)
     # Helpers shared by several test executables: #include "support/…".
     target_include_directories(${target}_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     korin_warnings(${target}_tests)
-    korin_unity(${target}_tests)
+    korin_unity(${target}_tests BATCH 16)
     korin_test_options(${target}_tests)
     if(arg_APP_PCH)
       _korin_app_test_pch()

@@ -24,14 +24,14 @@ namespace gpu = plat::gpu;
 namespace lay = plat::layout;
 
 // 1: a box fades in over one second. 2: a tick that changes nothing on screen. 3: the box grows.
-int g_aplicados = 0;
+int g_present_updates = 0;
 struct Tablero {
   using Msg = int;
   using State = int;
   static std::string_view title() { return "tablero"; }
   static State init(Handle<Msg>&) { return 0; }
   static State update(State s, Msg m, Handle<Msg>&) {
-    ++g_aplicados;
+    ++g_present_updates;
     return m == 2 ? s : m;
   }
   static View<Msg> view(const State& s) {
@@ -56,7 +56,7 @@ static_assert(App<Tablero>);
 struct Banco : banco_ui::BancoUi {
   explicit Banco(const banco_ui::Vars& env = {}, const banco_ui::Vars& gpu_env = {})
       : BancoUi(env) {
-    g_aplicados = 0;
+    g_present_updates = 0;
     if (!gpu_env.empty()) {
       auto e = std::make_shared<vistral_hal::Environment>(*entorno);
       e->env = plat::sys::Env::of(gpu_env);
@@ -102,7 +102,7 @@ TEST(Presentes, AnIdleWindowTickingEveryFiftyMillisecondsPresentsNothingNew) {
   for (int i = 1; i <= 20; ++i)
     ticks.push_back(mensaje(t + i * 50ms, 2));
   b.correr(std::move(ticks));
-  EXPECT_EQ(g_aplicados, 20);
+  EXPECT_EQ(g_present_updates, 20);
   EXPECT_LE(b.presentes(), 1u) << "only the first frame";
 }
 
@@ -177,7 +177,7 @@ TEST(Presentes, TheSystemsQuitClosesTheMainWindowAndEndsTheLoop) {
   plat::sys::CapturedLines quiet;
   const auto t = b.t0();
   b.correr(pasos(paso(t + 10ms, pw::Quit{}), mensaje(t + 20ms, 2)));
-  EXPECT_EQ(g_aplicados, 0) << "nothing after the quit";
+  EXPECT_EQ(g_present_updates, 0) << "nothing after the quit";
   EXPECT_EQ(b.reloj.now(), t + 10ms);
 }
 
