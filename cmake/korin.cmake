@@ -185,7 +185,13 @@ function(korin_library target)
     # Helpers shared by several test executables: #include "support/…".
     target_include_directories(${target}_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     korin_warnings(${target}_tests)
-    korin_unity(${target}_tests BATCH 16)
+    # The applications' test batches stay at 8: at 16 the heaviest needs 2.5 GB to compile and
+    # gains nothing.
+    if(arg_APP_PCH)
+      korin_unity(${target}_tests)
+    else()
+      korin_unity(${target}_tests BATCH 16)
+    endif()
     korin_test_options(${target}_tests)
     if(arg_APP_PCH)
       _korin_app_test_pch()
