@@ -27,6 +27,13 @@ const std::string* texto_en(const Value* value, std::string_view key) {
   return member ? member->string() : nullptr;
 }
 
+// What an error result says, as peer text; the generic line when it says nothing.
+std::string texto_de_error(const std::string* result) {
+  if (!result || plat::unicode::trim_white_space(*result).empty())
+    return std::string(kErrorDeClaude);
+  return plat::unicode::peer_text(*result);
+}
+
 bool es_error(const Value& reply) {
   const Value* flag = campo(&reply, "is_error");
   return flag && flag->boolean() && *flag->boolean();
@@ -68,8 +75,7 @@ std::optional<std::string> LectorStream::linea(std::string_view line) {
   }
   if (*type == "result") {
     const std::string* result = texto_en(&value, "result");
-    if (es_error(value) && !error_)
-      error_ = result ? plat::unicode::peer_text(*result) : std::string(kErrorDeClaude);
+    if (es_error(value) && !error_) error_ = texto_de_error(result);
     resultado_ = result ? std::optional<std::string>(*result) : std::nullopt;
     if (const Value* usage = campo(&value, "usage")) usage_ = uso_de(*usage);
   }
@@ -83,9 +89,7 @@ scriv_llm_core::ChatResult leer_respuesta(std::string_view out) {
                                               plat::json::to_string(parsed.error())));
   const Value& reply = *parsed;
   const std::string* result = texto_en(&reply, "result");
-  if (es_error(reply))
-    return std::unexpected(ChatError::backend(result ? plat::unicode::peer_text(*result)
-                                                     : std::string(kErrorDeClaude)));
+  if (es_error(reply)) return std::unexpected(ChatError::backend(texto_de_error(result)));
   const Value* usage = campo(&reply, "usage");
   return ChatResponse{
       .text = result ? *result : std::string(),
