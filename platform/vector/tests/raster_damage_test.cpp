@@ -27,6 +27,16 @@ const Blob& damage_font() {
   return font;
 }
 
+// Three white glyphs of 12 px from (x, y): a word of text in the damage scenes.
+void draw_word(Scene& s, double x, double y) {
+  const Glyph g[] = {{43, 0, 0}, {68, 8.5f, 0}, {79, 17, 0}};
+  s.draw_glyphs({.font = {damage_font(), 0},
+                 .font_size = 12,
+                 .transform = Affine::translate(x, y),
+                 .brush = Color{1, 1, 1, 1}},
+                g);
+}
+
 // Everything the scene draws that a case may change.
 struct DamageParams {
   double shape_x = 30;
@@ -146,12 +156,7 @@ void panel_scene(Scene& s, const PanelParams& p) {
     const double x = 22 + 31.5 * i;
     s.fill(FillRule::NonZero, {}, Color{0.2f, 0.22f, 0.3f, 1}, std::nullopt,
            RoundedRect::make({x, 8, x + 29, 40}, 5).to_path());
-    const Glyph g[] = {{43, 0, 0}, {68, 8.5f, 0}, {79, 17, 0}};
-    s.draw_glyphs({.font = {damage_font(), 0},
-                   .font_size = 12,
-                   .transform = Affine::translate(x + 3.25, 30),
-                   .brush = Color{1, 1, 1, 1}},
-                  g);
+    draw_word(s, x + 3.25, 30);
   }
   const Color a{0.9f, 0.3f, 0.3f, 0.7f}, b{0.3f, 0.8f, 0.4f, 0.6f};
   s.fill(FillRule::NonZero, {}, p.swapped ? b : a, std::nullopt,
@@ -213,12 +218,7 @@ void strip_scene(Scene& s, double marker_y) {
     const double y = 12 + 24.5 * i;
     s.fill(FillRule::NonZero, {}, Color{0.6f, 0.7f, 0.9f, 1}, std::nullopt,
            RoundedRect::make({236, y, 252, y + 16}, 4).to_path());
-    const Glyph g[] = {{43, 0, 0}, {68, 8.5f, 0}, {79, 17, 0}};
-    s.draw_glyphs({.font = {damage_font(), 0},
-                   .font_size = 12,
-                   .transform = Affine::translate(258.25, y + 12),
-                   .brush = Color{1, 1, 1, 1}},
-                  g);
+    draw_word(s, 258.25, y + 12);
   }
   s.fill(FillRule::NonZero, {},
          Gradient{LinearGradient{{212, 0}, {226, 140}},
@@ -246,12 +246,7 @@ void drawer_scene(Scene& s, const DrawerParams& p) {
          rect(p.left, 30.25, 320, 41.5));
   s.fill(FillRule::NonZero, {}, Color{0.9f, 0.4f, 0.4f, 1}, std::nullopt,
          RoundedRect::make({260, 90, 300, 110}, 6).to_path());
-  const Glyph g[] = {{43, 0, 0}, {68, 8.5f, 0}, {79, 17, 0}};
-  s.draw_glyphs({.font = {damage_font(), 0},
-                 .font_size = 12,
-                 .transform = Affine::translate(262.25, 70),
-                 .brush = Color{1, 1, 1, 1}},
-                g);
+  draw_word(s, 262.25, 70);
   s.pop_layer();
 }
 
