@@ -371,7 +371,7 @@ std::expected<void, RasterError> Rasterizer::render_native(const Scene& scene,
                                      static_cast<int>(std::min<std::uint32_t>(f.y1, height))});
         trim_areas(areas, m.changed_boxes);
       }
-      widen_areas(areas, scene.encoding(), m.plan.boxes, m.sampled, m.cut);
+      widen_areas(areas, scene.encoding(), m.plan, m.sampled, m.cut);
       // Tiles under some area (areas grown over sampled objects may overlap).
       std::fill(changed.begin(), changed.end(), 0);
       for (const PixelBox& a : areas)

@@ -64,13 +64,12 @@ void join_spans(std::vector<std::pair<int, int>>& spans) {
 }
 
 // The rows of `a` (sorted, apart) where one of its sides crosses a slanted edge of `c`, whose box
-// it overlaps without holding it sideways.
-void crossed_rows(const Encoding& enc, const CutObject& c, const PixelBox& box, const PixelBox& a,
-                  std::vector<PathEl>& path, std::vector<PixelBox>& slants,
+// it overlaps without holding it sideways; its path is read again from `cursor`.
+void crossed_rows(const Encoding& enc, const CutObject& c, PathCursor cursor, const PixelBox& box,
+                  const PixelBox& a, std::vector<PathEl>& path, std::vector<PixelBox>& slants,
                   std::vector<std::pair<int, int>>& rows) {
   rows.clear();
   slants.clear();
-  PathCursor cursor = c.at;
   if (c.whole || !cursor.read(enc, path))
     slants.push_back(box);
   else
@@ -87,9 +86,9 @@ void crossed_rows(const Encoding& enc, const CutObject& c, const PixelBox& box, 
 
 }  // namespace
 
-void widen_areas(std::vector<PixelBox>& areas, const Encoding& enc,
-                 const std::vector<PixelBox>& boxes, const std::vector<SampledObject>& sampled,
-                 const std::vector<CutObject>& cut) {
+void widen_areas(std::vector<PixelBox>& areas, const Encoding& enc, const DamagePlan& plan,
+                 const std::vector<SampledObject>& sampled, const std::vector<CutObject>& cut) {
+  const std::vector<PixelBox>& boxes = plan.boxes;
   // Bands cost a pass each: past this many areas, a crossed shape widens the whole area.
   constexpr std::size_t kMostAreas = 16;
   std::vector<PixelBox> done, work(areas.rbegin(), areas.rend());
@@ -116,7 +115,7 @@ void widen_areas(std::vector<PixelBox>& areas, const Encoding& enc,
     for (const CutObject& c : cut) {
       const PixelBox& b = boxes[c.index];
       if (b.intersect(a).empty() || (b.x0 >= a.x0 && b.x1 <= a.x1)) continue;
-      crossed_rows(enc, c, b, a, path, slants, rows);
+      crossed_rows(enc, c, plan.cursors[c.index], b, a, path, slants, rows);
       if (rows.empty()) continue;
       const bool all = rows.size() == 1 && rows[0].first == a.y0 && rows[0].second == a.y1;
       // A band would grow back over a sampled object that its edge cuts.

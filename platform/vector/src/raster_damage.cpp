@@ -110,8 +110,7 @@ class Analysis {
       if ((size == 0 && tag != draw_tag::EndClip) || dd + size > data.size()) return false;
       const std::uint32_t* d = data.data() + dd;
       const bool has_path = draw_has_path(tag);
-      if (has_path) before_ = cursor_;
-      cursors_[index] = before_;
+      if (has_path) cursors_[index] = cursor_;
       offsets_[index] = static_cast<std::uint32_t>(dd);
       const bool path_ok = has_path ? cursor_.read(enc_, path_) : true;
       Hash h;
@@ -159,7 +158,7 @@ class Analysis {
       // Drawn on the canvas (a group's surface is never clipped to the damage) with edges that
       // an area's side may cut.
       if (!edges_safe_ && groups_ == 0 && !box.empty())
-        cut_.push_back({static_cast<std::uint32_t>(index), before_, edge_margin_,
+        cut_.push_back({static_cast<std::uint32_t>(index), edge_margin_,
                         edges_whole_ || !has_path || !path_ok, round_points_});
       sampled_brush_ = false;
       gradient_brush_ = false;
@@ -507,7 +506,6 @@ class Analysis {
   std::unordered_map<std::uint32_t, const ImagePatch*> images_;
   std::vector<PixelBox> open_;  // the open layers' boxes, the canvas first
   PathCursor cursor_;
-  PathCursor before_;  // before the last path read
   std::vector<PathEl> path_;
 };
 

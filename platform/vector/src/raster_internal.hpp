@@ -167,9 +167,9 @@ bool analyze(const Encoding& enc, Caches& caches, int width, int height,
 // not cut (an area's top and bottom only limit the rows drawn), so an area splits into bands
 // where only some of its rows cross such edges (a tall rounded strip beside a change grows only
 // the bands of its corners).
-void widen_areas(std::vector<PixelBox>& areas, const Encoding& enc,
-                 const std::vector<PixelBox>& boxes, const std::vector<SampledObject>& sampled,
-                 const std::vector<CutObject>& cut);
+// The plan gives the objects' boxes and where to read their paths again.
+void widen_areas(std::vector<PixelBox>& areas, const Encoding& enc, const DamagePlan& plan,
+                 const std::vector<SampledObject>& sampled, const std::vector<CutObject>& cut);
 // Per tile (DamagePlan::kTile pixels, cols × rows, row by row), the hashes of the objects whose
 // box touches it, combined in order.
 void tile_hashes(const std::vector<PixelBox>& boxes, const std::vector<std::uint64_t>& hashes,
@@ -222,11 +222,10 @@ struct PathCursor {
 };
 Stroke decode_stroke(const Style& style);
 
-// An object drawn on the canvas with edges that are neither horizontal nor vertical: where to read
-// its path again, and how far its pixels reach beyond the path.
+// An object drawn on the canvas with edges that are neither horizontal nor vertical, and how far
+// its pixels reach beyond its path.
 struct CutObject {
   std::uint32_t index = 0;
-  PathCursor at;        // before its path
   double margin = 0.0;  // as its box's
   bool whole = false;   // every part counts as slanted (glyph runs)
   bool points = false;  // round caps or joins: every point of the path counts too
