@@ -1,6 +1,7 @@
 #include "plat/sys/atomic_file.hpp"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -150,9 +151,22 @@ std::expected<void, std::error_code> AtomicFile::publish() {
   }
   if (!owns_temp_) return std::unexpected(std::make_error_code(std::errc::bad_file_descriptor));
   owns_temp_ = false;
+  if (swap_ && !durable_ && swap_with_target()) return {};
   if (::rename(temp_.c_str(), target_.c_str()) < 0) return std::unexpected(last_error());
   if (!durable_) return {};
   return fsync_folder(target_);
+}
+
+bool AtomicFile::swap_with_target() {
+  struct stat st{};
+  if (::lstat(target_.c_str(), &st) < 0 || !S_ISREG(st.st_mode)) return false;
+  if (::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) < 0)
+    return false;
+  if (::unlink(temp_.c_str()) == 0 || errno == ENOENT) return true;
+  // Something other than a file was put at the target after the look: it goes back where it was.
+  if (::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) < 0)
+    return true;  // the new content stands at the target; what stood there keeps the temporary's name
+  return false;
 }
 
 std::expected<void, std::error_code> AtomicFile::commit() {
@@ -203,6 +217,7 @@ std::expected<void, std::error_code> write_whole(const std::filesystem::path& ta
   auto file = AtomicFile::open(target, temp, options.mode);
   if (!file) return std::unexpected(file.error());
   if (!options.durable) file->without_syncs();
+  if (options.swap_in) file->swap_in();
   if (auto w = file->write(bytes); !w) return w;
   return file->commit();
 }

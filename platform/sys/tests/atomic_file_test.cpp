@@ -158,24 +158,48 @@ TEST_F(AtomicFileTest, FailedRenameRemovesTheTemporary) {
   EXPECT_EQ(read(target / "inside"), "kept");
 }
 
-// Leaving out the fsyncs changes nothing a reader of the folder sees.
+// Leaving out the fsyncs, or swapping the temporary in, changes nothing a reader of the folder
+// sees: the target is replaced, never written through, and a folder there is an error.
 TEST_F(AtomicFileTest, AWriteWithoutSyncsReplacesAndFailsAsADurableOne) {
-  for (const bool durable : {true, false}) {
-    SCOPED_TRACE(durable);
+  struct Mode {
+    const char* name;
+    plat::sys::AtomicWriteOptions options;
+  };
+  const Mode modes[] = {
+      {"durable", {.mode = plat::sys::owner_only}},
+      {"without syncs", {.mode = plat::sys::owner_only, .durable = false}},
+      {"swapped in", {.mode = plat::sys::owner_only, .durable = false, .swap_in = true}},
+  };
+  for (const Mode& m : modes) {
+    SCOPED_TRACE(m.name);
     const fs::path target = dir_ / "anchos.conf";
     const fs::path temp = dir_ / "anchos.conf.tmp";
-    std::ofstream(target) << "izq=300\n";
-    ASSERT_TRUE(write_atomic(target, temp, "izq=310\n", {.mode = plat::sys::owner_only,
-                                                          .durable = durable}));
+    const fs::path second_name = dir_ / "second-name";
+    const fs::path linked = dir_ / "linked";
+    ASSERT_TRUE(write_atomic(target, temp, "izq=300\n", m.options));  // no target yet
+    EXPECT_EQ(read(target), "izq=300\n");
+    fs::create_hard_link(target, second_name);
+    ASSERT_TRUE(write_atomic(target, temp, "izq=310\n", m.options));
     EXPECT_EQ(read(target), "izq=310\n");
+    EXPECT_EQ(read(second_name), "izq=300\n");
     EXPECT_FALSE(fs::exists(temp));
     EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, plat::sys::owner_only);
+    // A link at the target is replaced by the file; what it points at keeps its content.
+    std::ofstream(linked) << "linked";
+    fs::remove(target);
+    fs::create_symlink(linked, target);
+    ASSERT_TRUE(write_atomic(target, temp, "izq=320\n", m.options));
+    EXPECT_FALSE(fs::is_symlink(target));
+    EXPECT_EQ(read(target), "izq=320\n");
+    EXPECT_EQ(read(linked), "linked");
     const fs::path busy = dir_ / "busy";
     fs::create_directory(busy);
-    EXPECT_FALSE(write_atomic(busy, dir_ / "busy.tmp", "x", {.durable = durable}));
+    plat::sys::AtomicWriteOptions to_busy = m.options;
+    to_busy.mode = plat::sys::kFileMode;
+    EXPECT_FALSE(write_atomic(busy, dir_ / "busy.tmp", "x", to_busy));
+    EXPECT_TRUE(fs::is_directory(busy));
     EXPECT_FALSE(fs::exists(dir_ / "busy.tmp"));
-    fs::remove_all(target);
-    fs::remove_all(busy);
+    for (const fs::path& p : {target, second_name, linked, busy}) fs::remove_all(p);
   }
 }
 

@@ -64,10 +64,10 @@ void guardar_ancho(std::string_view app, std::string_view key, float width,
   // one is writing, and this one would then rename the other's half-written file into place.
   auto temp = *path;
   temp += ".tmp." + std::to_string(::getpid());
-  // Without fsyncs: a divider drag rewrites the file at pointer rate, and a width lost to a
-  // machine crash costs nothing (a missing or torn file leaves the width as it was).
+  // Without fsyncs, swapped in: a divider drag rewrites the file at pointer rate, and widths
+  // lost to a machine crash cost nothing (a missing or empty file leaves them as they were).
   (void)plat::sys::write_atomic(*path, temp, reescribir_ancho(*old, key, width),
-                                {.durable = false});
+                                {.durable = false, .swap_in = true});
 }
 
 void guardar_ancho(std::string_view app, std::string_view key, float width) {

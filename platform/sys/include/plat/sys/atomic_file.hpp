@@ -68,14 +68,24 @@ class AtomicFile {
   // but a crash of the machine (not of the process) may lose the new content. For a small file
   // rewritten many times a second whose loss costs nothing, such as a remembered width.
   void without_syncs() { durable_ = false; }
+  // Only without syncs: publish swaps the temporary with a target that is a regular file (one
+  // atomic exchange of names) and unlinks the old content from the temporary's name. ext4 pushes
+  // a file renamed over another towards the disk at once and frees the replaced one's blocks with
+  // a discard that the caller waits for; a swap does neither, at a fifth of the cost. In return a
+  // crash of the machine in the half minute after may leave the target empty. Where there is no
+  // target yet, or the filesystem cannot swap, publish renames as usual.
+  void swap_in() { swap_ = true; }
 
  private:
   AtomicFile(int fd, std::filesystem::path target, std::filesystem::path temp);
   void discard();
+  // The exchange of publish with swap_in: true when the new content stands at the target.
+  bool swap_with_target();
 
   int fd_ = -1;
   bool owns_temp_ = true;  // the temporary is this value's to remove
   bool durable_ = true;    // finish and publish fsync
+  bool swap_ = false;      // publish swaps names when it can
   std::filesystem::path target_;
   std::filesystem::path temp_;
 };
@@ -86,6 +96,8 @@ struct AtomicWriteOptions {
   // A target that is already a regular file holding exactly these bytes is left as it is (and
   // flushed to disk when durable): no temporary, no rename. For large files rewritten unchanged.
   bool skip_if_same = false;
+  // With durable false: swap_in(). For a small file rewritten at pointer rate.
+  bool swap_in = false;
 };
 
 // The whole content in one call.
