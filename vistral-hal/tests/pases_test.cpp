@@ -343,6 +343,49 @@ TEST(Overlay, ATransparentSourceLeavesTheTargetAsItWas) {
   }
 }
 
+// Only the texels an over-layer paints change, so only they count as written: a renderer that
+// keeps what lies under the layer then has that little to put back.
+TEST(Overlay, OnlyThePaintedTexelsCountAsWritten) {
+  struct Caso {
+    const char* what;
+    const char* blend;
+    bool painted;
+  };
+  for (const Caso& c : {Caso{"a caret, premultiplied", "premultiplied", true},
+                        Caso{"a caret, straight", "straight", true},
+                        Caso{"nothing painted", "premultiplied", false}}) {
+    SCOPED_TRACE(c.what);
+    const Soft s;
+    const auto overlay =
+        OverlayCompositor::make(s.device, plat::sys::Env::of({{"VISTRAL_OVERLAY_BLEND", c.blend}}));
+    const auto target = s.uniforme(16, 8, {20, 200, 90, 255});
+    // Clear but for a 2 × 3 block at (5, 2), whose right column is half transparent.
+    const auto source = s.textura(16, 8, [&](std::uint32_t x, std::uint32_t y) {
+      const bool in_block = c.painted && x >= 5 && x < 7 && y >= 2 && y < 5;
+      if (!in_block) return Pixel{0, 0, 0, 0};
+      return x == 5 ? Pixel{255, 255, 255, 255} : Pixel{64, 64, 64, 128};
+    });
+    const std::uint64_t mark = target.mark_writes();
+    s.ejecutar([&](auto& e) {
+      overlay.composite_rect(s.device, s.queue, e, target.create_view(), source.create_view(),
+                             {0, 0, 16, 8}, 16, 8);
+    });
+    const gpu::TexelBox expected = c.painted ? gpu::TexelBox{5, 2, 7, 5} : gpu::TexelBox{};
+    EXPECT_EQ(target.writes_since(mark), expected);
+    const auto texels = gpu::read_back(target);
+    for (std::uint32_t y = 0; y < 8; ++y)
+      for (std::uint32_t x = 0; x < 16; ++x) {
+        const bool in_block = c.painted && x >= 5 && x < 7 && y >= 2 && y < 5;
+        if (!in_block) {
+          EXPECT_EQ(en(texels, x, y), (Pixel{20, 200, 90, 255})) << x << ", " << y;
+        }
+      }
+    if (c.painted) {
+      EXPECT_EQ(en(texels, 5, 3), (Pixel{255, 255, 255, 255}));
+    }
+  }
+}
+
 TEST(Overlay, TheBlendVariable) {
   struct Caso {
     std::optional<std::string> valor;

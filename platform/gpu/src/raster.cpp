@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
 
 #include "blend8.hpp"
 #include "format.hpp"
@@ -258,6 +260,20 @@ void write_run(std::byte* row, std::uint32_t x0, std::span<const Rgba> src,
   write_blended<F, Mezcla::Otra>(p, src, target);
 }
 
+// The texels [first, last) of `px` (R, G, B, A bytes) from the first to the last one that is not
+// four zero bytes; first == last when all are.
+std::pair<std::uint32_t, std::uint32_t> painted_span(std::span<const std::uint8_t> px) {
+  const auto clear = [&](std::size_t i) {
+    std::uint32_t v;
+    std::memcpy(&v, px.data() + i * 4, 4);
+    return v == 0;
+  };
+  std::size_t first = 0, last = px.size() / 4;
+  while (first < last && clear(first)) ++first;
+  while (last > first && clear(last - 1)) --last;
+  return {static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(last)};
+}
+
 void run_draw(DeviceState& device, TextureState& target, const DrawCommand& draw) {
   device.draws.fetch_add(1, std::memory_order_relaxed);
   if (draw.scissor.width == 0 || draw.scissor.height == 0 || draw.vertex_count < 3) return;
@@ -312,22 +328,30 @@ void run_draw(DeviceState& device, TextureState& target, const DrawCommand& draw
       }
       cover_triangle(
           wx, wy, draw.scissor, [&](std::uint32_t y, std::uint32_t x0, std::uint32_t x1) {
-            target.wrote({x0, y, x1, y + 1});
             FragmentRun run{x0, y, x1 - x0, {}, {}};
             for (std::size_t i = 0; i < kMaxVaryings; ++i) {
               run.start[i] = static_cast<float>(pa[i] * (x0 + 0.5) + pb[i] * (y + 0.5) + pc[i]);
               run.step[i] = static_cast<float>(pa[i]);
             }
             std::byte* row = target.data.data() + y * row_bytes;
-            if (direct && stage->shade_texels(run, std::span(row + x0 * ts, run.count * ts)))
-              return;
             if (over8) {
               out8.resize(std::size_t{run.count} * 4);
               if (stage->shade_unorm8(run, out8)) {
-                blend_over8(row + x0 * ts, out8, how);
+                // A texel of four zero bytes leaves its target texel as it was in either blend:
+                // an over-layer, mostly clear, changes and counts as written only where it paints.
+                const auto [first, last] = painted_span(out8);
+                if (first == last) return;
+                target.wrote({x0 + first, y, x0 + last, y + 1});
+                blend_over8(row + (x0 + first) * ts,
+                            std::span(out8).subspan(std::size_t{first} * 4,
+                                                    std::size_t{last - first} * 4),
+                            how);
                 return;
               }
             }
+            target.wrote({x0, y, x1, y + 1});
+            if (direct && stage->shade_texels(run, std::span(row + x0 * ts, run.count * ts)))
+              return;
             out.resize(run.count);
             stage->shade(run, out);
             with_format(format, [&]<TextureFormat F>() {
