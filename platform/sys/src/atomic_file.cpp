@@ -36,18 +36,18 @@ std::expected<void, std::error_code> fsync_folder(const std::filesystem::path& f
   return {};
 }
 
-// Removing what stands at the name first keeps a stale temporary from blocking the save, and the
-// exclusive create never follows a link someone planted there. Something that races in between
-// gets one more removal; after that the save fails rather than loop.
+// The exclusive create never follows a link someone planted at the name; whatever stands there
+// (a stale temporary, a link, a fifo) is removed and the create tried again, and something that
+// races in between gets one more removal; after that the save fails rather than loop.
 std::expected<int, std::error_code> create_temporary(const std::filesystem::path& temp,
                                                      std::filesystem::perms mode) {
   for (int attempt = 0;; ++attempt) {
-    // A folder gives EISDIR here: it is reported, never emptied.
-    if (::unlink(temp.c_str()) < 0 && errno != ENOENT) return std::unexpected(last_error());
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                           static_cast<mode_t>(mode));
     if (fd >= 0) return fd;
-    if (errno != EEXIST || attempt == 1) return std::unexpected(last_error());
+    if (errno != EEXIST || attempt == 2) return std::unexpected(last_error());
+    // A folder gives EISDIR here: it is reported, never emptied.
+    if (::unlink(temp.c_str()) < 0 && errno != ENOENT) return std::unexpected(last_error());
   }
 }
 
@@ -158,14 +158,12 @@ std::expected<void, std::error_code> AtomicFile::publish() {
 }
 
 bool AtomicFile::swap_with_target() {
-  struct stat st{};
-  if (::lstat(target_.c_str(), &st) < 0 || !S_ISREG(st.st_mode)) return false;
   if (::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) < 0)
     return false;
   if (::unlink(temp_.c_str()) == 0 || errno == ENOENT) return true;
-  // Something other than a file was put at the target after the look: it goes back where it was.
+  // A folder stood at the target (no rename may replace one): it goes back where it was.
   if (::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) < 0)
-    return true;  // the new content stands at the target; what stood there keeps the temporary's name
+    return true;  // the new content stands at the target; the folder keeps the temporary's name
   return false;
 }
 

@@ -68,8 +68,8 @@ class AtomicFile {
   // but a crash of the machine (not of the process) may lose the new content. For a small file
   // rewritten many times a second whose loss costs nothing, such as a remembered width.
   void without_syncs() { durable_ = false; }
-  // Only without syncs: publish swaps the temporary with a target that is a regular file (one
-  // atomic exchange of names) and unlinks the old content from the temporary's name. ext4 pushes
+  // Only without syncs: publish swaps the temporary with the target (one atomic exchange of
+  // names) and unlinks the old content from the temporary's name. ext4 pushes
   // a file renamed over another towards the disk at once and frees the replaced one's blocks with
   // a discard that the caller waits for; a swap does neither, at a fifth of the cost. In return a
   // crash of the machine in the half minute after may leave the target empty. Where there is no
