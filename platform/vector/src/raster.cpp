@@ -383,6 +383,7 @@ std::expected<void, RasterError> Rasterizer::render_native(const Scene& scene,
         n += c;
       m.stats.full = false;
       m.stats.tiles_drawn = n;
+      m.stats.passes = static_cast<std::uint32_t>(areas.size());
       partial = true;
     }
   }

@@ -91,6 +91,10 @@ void widen_areas(std::vector<PixelBox>& areas, const Encoding& enc, const Damage
   const std::vector<PixelBox>& boxes = plan.boxes;
   // Bands cost a pass each: past this many areas, a crossed shape widens the whole area.
   constexpr std::size_t kMostAreas = 16;
+  // What a pass is worth in pixels drawn. Measured on a drawer's header, a pass over its objects
+  // cost as much as some 18,000 pixels more of it; this stays well below, so bands are kept
+  // wherever they could pay.
+  constexpr std::int64_t kPassInPixels = 2048;
   std::vector<PixelBox> done, work(areas.rbegin(), areas.rend());
   std::vector<PathEl> path;
   std::vector<PixelBox> slants;
@@ -129,7 +133,22 @@ void widen_areas(std::vector<PixelBox>& areas, const Encoding& enc, const Damage
       const bool straddles = std::any_of(rows.begin(), rows.end(), [&](const auto& r) {
         return straddled(r.first) || straddled(r.second);
       });
-      if (all || straddles || done.size() + work.size() + 2 * rows.size() + 1 > kMostAreas) {
+      // Each band is a pass: bands that would spare fewer pixels than their passes cost are
+      // not worth it, and the area grows over the shape.
+      std::int64_t band_rows = 0, bands = 0;
+      int below = a.y0;
+      for (const auto& [r0, r1] : rows) {
+        band_rows += r1 - r0;
+        bands += below < r0 ? 2 : 1;
+        below = r1;
+      }
+      if (below < a.y1) ++bands;
+      const std::int64_t spared =
+          std::int64_t{std::max(a.x1, b.x1) - std::min(a.x0, b.x0) - (a.x1 - a.x0)} *
+          (a.y1 - a.y0 - band_rows);
+      const bool cheap = spared <= kPassInPixels * (bands - 1);
+      if (all || straddles || cheap ||
+          done.size() + work.size() + 2 * rows.size() + 1 > kMostAreas) {
         a.x0 = std::min(a.x0, b.x0);
         a.x1 = std::max(a.x1, b.x1);
         grown = true;

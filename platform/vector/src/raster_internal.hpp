@@ -166,7 +166,8 @@ bool analyze(const Encoding& enc, Caches& caches, int width, int height,
 // slanted or curved edges one of its sides crosses, in the rows where it crosses them: rows are
 // not cut (an area's top and bottom only limit the rows drawn), so an area splits into bands
 // where only some of its rows cross such edges (a tall rounded strip beside a change grows only
-// the bands of its corners).
+// the bands of its corners). Then two areas whose box adds few pixels to theirs draw as that box,
+// one pass for two, when widening would leave the box as it is.
 // The plan gives the objects' boxes and where to read their paths again.
 void widen_areas(std::vector<PixelBox>& areas, const Encoding& enc, const DamagePlan& plan,
                  const std::vector<SampledObject>& sampled, const std::vector<CutObject>& cut);

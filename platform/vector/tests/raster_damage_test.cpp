@@ -268,6 +268,7 @@ struct DamageCase {
   // The last frame redraws some tiles, not all; everything from scratch; or as it comes.
   enum class Last { Partial, Full, Any } last;
   std::uint32_t most_tiles = UINT32_MAX;  // the last frame redraws at most this many
+  std::uint32_t most_passes = UINT32_MAX;  // in at most this many passes
 };
 
 void build_scene(Scene& s, const DamageFrame& f) {
@@ -336,6 +337,7 @@ void check_damage_case(const DamageCase& c) {
     }
     if (i + 1 == c.frames.size()) {
       EXPECT_LE(d.tiles_drawn, c.most_tiles);
+      EXPECT_LE(d.passes, c.most_passes);
     }
   }
 }
@@ -485,8 +487,9 @@ TEST(RasterDamage, AMovedClipSideRedrawsOnlyWhatItCrosses) {
 }
 
 // An area whose side crosses a shape's straight edges leaves the shape out; where it crosses
-// curves (the strip's corners), only those rows grow over the whole shape. A gradient the area
-// holds sideways keeps its other rows out.
+// curves (the strip's corners), only those rows grow over the whole shape, unless the rows kept
+// out are too few to pay for the passes of more bands. A gradient the area holds sideways keeps
+// its other rows out.
 TEST(RasterDamage, AnAreaGrowsOverACrossedShapeOnlyInTheRowsOfItsCurves) {
   const auto strip = [](double marker_y) {
     DamageFrame f;
@@ -498,7 +501,8 @@ TEST(RasterDamage, AnAreaGrowsOverACrossedShapeOnlyInTheRowsOfItsCurves) {
   // The marker's area lies in tile columns 6 and 7; the strip reaches column 9.
   const DamageCase cases[] = {
       {"the marker moved along the strip's straight edge", {strip(60), strip(78)}, P, 4},
-      {"the marker moved onto the strip's top corner", {strip(60), strip(1)}, P, 2 * 2 + 4},
+      {"the marker moved onto the strip's top corner", {strip(60), strip(1)}, P, 2 * 2 + 4, 3},
+      {"the marker moved a little, onto the corner: one pass", {strip(18), strip(1)}, P, 4, 1},
       {"the marker moved from one corner to the other", {strip(1), strip(128)}, P, 3 * 4},
       {"a drag along the strip", {strip(60), strip(61), strip(62), strip(61)}, P, 4},
   };

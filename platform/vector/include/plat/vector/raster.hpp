@@ -78,6 +78,7 @@ struct DamageStats {
   bool full = true;              // everything drawn
   std::uint32_t tiles = 0;       // tiles of the canvas
   std::uint32_t tiles_drawn = 0; // tiles cleared and drawn again (all of them when full)
+  std::uint32_t passes = 1;      // areas drawn, each a pass over the objects it touches
 };
 
 // Pixels that may still hold an earlier render: `grid` says what it drew there; `foreign` is
