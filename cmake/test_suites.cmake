@@ -12,6 +12,13 @@
 
 if(KORIN_SUITES_LIST)
   # Runs inside CTest: lists the executable's suites into KORIN_SUITES_OUT.
+  # Listing is no test: LeakSanitizer's scan at exit would only slow every CTest start.
+  set(asan_options "$ENV{ASAN_OPTIONS}")
+  if(asan_options)
+    set(ENV{ASAN_OPTIONS} "${asan_options}:detect_leaks=0")
+  else()
+    set(ENV{ASAN_OPTIONS} "detect_leaks=0")
+  endif()
   execute_process(
     COMMAND "${KORIN_SUITES_EXE}" --gtest_list_tests
     WORKING_DIRECTORY "${KORIN_SUITES_DIR}"
@@ -19,6 +26,11 @@ if(KORIN_SUITES_LIST)
     OUTPUT_VARIABLE listing
     ERROR_VARIABLE listing_errors
     RESULT_VARIABLE rc)
+  if(asan_options)
+    set(ENV{ASAN_OPTIONS} "${asan_options}")
+  else()
+    unset(ENV{ASAN_OPTIONS})
+  endif()
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "Listing the tests of ${KORIN_SUITES_EXE} failed (${rc}):\n"
                         "${listing}\n${listing_errors}")

@@ -76,6 +76,9 @@ std::expected<korin_playback::Player, korin_playback::OpenError> open_output(
 }
 
 Model::Model(Plataforma p) : plataforma(std::move(p)) {}
+Model::Model(Model&&) noexcept = default;
+Model& Model::operator=(Model&&) noexcept = default;
+Model::~Model() = default;
 
 void VozRec::refresh() {
   const float current = recorder.level();

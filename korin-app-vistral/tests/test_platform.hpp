@@ -24,53 +24,23 @@ struct TestPlatform {
   std::shared_ptr<plat::audio_io::FakeHost> host;
   std::map<std::string, std::string, std::less<>> vars;
 
-  explicit TestPlatform(plat::audio_io::FakeHostSetup audio = {})
-      : host(std::make_shared<plat::audio_io::FakeHost>(std::move(audio))) {
-    for (const char* sub : {"home", "config", "data", "state", "cache", "tmp"})
-      std::filesystem::create_directories(dir / sub);
-    vars = {{"HOME", (dir / "home").string()},
-            {"XDG_CONFIG_HOME", (dir / "config").string()},
-            {"XDG_DATA_HOME", (dir / "data").string()},
-            {"XDG_STATE_HOME", (dir / "state").string()},
-            {"XDG_CACHE_HOME", (dir / "cache").string()},
-            {"TMPDIR", (dir / "tmp").string()}};
-  }
+  explicit TestPlatform(plat::audio_io::FakeHostSetup audio = {});
 
-  plat::sys::Env env() const { return plat::sys::Env::of(vars); }
+  plat::sys::Env env() const;
 
-  korin_app_vistral::appmodel::Plataforma plataforma() const {
-    return {.env = env(),
-            .clock = clock.clock(),
-            .wall_clock = [] { return std::chrono::system_clock::time_point(std::chrono::seconds(1700000000)); },
-            .audio_host = host};
-  }
+  korin_app_vistral::appmodel::Plataforma plataforma() const;
 
   // Started on a detached handle: no tick thread.
-  korin_app_vistral::appmodel::Model start() const {
-    return korin_app_vistral::appmodel::iniciar(korin_app_vistral::appmodel::Handle::Detached(),
-                                                plataforma());
-  }
+  korin_app_vistral::appmodel::Model start() const;
 };
 
 // A score of empty tracks with these names, in order.
-inline korin_core::Score named_tracks(std::vector<std::string> names) {
-  korin_core::Score s;
-  for (std::string& n : names)
-    s.add_track(korin_core::Track{.name = std::move(n)});
-  return s;
-}
+korin_core::Score named_tracks(std::vector<std::string> names);
 
 // A file holding `text`, replacing any.
-inline void write_file(const std::filesystem::path& path, std::string_view text) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
+void write_file(const std::filesystem::path& path, std::string_view text);
 
 // Every file and folder below `root`, relative to it.
-inline std::set<std::string> tree(const std::filesystem::path& root) {
-  std::set<std::string> found;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(root))
-    found.insert(std::filesystem::relative(e.path(), root).string());
-  return found;
-}
+std::set<std::string> tree(const std::filesystem::path& root);
 
 }  // namespace korin_test

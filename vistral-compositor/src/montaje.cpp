@@ -14,7 +14,7 @@ const ViewRare& MountedNode::raro() const {
 }
 
 ViewRare& MountedNode::raro_mut() {
-  if (!rare) rare = std::make_unique<ViewRare>();
+  if (!rare) rare.reset(new ViewRare());
   return *rare;
 }
 
@@ -35,7 +35,7 @@ MountedNode MountedNode::clone() const {
   out.on_click = on_click;
   out.paint_with = paint_with;
   out.underlay = underlay;
-  if (rare) out.rare = std::make_unique<ViewRare>(*rare);
+  if (rare) out.rare.reset(new ViewRare(*rare));
   return out;
 }
 

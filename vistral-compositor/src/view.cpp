@@ -54,13 +54,15 @@ void StyleRelease::operator()(Style* style) const noexcept {
   give_record(Recycled::Style, style, sizeof(Style));
 }
 
+void RareRelease::operator()(ViewRare* rare) const noexcept { delete rare; }
+
 void halt(std::string_view what) {
   plat::sys::write_line(plat::sys::Stream::Err, "vistral-compositor: " + std::string(what));
   std::abort();
 }
 
 ViewRare& ViewData::raro() {
-  if (!rare) rare = std::make_unique<ViewRare>();
+  if (!rare) rare.reset(new ViewRare());
   return *rare;
 }
 

@@ -234,6 +234,11 @@ struct EscuchaForm {
 
 struct Model {
   explicit Model(Plataforma plataforma);
+  // Out of line: moving or destroying the whole state is much code, which every file that moves a
+  // model would otherwise compile again.
+  Model(Model&&) noexcept;
+  Model& operator=(Model&&) noexcept;
+  ~Model();
 
   // Editing and the score.
   korin_editor_core::EditorState editor;

@@ -27,6 +27,13 @@ struct StyleRelease {
   void operator()(Style* style) const noexcept;
 };
 
+// Destroys a rare record (view.cpp): its destructor, over dozens of members, is then compiled once
+// rather than in every file that drops a view.
+struct RareRelease {
+  void operator()(ViewRare* rare) const noexcept;
+};
+using RarePtr = std::unique_ptr<ViewRare, RareRelease>;
+
 // What a view holds. Widgets and applications never see it: they build it through the builders,
 // so it can change without touching them. The compositor and the runtime reach it through
 // `ViewAccess` (their own include folder).
@@ -41,7 +48,7 @@ struct ViewData {
   std::unique_ptr<SemanticsSpec> semantics;
   double radius = 0.0;
   Painter paint_with;
-  std::unique_ptr<ViewRare> rare;
+  RarePtr rare;
   std::optional<Color> fill;
   std::optional<Color> hover_fill;
   bool over_layer = false;

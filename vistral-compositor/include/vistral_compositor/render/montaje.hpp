@@ -43,7 +43,7 @@ struct MountedNode {
   MsgBox on_click;
   Painter paint_with;
   std::shared_ptr<plat::vector::Scene> underlay;  // filled by the animation registry
-  std::unique_ptr<ViewRare> rare;                 // without memo, layout builder and intrinsic size
+  RarePtr rare;                                  // without memo, layout builder and intrinsic size
 
   MountedNode() = default;
   MountedNode(MountedNode&&) noexcept = default;
