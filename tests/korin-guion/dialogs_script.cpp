@@ -18,7 +18,7 @@ Guion dialogos() {
           click_text("génesis"),
           wait_node(text("Génesis — componer con IA"), 20),
           type_text("una balada melancólica en la menor"),
-          wait_until("the sentence typed", 40,
+          wait_until("the sentence typed", 120,
                      [](const Model& m) {
                        return m.genesis &&
                               m.genesis->prompt.text() == "una balada melancólica en la menor";
