@@ -35,6 +35,7 @@ struct Received {
 };
 
 struct Frame {
+  using Clock = plat::sys::ManualClock;
   korin_test::TestPlatform platform;
   std::shared_ptr<Received> received = std::make_shared<Received>();
   std::shared_ptr<std::atomic<bool>> quit_flag = std::make_shared<std::atomic<bool>>(false);
@@ -61,9 +62,15 @@ std::vector<std::uint64_t> ids(const Model& m) {
 
 TEST(Toasts, TwoRaisedTogetherGetConsecutiveIdsAndEachExpiresFourSecondsAfterItsCreation) {
   Frame f;
-  const auto created = f.platform.clock.now();
-  push_toast(f.model, f.handle, "Guardado · a.json", ToastKind::Success);
-  push_toast(f.model, f.handle, "No se pudo guardar: disco lleno", ToastKind::Error);
+  // The first toast's timer moves the test clock on by its four seconds as soon as it runs,
+  // which may be before the second is raised: each creation is bracketed by the clock's reads.
+  std::vector<std::pair<Frame::Clock::time_point, Frame::Clock::time_point>> created;
+  for (const auto& [text, kind] : {std::pair{"Guardado · a.json", ToastKind::Success},
+                                   std::pair{"No se pudo guardar: disco lleno", ToastKind::Error}}) {
+    const auto before = f.platform.clock.now();
+    push_toast(f.model, f.handle, text, kind);
+    created.emplace_back(before, f.platform.clock.now());
+  }
 
   EXPECT_EQ(ids(f.model), (std::vector<std::uint64_t>{0, 1}));
   EXPECT_EQ(f.model.next_toast_id, 2u);
@@ -71,10 +78,12 @@ TEST(Toasts, TwoRaisedTogetherGetConsecutiveIdsAndEachExpiresFourSecondsAfterIts
   EXPECT_EQ(f.model.toasts[0].kind, ToastKind::Success);
   EXPECT_EQ(f.model.toasts[1].kind, ToastKind::Error);
   EXPECT_EQ(f.model.toasts[1].message, "No se pudo guardar: disco lleno");
-  for (const toast::Toast& t : f.model.toasts) {
+  for (std::size_t i = 0; i < f.model.toasts.size(); ++i) {
+    const toast::Toast& t = f.model.toasts[i];
     EXPECT_TRUE(t.title.empty());
     EXPECT_TRUE(t.actions.empty());
-    EXPECT_EQ(t.expires, created + 4s);
+    EXPECT_GE(t.expires, created[i].first + 4s) << i;
+    EXPECT_LE(t.expires, created[i].second + 4s) << i;
   }
 
   ASSERT_TRUE(f.wait_for(2));
