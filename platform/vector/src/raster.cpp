@@ -222,6 +222,7 @@ std::expected<void, RasterError> Rasterizer::Impl::draw(const Scene& scene,
     return std::unexpected(RasterError{std::string("cairo: ") + cairo_status_to_string(status)});
   cairo_surface_flush(root.surface);
   glyphs.trim();
+  shapes.forget_unused(render_count);
   forget_unused_images(plan != nullptr);
   return {};
 }

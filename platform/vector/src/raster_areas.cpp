@@ -304,11 +304,6 @@ std::vector<PixelBox> damage_areas(const std::vector<std::uint8_t>& changed, int
   return areas;
 }
 
-bool DamagePlan::touches(std::size_t index) const {
-  if (index >= boxes.size()) return true;
-  return !boxes[index].intersect(area).empty();
-}
-
 void DamagePlan::clip(const Layer& layer) const {
   set_matrix(layer, Affine{});
   cairo_new_path(layer.cr);

@@ -21,44 +21,6 @@ namespace plat::vector::detail {
 
 namespace {
 
-struct Hash {
-  std::uint64_t h = 0x8f3a1c5be2d7961bULL;
-  void add(std::uint64_t w) {
-    h = (h ^ w) * 0xbf58476d1ce4e5b9ULL;
-    h ^= h >> 31;
-  }
-  void add(double v) { add(std::bit_cast<std::uint64_t>(v)); }
-  void add(float v) { add(std::uint64_t{std::bit_cast<std::uint32_t>(v)}); }
-  void add(const Affine& a) {
-    for (double v : {a.a, a.b, a.c, a.d, a.e, a.f})
-      add(v);
-  }
-  void add(const Transform& t) {
-    for (float v : t.m)
-      add(v);
-  }
-  // Where the rectangle's sides lie as seen from within `box`.
-  void add_sides(const Rect& r, const PixelBox& box) {
-    const auto x = [&](double v) {
-      return std::clamp(v, static_cast<double>(box.x0), static_cast<double>(box.x1));
-    };
-    const auto y = [&](double v) {
-      return std::clamp(v, static_cast<double>(box.y0), static_cast<double>(box.y1));
-    };
-    for (double v : {x(r.x0), y(r.y0), x(r.x1), y(r.y1)})
-      add(v);
-  }
-  void add(std::span<const PathEl> path) {
-    for (const PathEl& el : path) {
-      add(std::uint64_t{static_cast<std::uint8_t>(el.kind)} | 0x100);
-      for (std::size_t i = 0; i < el.point_count(); ++i) {
-        add(el.p[i].x);
-        add(el.p[i].y);
-      }
-    }
-  }
-};
-
 PixelBox grow(const PixelBox& b, int by) {
   return {b.x0 - by, b.y0 - by, b.x1 + by, b.y1 + by};
 }
@@ -203,32 +165,6 @@ class Analysis {
     }
   }
 
-  // Whether the path under the transform has only horizontal and vertical lines.
-  bool rectilinear() const {
-    Point start, current;
-    const Affine& m = cursor_.transform;
-    for (const PathEl& el : path_) {
-      switch (el.kind) {
-        case PathEl::Kind::MoveTo:
-          start = current = m * el.p[0];
-          break;
-        case PathEl::Kind::LineTo: {
-          const Point p = m * el.p[0];
-          if (p.x != current.x && p.y != current.y) return false;
-          current = p;
-          break;
-        }
-        case PathEl::Kind::ClosePath:
-          if (start.x != current.x && start.y != current.y) return false;
-          current = start;
-          break;
-        default:
-          return false;
-      }
-    }
-    return true;
-  }
-
   // The path under the transform, when that is one upright rectangle.
   std::optional<Rect> upright_rect() const {
     const Affine& m = cursor_.transform;
@@ -300,7 +236,7 @@ class Analysis {
     const float alpha = f32(d[1]);
     group_next_ = isolated || d[0] != 0 || !(alpha >= 1.f);
     open_group_.push_back(group_next_);
-    edges_safe_ = !path_ok || rectilinear();
+    edges_safe_ = !path_ok || rectilinear(path_, cursor_.transform);
     edge_margin_ = 1.0;
     h.add(std::uint64_t{d[0]});
     h.add(std::uint64_t{d[1]});
@@ -361,7 +297,7 @@ class Analysis {
     h.add(cursor_.transform);
     h.add(path_);
     double margin = 2.0;
-    edges_safe_ = rectilinear();
+    edges_safe_ = rectilinear(path_, cursor_.transform);
     if (style.flags_and_miter_limit & 2u) {
       const Stroke k = decode_stroke(style);
       round_points_ = k.start_cap == Cap::Round || k.end_cap == Cap::Round ||

@@ -37,53 +37,6 @@ void append_scaled(cairo_t* cr, const cairo_path_t* path, double s, const Stroke
   append_path(cr, p.elements());
 }
 
-std::uint32_t div255(std::uint32_t x) {
-  return (x + 128 + ((x + 128) >> 8)) >> 8;
-}
-
-// The integer-pixel rectangles of the layer's current clip, in surface pixels; false when the
-// clip is not such a list (a shape, or fractional edges).
-bool clip_rects(const Layer& layer, std::vector<PixelBox>& out) {
-  set_matrix(layer, Affine{});
-  cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(layer.cr);
-  bool ok = list->status == CAIRO_STATUS_SUCCESS;
-  for (int i = 0; ok && i < list->num_rectangles; ++i) {
-    const cairo_rectangle_t& r = list->rectangles[i];
-    ok = r.x == std::floor(r.x) && r.y == std::floor(r.y) && r.width == std::floor(r.width) &&
-         r.height == std::floor(r.height);
-    const PixelBox box{static_cast<int>(r.x) - layer.x0, static_cast<int>(r.y) - layer.y0,
-                       static_cast<int>(r.x + r.width) - layer.x0,
-                       static_cast<int>(r.y + r.height) - layer.y0};
-    out.push_back(box.intersect({0, 0, layer.w, layer.h}));
-  }
-  cairo_rectangle_list_destroy(list);
-  return ok;
-}
-
-// Blends `argb` through the mask into the layer's pixels at (x, y), within `clip`.
-void blit(unsigned char* base, int stride, const GlyphMask& m, int x, int y, const PixelBox& clip,
-          std::uint32_t argb) {
-  const std::uint32_t sa = argb >> 24, sr = (argb >> 16) & 0xff, sg = (argb >> 8) & 0xff,
-                      sb = argb & 0xff;
-  const int x0 = std::max(x, clip.x0), x1 = std::min(x + m.width, clip.x1);
-  const int y0 = std::max(y, clip.y0), y1 = std::min(y + m.height, clip.y1);
-  for (int py = y0; py < y1; ++py) {
-    auto* row = reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(py) * stride);
-    const std::uint8_t* cov = m.coverage.data() + static_cast<std::ptrdiff_t>(py - y) * m.width - x;
-    for (int px = x0; px < x1; ++px) {
-      const std::uint32_t c = cov[px];
-      if (c == 0) continue;
-      const std::uint32_t a = div255(sa * c);
-      const std::uint32_t d = row[px];
-      const std::uint32_t keep = 255 - a;
-      auto ch = [&](std::uint32_t s, int shift) {
-        return div255(s * c) + div255(((d >> shift) & 0xff) * keep);
-      };
-      row[px] = ch(sa, 24) << 24 | ch(sr, 16) << 16 | ch(sg, 8) << 8 | ch(sb, 0);
-    }
-  }
-}
-
 // Filled runs of a solid colour placed by translation alone: cached coverage masks blended
 // straight into the layer, much cheaper than filling every outline again.
 bool draw_run_by_masks(const Layer& layer, GlyphCache& cache, const Resources& res,

@@ -3,7 +3,9 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <span>
 #include <unordered_map>
@@ -46,9 +48,13 @@ void append_path(cairo_t* cr, std::span<const PathEl> path);
 struct PixelBox {
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   bool empty() const { return x1 <= x0 || y1 <= y0; }
-  PixelBox intersect(const PixelBox& o) const;
+  PixelBox intersect(const PixelBox& o) const {
+    return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
+  }
 };
 PixelBox device_box(std::span<const PathEl> path, const Affine& m, double margin);
+// Whether every edge of `path` under `m`, closing ones included, is horizontal or vertical.
+bool rectilinear(std::span<const PathEl> path, const Affine& m);
 PixelBox layer_box(const Layer& layer);
 
 // A new ARGB32 surface, cleared; null when cairo cannot make one.
@@ -66,9 +72,50 @@ std::array<std::uint32_t, 256> ramp(std::span<const ColorStop> stops);
 // Position t mapped into 0..1 by the extend mode.
 float extend_t(float t, Extend extend);
 
+// A hash of the values that decide an object's pixels, fed word by word.
+struct Hash {
+  std::uint64_t h = 0x8f3a1c5be2d7961bULL;
+  void add(std::uint64_t w) {
+    h = (h ^ w) * 0xbf58476d1ce4e5b9ULL;
+    h ^= h >> 31;
+  }
+  void add(double v) { add(std::bit_cast<std::uint64_t>(v)); }
+  void add(float v) { add(std::uint64_t{std::bit_cast<std::uint32_t>(v)}); }
+  void add(const Affine& a) {
+    for (double v : {a.a, a.b, a.c, a.d, a.e, a.f})
+      add(v);
+  }
+  void add(const Transform& t) {
+    for (float v : t.m)
+      add(v);
+  }
+  // Where the rectangle's sides lie as seen from within `box`.
+  void add_sides(const Rect& r, const PixelBox& box) {
+    const auto x = [&](double v) {
+      return std::clamp(v, static_cast<double>(box.x0), static_cast<double>(box.x1));
+    };
+    const auto y = [&](double v) {
+      return std::clamp(v, static_cast<double>(box.y0), static_cast<double>(box.y1));
+    };
+    for (double v : {x(r.x0), y(r.y0), x(r.x1), y(r.y1)})
+      add(v);
+  }
+  void add(std::span<const PathEl> path) {
+    for (const PathEl& el : path) {
+      add(std::uint64_t{static_cast<std::uint8_t>(el.kind)} | 0x100);
+      for (std::size_t i = 0; i < el.point_count(); ++i) {
+        add(el.p[i].x);
+        add(el.p[i].y);
+      }
+    }
+  }
+};
+
 // Brushes (raster_paint.cpp): a cairo pattern for Color, Linear, Radial; the full brush
 // transform is read from the draw data. Sweep gradients become an image of the region.
 cairo_pattern_t* solid_pattern(const std::uint32_t* data);
+// The same colour as one premultiplied ARGB32 word.
+std::uint32_t solid_argb(const std::uint32_t* data);
 cairo_pattern_t* gradient_pattern(std::uint32_t tag, const std::uint32_t* data,
                                   std::span<const ColorStop> stops, Extend extend);
 cairo_pattern_t* sweep_pattern(const std::uint32_t* data, std::span<const ColorStop> stops,
@@ -106,9 +153,40 @@ struct CachedBlur {
   std::uint64_t last_used = 0;
 };
 
+// Small solid shapes as coverage masks (raster_masks.cpp). Cairo spends as long stroking a
+// 16 px icon as filling a thousand rectangles; a shape drawn again, moved by whole pixels, only
+// blends its mask. Every shape that qualifies goes through its mask, on its first render too,
+// so a damaged render still matches a full one byte for byte.
+class ShapeMasks {
+ public:
+  // Blends `argb` through the coverage of `path` under `m` (stroked with `stroke`, else filled
+  // by `rule`) into the layer, within its clip. False when the shape does not qualify (too big,
+  // a fill of upright edges only, which cairo fills fast, or a clip that is not whole-pixel
+  // rectangles): it is then drawn as before.
+  bool draw(const Layer& layer, std::span<const PathEl> path, const Affine& m,
+            const Stroke* stroke, FillRule rule, std::uint32_t argb, std::uint64_t render);
+  // Drops the masks no render has used for a while.
+  void forget_unused(std::uint64_t render);
+  std::size_t size() const { return masks_.size(); }
+
+ private:
+  struct Entry {
+    std::vector<PathEl> path;
+    std::array<double, 6> m{};  // the linear part and the translation's fraction
+    bool stroke = false;
+    Stroke style;  // width, join, start cap, miter limit
+    FillRule rule = FillRule::NonZero;
+    GlyphMask mask;
+    std::uint64_t last_used = 0;
+  };
+  std::unordered_multimap<std::uint64_t, Entry> masks_;
+  std::size_t bytes_ = 0;
+};
+
 // What the rasterizer keeps between renders.
 struct Caches {
   GlyphCache glyphs;
+  ShapeMasks shapes;
   std::unordered_map<std::uint64_t, CachedImage> images;
   std::vector<CachedBlur> blurs;  // the shadows of one frame, within a pixel budget
   std::uint64_t render_count = 0;
@@ -254,8 +332,10 @@ struct DamagePlan {
   std::vector<bool> isolated;
   PixelBox area;
 
-  // Whether draw object `index` touches the area.
-  bool touches(std::size_t index) const;
+  // Whether draw object `index` touches the area (asked of every object, every pass).
+  bool touches(std::size_t index) const {
+    return index >= boxes.size() || !boxes[index].intersect(area).empty();
+  }
   // Restricts drawing on `layer` to the area.
   void clip(const Layer& layer) const;
 };
@@ -275,6 +355,14 @@ void replay(const Encoding& encoding, Caches& caches, const Layer& root,
 void paint_path(const Layer& layer, cairo_pattern_t* pattern, double alpha, bool stroke);
 // Sets cairo's stroke settings (the user space must already be the path's).
 void set_stroke(cairo_t* cr, const Stroke& stroke);
+
+// The integer-pixel rectangles of the layer's current clip, in surface pixels; false when the
+// clip is not such a list (a shape, or fractional edges) (raster_masks.cpp).
+bool clip_rects(const Layer& layer, std::vector<PixelBox>& out);
+// Blends premultiplied `argb` through the mask, its top-left pixel at (x, y) of the surface's
+// pixels, within `clip`.
+void blit(unsigned char* base, int stride, const GlyphMask& m, int x, int y, const PixelBox& clip,
+          std::uint32_t argb);
 
 // Glyph runs (raster_glyphs.cpp): outlines painted with the brush pattern, colour bitmaps
 // with their own colours at `bitmap_alpha`. `solid_argb`, when given, is the brush as one

@@ -70,8 +70,28 @@ void append_path(cairo_t* cr, std::span<const PathEl> path) {
   }
 }
 
-PixelBox PixelBox::intersect(const PixelBox& o) const {
-  return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
+bool rectilinear(std::span<const PathEl> path, const Affine& m) {
+  Point start, current;
+  for (const PathEl& el : path) {
+    switch (el.kind) {
+      case PathEl::Kind::MoveTo:
+        start = current = m * el.p[0];
+        break;
+      case PathEl::Kind::LineTo: {
+        const Point p = m * el.p[0];
+        if (p.x != current.x && p.y != current.y) return false;
+        current = p;
+        break;
+      }
+      case PathEl::Kind::ClosePath:
+        if (start.x != current.x && start.y != current.y) return false;
+        current = start;
+        break;
+      default:
+        return false;
+    }
+  }
+  return true;
 }
 
 PixelBox device_box(std::span<const PathEl> path, const Affine& m, double margin) {
@@ -178,6 +198,11 @@ cairo_pattern_t* solid_pattern(const std::uint32_t* d) {
   };
   return cairo_pattern_create_rgba(ch(f32(d[0])), ch(f32(d[1])), ch(f32(d[2])),
                                    static_cast<double>(a));
+}
+
+std::uint32_t solid_argb(const std::uint32_t* d) {
+  auto ch = [](float v) { return std::isnan(v) ? 0.f : v; };
+  return premul_argb({ch(f32(d[0])), ch(f32(d[1])), ch(f32(d[2])), ch(f32(d[3]))});
 }
 
 namespace {

@@ -243,6 +243,12 @@ class Replay {
                                     std::abs(transform_.b) + std::abs(transform_.d));
       margin += k.width * scale * std::max(k.miter_limit, 1.0);
     }
+    const FillRule rule =
+        (style_.flags_and_miter_limit & 1u) ? FillRule::EvenOdd : FillRule::NonZero;
+    if (tag == draw_tag::Color &&
+        impl_.shapes.draw(layer, path_, transform_, stroke ? &k : nullptr, rule, solid_argb(d),
+                          impl_.render_count))
+      return;
     PixelBox box;
     if (tag == draw_tag::Sweep) box = device_box(path_, transform_, margin);
     double alpha = 1.0;
@@ -255,8 +261,8 @@ class Replay {
     if (stroke) {
       set_stroke(cr, k);
     } else {
-      cairo_set_fill_rule(cr, (style_.flags_and_miter_limit & 1u) ? CAIRO_FILL_RULE_EVEN_ODD
-                                                                  : CAIRO_FILL_RULE_WINDING);
+      cairo_set_fill_rule(cr, rule == FillRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD
+                                                        : CAIRO_FILL_RULE_WINDING);
     }
     paint_path(layer, pattern, alpha, stroke);
     cairo_pattern_destroy(pattern);
@@ -313,8 +319,7 @@ class Replay {
     if (tag == draw_tag::Color) {
       const float a = f32(d[5]);
       bitmap_alpha = std::isnan(a) ? 0.0 : std::clamp(static_cast<double>(a), 0.0, 1.0);
-      auto ch = [](float v) { return std::isnan(v) ? 0.f : v; };
-      solid = premul_argb({ch(f32(d[2])), ch(f32(d[3])), ch(f32(d[4])), ch(f32(d[5]))});
+      solid = solid_argb(d + 2);
     }
     draw_glyph_run(top(), impl_.glyphs, enc_.resources, runs[d[0]], pattern, alpha, bitmap_alpha,
                    tag == draw_tag::Color ? &solid : nullptr);
