@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 
@@ -46,8 +47,11 @@ std::expected<std::string, std::error_code> read_file(const std::filesystem::pat
     // The size it has now, read straight into place: no regrowth, and huge pages for a large
     // file, where 4 KB page faults cost a virtual machine more than the reading.
     std::error_code failed;
-    out.resize_and_overwrite(static_cast<std::size_t>(info.st_size), [&](char* buf, std::size_t n) {
+    const auto size = static_cast<std::size_t>(info.st_size);
+    out.resize_and_overwrite(size, [&](char* buf, std::size_t n) {
       advise_huge_pages(buf, n);
+      // Up to the size only (n may be the whole capacity): the end is found by the reads below.
+      n = std::min(n, size);
       std::size_t got = 0;
       while (got < n) {
         const ssize_t r = ::read(fd, buf + got, n - got);

@@ -56,18 +56,25 @@ void guardar_ancho(std::string_view app, std::string_view key, float width,
                    const plat::sys::Env& env) {
   const auto path = ruta(app, env);
   if (!path) return;
-  std::error_code ignored;
-  std::filesystem::create_directories(path->parent_path(), ignored);
+  // A missing folder reads as a missing file.
   const auto old = read_text(*path);
   if (!old) return;
   // A temporary per process: with one fixed name a second writer could replace it while this
   // one is writing, and this one would then rename the other's half-written file into place.
   auto temp = *path;
   temp += ".tmp." + std::to_string(::getpid());
+  const std::string text = reescribir_ancho(*old, key, width);
   // Without fsyncs, swapped in: a divider drag rewrites the file at pointer rate, and widths
   // lost to a machine crash cost nothing (a missing or empty file leaves them as they were).
-  (void)plat::sys::write_atomic(*path, temp, reescribir_ancho(*old, key, width),
-                                {.durable = false, .swap_in = true});
+  auto write = [&] {
+    return plat::sys::write_atomic(*path, temp, text, {.durable = false, .swap_in = true});
+  };
+  // The folder is made when the write finds it missing, not looked for at every step.
+  if (auto done = write(); !done && done.error() == std::errc::no_such_file_or_directory) {
+    std::error_code ignored;
+    std::filesystem::create_directories(path->parent_path(), ignored);
+    (void)write();
+  }
 }
 
 void guardar_ancho(std::string_view app, std::string_view key, float width) {
