@@ -154,7 +154,7 @@ struct CachedBlur {
 };
 
 // Small solid shapes as coverage masks (raster_masks.cpp). Cairo spends as long stroking a
-// 16 px icon as filling a thousand rectangles; a shape drawn again, moved by whole pixels, only
+// 16 px icon as filling fifty rectangles; a shape drawn again, moved by whole pixels, only
 // blends its mask. Every shape that qualifies goes through its mask, on its first render too,
 // so a damaged render still matches a full one byte for byte.
 class ShapeMasks {
@@ -167,7 +167,6 @@ class ShapeMasks {
             const Stroke* stroke, FillRule rule, std::uint32_t argb, std::uint64_t render);
   // Drops the masks no render has used for a while.
   void forget_unused(std::uint64_t render);
-  std::size_t size() const { return masks_.size(); }
 
  private:
   struct Entry {
