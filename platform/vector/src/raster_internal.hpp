@@ -53,6 +53,9 @@ struct PixelBox {
   }
 };
 PixelBox device_box(std::span<const PathEl> path, const Affine& m, double margin);
+// How far a stroke's pixels may reach past its path under `m`: a pixel of antialiasing and a
+// miter at its limit.
+double stroke_reach(const Stroke& stroke, const Affine& m);
 // Whether every edge of `path` under `m`, closing ones included, is horizontal or vertical.
 bool rectilinear(std::span<const PathEl> path, const Affine& m);
 PixelBox layer_box(const Layer& layer);
@@ -160,11 +163,12 @@ struct CachedBlur {
 class ShapeMasks {
  public:
   // Blends `argb` through the coverage of `path` under `m` (stroked with `stroke`, else filled
-  // by `rule`) into the layer, within its clip. False when the shape does not qualify (too big,
-  // a fill of upright edges only, which cairo fills fast, or a clip that is not whole-pixel
-  // rectangles): it is then drawn as before.
+  // by `rule`) into the layer, within its clip; `margin` is how far its pixels reach past the
+  // path. False when the shape does not qualify (too big, a fill of upright edges only, which
+  // cairo fills fast, or a clip that is not whole-pixel rectangles): it is then drawn as before.
   bool draw(const Layer& layer, std::span<const PathEl> path, const Affine& m,
-            const Stroke* stroke, FillRule rule, std::uint32_t argb, std::uint64_t render);
+            const Stroke* stroke, FillRule rule, double margin, std::uint32_t argb,
+            std::uint64_t render);
   // Drops the masks no render has used for a while.
   void forget_unused(std::uint64_t render);
 

@@ -112,7 +112,7 @@ void blit(unsigned char* base, int stride, const GlyphMask& m, int x, int y, con
 }
 
 bool ShapeMasks::draw(const Layer& layer, std::span<const PathEl> path, const Affine& m,
-                      const Stroke* stroke, FillRule rule, std::uint32_t argb,
+                      const Stroke* stroke, FillRule rule, double margin, std::uint32_t argb,
                       std::uint64_t render) {
   // Whole pixels apart, two places of a shape give the same coverage: the mask is made with
   // only the fraction of the translation, and placed by the whole part.
@@ -122,7 +122,8 @@ bool ShapeMasks::draw(const Layer& layer, std::span<const PathEl> path, const Af
   frac.e -= whole_x;
   frac.f -= whole_y;
   const PixelBox own = device_box(path, frac, 0.0);
-  if (own.empty() || own.x1 - own.x0 > kMaxShapeSide || own.y1 - own.y0 > kMaxShapeSide)
+  if (own.empty() || own.x1 - own.x0 > kMaxShapeSide || own.y1 - own.y0 > kMaxShapeSide ||
+      !(margin <= kMaxShapeSide))
     return false;
   if (!stroke && rectilinear(path, frac)) return false;
   // Kept from shape to shape: a frame draws hundreds.
@@ -159,12 +160,6 @@ bool ShapeMasks::draw(const Layer& layer, std::span<const PathEl> path, const Af
   }
   GlyphMask once;  // past the budget: made, drawn and dropped
   if (!mask) {
-    double margin = 1.0;
-    if (stroke) {
-      const double scale = std::max(std::abs(frac.a) + std::abs(frac.c),
-                                    std::abs(frac.b) + std::abs(frac.d));
-      margin += stroke->width * scale * std::max(stroke->miter_limit, 1.0);
-    }
     GlyphMask made = render_mask(path, frac, stroke, rule, device_box(path, frac, margin));
     if (bytes_ + made.coverage.size() > kShapeBytes) {
       once = std::move(made);

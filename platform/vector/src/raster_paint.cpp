@@ -70,6 +70,13 @@ void append_path(cairo_t* cr, std::span<const PathEl> path) {
   }
 }
 
+double stroke_reach(const Stroke& k, const Affine& m) {
+  const double scale = std::max(std::abs(m.a) + std::abs(m.c), std::abs(m.b) + std::abs(m.d));
+  // The miter limit cairo is given (set_stroke).
+  const double miter = std::isfinite(k.miter_limit) ? std::max(k.miter_limit, 1.0) : 10.0;
+  return 1.0 + k.width * scale * miter;
+}
+
 bool rectilinear(std::span<const PathEl> path, const Affine& m) {
   Point start, current;
   for (const PathEl& el : path) {

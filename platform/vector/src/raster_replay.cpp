@@ -239,15 +239,13 @@ class Replay {
     if (stroke) {
       k = decode_stroke(style_);
       if (!(k.width > 0.0) || !std::isfinite(k.width)) return;
-      const double scale = std::max(std::abs(transform_.a) + std::abs(transform_.c),
-                                    std::abs(transform_.b) + std::abs(transform_.d));
-      margin += k.width * scale * std::max(k.miter_limit, 1.0);
+      margin = stroke_reach(k, transform_);
     }
     const FillRule rule =
         (style_.flags_and_miter_limit & 1u) ? FillRule::EvenOdd : FillRule::NonZero;
     if (tag == draw_tag::Color &&
-        impl_.shapes.draw(layer, path_, transform_, stroke ? &k : nullptr, rule, solid_argb(d),
-                          impl_.render_count))
+        impl_.shapes.draw(layer, path_, transform_, stroke ? &k : nullptr, rule, margin,
+                          solid_argb(d), impl_.render_count))
       return;
     PixelBox box;
     if (tag == draw_tag::Sweep) box = device_box(path_, transform_, margin);

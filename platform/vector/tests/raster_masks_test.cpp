@@ -63,6 +63,9 @@ TEST(ShapeMasks, SmallShapesLandWhereCairoDrawsThemWhereverTheyMove) {
   miter.join = Join::Miter;
   miter.miter_limit = 6;
   miter.start_cap = miter.end_cap = Cap::Butt;
+  Stroke no_limit = miter;  // past what the scene keeps (a half float): cairo's default then
+  no_limit.width = 1.5;
+  no_limit.miter_limit = 1e6;
   const BezPath heart = svg(
       "M 12 20.5 C 3 14.5, 2 10.5, 3.5 7.5 C 5.5 3.5, 10.5 4, 12 8 C 13.5 4, 18.5 3.5, 20.5 7.5 "
       "C 22 10.5, 21 14.5, 12 20.5 Z");
@@ -81,6 +84,12 @@ TEST(ShapeMasks, SmallShapesLandWhereCairoDrawsThemWhereverTheyMove) {
          shape(s, by_cairo, [&] {
            s.stroke(miter, at * Affine::scale(1.5), Color{0.3f, 0.9f, 0.4f, 1}, std::nullopt,
                     wedge);
+         });
+       }},
+      {"a miter limit too large to keep",
+       [&](Scene& s, const Affine& at, bool by_cairo) {
+         shape(s, by_cairo, [&] {
+           s.stroke(no_limit, at, Color{0.9f, 0.9f, 0.2f, 1}, std::nullopt, wedge);
          });
        }},
       {"an even-odd ring, half transparent",
